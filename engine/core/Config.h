@@ -1,0 +1,76 @@
+#pragma once
+/// \file
+/// Config: the engine's start-up settings, read once from a key:value file.
+
+#include <string>
+
+#include "core/Color.h"
+
+namespace kx {
+
+/// Holds the start-up settings. Every setting has a default; `loadConfig` applies a
+/// comma-separated key:value text, by default the contents of "kx-config.txt"
+/// (or the file named by "KESTRIX_CONFIG").
+class Config {
+ public:
+  static Config &getInstance();
+  Config(const Config &) = delete;
+  void operator=(const Config &) = delete;
+
+  /// Applies settings from a key:value text; an empty text reads the configuration file.
+  void loadConfig(std::string text = "");
+  /// Reads the configuration file into one key:value text: comment and empty lines
+  /// skipped, the rest joined. Empty when there is no file.
+  std::string readConfig() const;
+  /// Writes every setting to the log, at level 1.
+  void dump() const;
+  /// Restores every default (for tests that cycle the engine).
+  void reset();
+
+  int getWindowHorizontalPixels() const { return window_horizontal_pixels; }
+  int getWindowVerticalPixels() const { return window_vertical_pixels; }
+  int getWindowHorizontalChars() const { return window_horizontal_chars; }
+  int getWindowVerticalChars() const { return window_vertical_chars; }
+  int getWindowStyle() const { return window_style; }
+  int getWindowState() const { return window_state; }
+  Color getWindowBackgroundColor() const { return window_background_color; }
+  int getFrameTime() const { return frame_time; }
+  float getFontScale() const { return font_scale; }
+  std::string getWindowTitle() const { return window_title; }
+  bool getShowMouse() const { return show_mouse; }
+  bool getHeadless() const { return headless; }
+  std::string getFontFile() const { return font_file; }
+  std::string getLogfile() const { return logfile; }
+  int getRandomSeed() const { return random_seed; }
+  bool getNetworking() const { return networking; }
+  int getGridWidth() const { return grid_width; }
+  int getGridHeight() const { return grid_height; }
+
+ private:
+  Config();
+
+  int window_horizontal_pixels;
+  int window_vertical_pixels;
+  int window_horizontal_chars;
+  int window_vertical_chars;
+  int window_style;
+  int window_state;
+  Color window_background_color;
+  int frame_time;
+  float font_scale;
+  std::string window_title;
+  bool show_mouse;
+  bool headless;
+  std::string font_file;
+  std::string logfile;
+  int random_seed;
+  bool networking;
+  int grid_width;
+  int grid_height;
+};
+
+/// The value stored under `key` in a "key:value,key:value" text, or "" when there is none.
+/// White space anywhere in the text is ignored; the first entry with the key wins.
+std::string match(std::string text, std::string key);
+
+}  // namespace kx

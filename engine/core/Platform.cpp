@@ -1,0 +1,53 @@
+#include "core/Platform.h"
+
+#include <time.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+
+namespace kx {
+namespace platform {
+
+std::int64_t monotonicMicroseconds() {
+  struct timespec ts;
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<std::int64_t>(ts.tv_sec) * 1000000 + ts.tv_nsec / 1000;
+}
+
+void sleepMilliseconds(int milliseconds) {
+  if (milliseconds > 0) sleepMicroseconds(milliseconds * 1000);
+}
+
+void sleepMicroseconds(int microseconds) {
+  if (microseconds <= 0) return;
+  struct timespec request;
+  request.tv_sec = microseconds / 1000000;
+  request.tv_nsec = static_cast<long>(microseconds % 1000000) * 1000L;
+  struct timespec remaining;
+  while (nanosleep(&request, &remaining) == -1 && errno == EINTR) request = remaining;
+}
+
+int timeBeginPeriod(unsigned int) { return 0; }
+
+int timeEndPeriod(unsigned int) { return 0; }
+
+bool localTimeOfDay(int &hour, int &minute, int &second) {
+  time_t now = time(nullptr);
+  if (now == static_cast<time_t>(-1)) return false;
+  struct tm local;
+  if (!localtime_r(&now, &local)) return false;
+  hour = local.tm_hour;
+  minute = local.tm_min;
+  second = local.tm_sec;
+  return true;
+}
+
+std::int64_t calendarSeconds() { return static_cast<std::int64_t>(time(nullptr)); }
+
+bool workingDirectory(char *buf, std::size_t size) { return getcwd(buf, size) != nullptr; }
+
+const char *environment(const char *name) { return std::getenv(name); }
+
+}  // namespace platform
+}  // namespace kx

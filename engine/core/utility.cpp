@@ -1,0 +1,120 @@
+#include "core/utility.h"
+
+#include <cmath>
+#include <sstream>
+
+#include "core/LogManager.h"
+
+namespace kx {
+
+bool boxContainsPosition(const Box &box, const Vector &p) {
+  const Vector c = box.getCorner();
+  return c.getX() <= p.getX() && p.getX() <= c.getX() + box.getHorizontal() &&
+         c.getY() <= p.getY() && p.getY() <= c.getY() + box.getVertical();
+}
+
+bool boxIntersectsBox(const Box &a, const Box &b) {
+  const float ax = a.getCorner().getX(), ay = a.getCorner().getY();
+  const float bx = b.getCorner().getX(), by = b.getCorner().getY();
+  const bool x_overlap =
+      (bx <= ax && ax <= bx + b.getHorizontal()) || (ax <= bx && bx <= ax + a.getHorizontal());
+  const bool y_overlap =
+      (by <= ay && ay <= by + b.getVertical()) || (ay <= by && by <= ay + a.getVertical());
+  return x_overlap && y_overlap;
+}
+
+float distance(const Vector &a, const Vector &b) {
+  const float dx = a.getX() - b.getX();
+  const float dy = a.getY() - b.getY();
+  return std::sqrt(dx * dx + dy * dy);
+}
+
+bool valueInRange(float value, float min, float max) { return min <= value && value <= max; }
+
+std::string toString(int i) { return std::to_string(i); }
+
+std::string toString(float f) {
+  std::ostringstream ss;
+  ss << f;
+  return ss.str();
+}
+
+std::string toString(Color color) {
+  switch (color) {
+    case BLACK: return "Black";
+    case RED: return "Red";
+    case GREEN: return "Green";
+    case YELLOW: return "Yellow";
+    case BLUE: return "Blue";
+    case MAGENTA: return "Magenta";
+    case CYAN: return "Cyan";
+    case WHITE: return "White";
+    default: return "Unknown color";
+  }
+}
+
+std::string toString(Solidness solidness) {
+  switch (static_cast<int>(solidness)) {
+    case 0: return "hard";
+    case 1: return "soft";
+    case 2: return "spectral";
+    default: return "undefined";
+  }
+}
+
+std::string toString(ViewObjectLocation location) {
+  static const char *const names[] = {"top-left",      "top-center",   "top-right",
+                                      "center-left",   "center-center", "center-right",
+                                      "bot-left",      "bot-center",   "bot-right"};
+  const int i = static_cast<int>(location);
+  return (i >= 0 && i < 9) ? names[i] : "unknown";
+}
+
+std::string toString(Keyboard::Key key) {
+  using namespace Keyboard;
+  if (key >= A && key <= Z) return std::string(1, static_cast<char>('A' + (key - A)));
+  if (key >= NUM1 && key <= NUM9) return std::string(1, static_cast<char>('1' + (key - NUM1)));
+  switch (key) {
+    case SPACE: return " ";
+    case MINUS: return "-";
+    case PLUS: return "+";
+    case TILDE: return "~";
+    case PERIOD: return ".";
+    case COMMA: return ",";
+    case SLASH: return "/";
+    case EQUAL: return "=";
+    case BACKSLASH: return "\\";
+    case MULTIPLY: return "*";
+    case QUOTE: return "'";
+    case SEMICOLON: return ";";
+    case NUM0: return "0";
+    case LEFT_BRACKET: return "[";
+    case RIGHT_BRACKET: return "]";
+    case BACKTICK: return "`";
+    default: return "";
+  }
+}
+
+std::string toBitString(std::uint32_t bits) {
+  std::string s(32, '0');
+  for (int i = 0; i < 32; i++)
+    if (bits & (1u << (31 - i))) s[i] = '1';
+  return s;
+}
+
+int checkStream(const std::string &name, const std::ios &stream) {
+  if (stream.good()) return 0;
+  const char *what;
+  if (stream.eof())
+    what = "eof";
+  else if (stream.fail())
+    what = "fail";
+  else if (stream.bad())
+    what = "bad";
+  else
+    what = "error";
+  LogManager::getInstance().writeLog("%s: Error! Stream %s.", name.c_str(), what);
+  return -1;
+}
+
+}  // namespace kx
