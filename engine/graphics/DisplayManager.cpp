@@ -24,4 +24,29 @@ void DisplayManager::shutDown() { Manager::shutDown(); }
 
 int DisplayManager::presentFrame() { return -1; }
 
+int DisplayManager::drawCharacter(Vector, char, Color, float) const { return -1; }
+
+int DisplayManager::drawCharacter(Vector, char, unsigned char, unsigned char, unsigned char,
+                                  float) const {
+  return -1;
+}
+
+int DisplayManager::drawText(Vector, std::string, Justification, Color) const { return -1; }
+
+void DisplayManager::shakeScreen(int, int, int, bool) {}
+
+float cellWidth() { return 12.8f; }
+
+float cellHeight() { return 32.0f; }
+
+Vector spacesToPixels(Vector spaces) {
+  return Vector(spaces.getX() * cellWidth(), spaces.getY() * cellHeight());
+}
+
+Vector pixelsToSpaces(Vector pixels) {
+  return Vector(pixels.getX() / cellWidth(), pixels.getY() / cellHeight());
+}
+
+void colorToRGB(Color, unsigned char &, unsigned char &, unsigned char &) {}
+
 }  // namespace kx

@@ -2,9 +2,19 @@
 /// \file
 /// DisplayManager: the window and the drawing of character cells.
 
+#include <string>
+
+#include "core/Color.h"
 #include "core/Manager.h"
+#include "core/Vector.h"
 
 namespace kx {
+
+enum Justification {
+  JUSTIFY_LEFT,
+  JUSTIFY_CENTER,
+  JUSTIFY_RIGHT,
+};
 
 /// Owns the window (none in headless mode) and draws the character-cell world into it.
 class DisplayManager : public Manager {
@@ -18,6 +28,14 @@ class DisplayManager : public Manager {
 
   /// Shows the frame drawn so far and clears the window. Returns 0, or -1 without a window.
   int presentFrame();
+  /// Draws one character at a world position. Returns 0, or -1 when nothing was drawn.
+  int drawCharacter(Vector world_pos, char ch, Color color, float angle = 0) const;
+  int drawCharacter(Vector world_pos, char ch, unsigned char red, unsigned char green,
+                    unsigned char blue, float angle = 0) const;
+  /// Draws a string on one row, justified about the position. Returns 0, or -1.
+  int drawText(Vector world_pos, std::string str, Justification just, Color color) const;
+  /// Starts (or, when additive, extends) a screen shake.
+  void shakeScreen(int scale_x, int scale_y, int duration, bool additive = false);
   int getCharColumns() const { return window_horizontal_chars; }
   int getCharRows() const { return window_vertical_chars; }
 
@@ -27,5 +45,14 @@ class DisplayManager : public Manager {
   int window_horizontal_chars;
   int window_vertical_chars;
 };
+
+/// Pixels per cell column and row.
+float cellWidth();
+float cellHeight();
+/// Cells to pixels and back.
+Vector spacesToPixels(Vector spaces);
+Vector pixelsToSpaces(Vector pixels);
+/// Writes the red, green and blue components of a named colour.
+void colorToRGB(Color color, unsigned char &red, unsigned char &green, unsigned char &blue);
 
 }  // namespace kx

@@ -50,4 +50,12 @@ void WorldManager::update() {
 
 void WorldManager::draw() {}
 
+Vector worldToView(Vector world_pos) {
+  return world_pos - WorldManager::getInstance().getView().getCorner();
+}
+
+Vector viewToWorld(Vector view_pos) {
+  return view_pos + WorldManager::getInstance().getView().getCorner();
+}
+
 }  // namespace kx

@@ -48,4 +48,8 @@ class WorldManager : public Manager {
   Vector view_slack;
 };
 
+/// A world position relative to the view's corner, and back.
+Vector worldToView(Vector world_pos);
+Vector viewToWorld(Vector view_pos);
+
 }  // namespace kx
