@@ -10,7 +10,7 @@
 
 namespace kx {
 
-enum Justification {
+enum Justification : int {
   JUSTIFY_LEFT,
   JUSTIFY_CENTER,
   JUSTIFY_RIGHT,

@@ -135,8 +135,9 @@ TEST_F(DisplayHeadless, ColourTable) {
     EXPECT_EQ(b, e.b);
     EXPECT_EQ(kx::colorToSFML(e.color), sf::Color(e.r, e.g, e.b, 255));
   }
-  // CUSTOM and unknown colours leave the components alone and translate to white.
-  const kx::Color others[] = {kx::CUSTOM, static_cast<kx::Color>(-1), static_cast<kx::Color>(42)};
+  // CUSTOM and unknown colours leave the components alone and translate to white
+  // (9 and 15 are the unnamed values the colour type can hold).
+  const kx::Color others[] = {kx::CUSTOM, static_cast<kx::Color>(9), static_cast<kx::Color>(15)};
   for (kx::Color color : others) {
     unsigned char r = 1, g = 2, b = 3;
     kx::colorToRGB(color, r, g, b);
@@ -147,10 +148,10 @@ TEST_F(DisplayHeadless, ColourTable) {
   }
   const std::vector<std::string> m = messages();
   EXPECT_EQ(countMessages(m, "colorToSFML(): Color is CUSTOM."), 1);
-  EXPECT_EQ(countMessages(m, "colorToSFML(): Color -1 not supported."), 1);
-  EXPECT_EQ(countMessages(m, "colorToSFML(): Color 42 not supported."), 1);
-  EXPECT_EQ(countMessages(m, "colorToRGB(): Color -1 not supported."), 1);
-  EXPECT_EQ(countMessages(m, "colorToRGB(): Color 42 not supported."), 1);
+  EXPECT_EQ(countMessages(m, "colorToSFML(): Color 9 not supported."), 1);
+  EXPECT_EQ(countMessages(m, "colorToSFML(): Color 15 not supported."), 1);
+  EXPECT_EQ(countMessages(m, "colorToRGB(): Color 9 not supported."), 1);
+  EXPECT_EQ(countMessages(m, "colorToRGB(): Color 15 not supported."), 1);
   EXPECT_EQ(countContaining(m, "colorToRGB(): Color 8"), 0) << "CUSTOM is not an error";
 }
 

@@ -72,11 +72,13 @@ class DisplayWindow : public EngineFixture {
   kx::RenderWindow &window() { return *kx::DisplayManager::getInstance().getRenderWindow(); }
   /// What has been drawn since the last present.
   sf::Image grab() {
-    sf::Texture texture;
+    // One texture for the whole process: the GL driver under Xvfb loses a little memory
+    // each time a texture is deleted, which the leak checker would report.
+    static sf::Texture *texture = new sf::Texture;
     const sf::Vector2u size = window().getSize();
-    texture.create(size.x, size.y);
-    texture.update(window());
-    return texture.copyToImage();
+    if (texture->getSize() != size) texture->create(size.x, size.y);
+    texture->update(window());
+    return texture->copyToImage();
   }
 };
 
