@@ -8,6 +8,9 @@
 #include "graphics/ResourceManager.h"
 #include "input/InputManager.h"
 #include "network/NetworkManager.h"
+#include "paths/EventPath.h"
+#include "paths/PathFind.h"
+#include "paths/PathManager.h"
 #include "world/WorldManager.h"
 
 namespace kx {
@@ -45,7 +48,8 @@ Object::Object()
       no_soft(false),
       follow_path(false),
       avoid_collisions(false),
-      type("(Undefined)") {
+      type("(Undefined)"),
+      p_path_find(nullptr) {
   shape.setType(UNDEFINED_SHAPE);
   WorldManager::getInstance().insertObject(this);
 }
@@ -58,6 +62,7 @@ Object::~Object() {
     if (unregisterInterest(name) != 0) managerFor(name).unregisterInterest(this, name);
   }
   event_names.clear();
+  setPathFind(nullptr);
   WorldManager::getInstance().removeObject(this);
 }
 
@@ -89,7 +94,29 @@ int Object::setPosition(Vector new_position) {
   return 0;
 }
 
-int Object::eventHandler(const Event *) { return 0; }
+int Object::eventHandler(const Event *p_e) {
+  if (p_e->getType() != PATH_EVENT) return 0;
+  const auto *p_path_event = dynamic_cast<const EventPath *>(p_e);
+  if (p_path_event == nullptr) {
+    LogManager::getInstance().writeLog("Object::eventHandler(): Error! Dynamic cast to EventPath failed.");
+    return 0;
+  }
+  if (p_path_event->getResult() == PATH_FOUND) {
+    setPath(p_path_event->getPath());
+    setFollowPath(true);
+  }
+  setPathFind(nullptr);
+  return 1;
+}
+
+void Object::setPathFind(PathFind *p_new_path_find) {
+  if (p_new_path_find == p_path_find) return;
+  if (p_path_find != nullptr) {
+    PathManager::getInstance().removeSearch(p_path_find);
+    delete p_path_find;
+  }
+  p_path_find = p_new_path_find;
+}
 
 int Object::setSolidness(Solidness new_solid) {
   if (new_solid == solidness) return 0;

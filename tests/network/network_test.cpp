@@ -72,12 +72,9 @@ class Watcher : public kx::Object {
     setType("Watcher");
     this->seen.client_closed.assign(this->clients.size(), false);
     registerInterest(kx::STEP_EVENT);
-    NetworkManager::getInstance().registerInterest(this, kx::NETWORK_ACCEPT_EVENT);
-    NetworkManager::getInstance().registerInterest(this, kx::NETWORK_CLOSE_EVENT);
-  }
-  ~Watcher() override {
-    NetworkManager::getInstance().unregisterInterest(this, kx::NETWORK_ACCEPT_EVENT);
-    NetworkManager::getInstance().unregisterInterest(this, kx::NETWORK_CLOSE_EVENT);
+    // Objects route the network event names to the network manager.
+    EXPECT_EQ(registerInterest(kx::NETWORK_ACCEPT_EVENT), 0);
+    EXPECT_EQ(registerInterest(kx::NETWORK_CLOSE_EVENT), 0);
   }
   int eventHandler(const kx::Event *p_e) override {
     if (p_e->getType() == kx::STEP_EVENT) {
