@@ -1,5 +1,7 @@
 #include "world/Object.h"
 
+#include <limits>
+
 #include "core/EventKeyboard.h"
 #include "core/EventMouse.h"
 #include "core/GameManager.h"
@@ -39,7 +41,7 @@ Object::Object()
     : box(Vector(-0.5f, -0.5f), 0.99f, 0.99f),
       position(1, 1),
       speed(0),
-      id(next_id++),
+      id(next_id < std::numeric_limits<int>::max() ? next_id++ : next_id),  // never overflows
       altitude(MAX_ALTITUDE / 2),
       solidness(HARD),
       modified(ALL_OBJECT_ATTRIBUTES),
@@ -75,7 +77,8 @@ void Object::setNoSoft(bool new_no_soft) {
 
 void Object::setId(int new_id) {
   if (new_id == id) return;
-  if (new_id >= next_id) next_id = new_id + 1;
+  // The largest id leaves the counter where it is rather than overflowing it.
+  if (new_id >= next_id && new_id < std::numeric_limits<int>::max()) next_id = new_id + 1;
   id = new_id;
   modified |= ID;
 }
