@@ -1,0 +1,39 @@
+#include "graphics/Frame.h"
+
+#include <cstddef>
+#include <utility>
+
+#include "graphics/DisplayManager.h"
+
+namespace kx {
+
+Frame::Frame() : width(0), height(0) {}
+
+Frame::Frame(int new_width, int new_height, std::string frame_str)
+    : width(new_width), height(new_height), characters(std::move(frame_str)) {}
+
+int Frame::draw(Vector position, Color color, char transparency) const {
+  if (characters.empty()) return 0;
+
+  // Centre the picture on the position: a 3-wide frame at x = 10 covers 9, 10 and 11.
+  const float x_off = (width - 1) * 0.5f;
+  const float y_off = (height - 1) * 0.5f;
+  const DisplayManager &display_manager = DisplayManager::getInstance();
+
+  // A frame built by hand may break the width x height rule: never read past its text.
+  const std::size_t size = characters.size();
+  for (int y = 0; y < height; y++) {
+    for (int x = 0; x < width; x++) {
+      const std::size_t index = static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
+                                static_cast<std::size_t>(x);
+      if (index >= size) return 0;
+      const char c = characters[index];
+      if (transparency != 0 && c == transparency) continue;
+      const Vector where(position.getX() + x - x_off, position.getY() + y - y_off);
+      if (display_manager.drawCharacter(where, c, color, 0) != 0) return -1;
+    }
+  }
+  return 0;
+}
+
+}  // namespace kx
