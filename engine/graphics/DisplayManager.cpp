@@ -1,10 +1,62 @@
 #include "graphics/DisplayManager.h"
 
+#include <cstdlib>
+#include <locale>
+#include <new>
+
+#include <SFML/Graphics/Font.hpp>
+#include <SFML/Graphics/RectangleShape.hpp>
+#include <SFML/Graphics/Text.hpp>
+#include <SFML/Window/VideoMode.hpp>
+
 #include "core/Config.h"
+#include "core/LogManager.h"
+#include "graphics/RenderWindowAccess.h"
+#include "world/WorldManager.h"
 
 namespace kx {
 
-DisplayManager::DisplayManager() : window_horizontal_chars(0), window_vertical_chars(0) {
+/// Everything the display draws with besides the window. Made only when there is a
+/// window, so headless mode creates none of it.
+struct DisplayDrawing {
+  sf::Font font;
+  sf::RectangleShape *rectangle = nullptr;
+  sf::Text *text = nullptr;
+  sf::Color window_background_color = sf::Color::Black;
+  ~DisplayDrawing() {
+    delete text;
+    delete rectangle;
+  }
+};
+
+namespace {
+
+struct Rgb {
+  unsigned char red, green, blue;
+};
+
+// BLACK to WHITE, in the order of Color.
+const Rgb COLOR_TABLE[] = {
+    {0, 0, 0},     {255, 0, 0},   {0, 255, 0},   {255, 255, 0},
+    {0, 0, 255},   {255, 0, 255}, {0, 255, 255}, {255, 255, 255},
+};
+
+bool isNamedColor(Color color) { return color >= BLACK && color <= WHITE; }
+
+}  // namespace
+
+DisplayManager::DisplayManager()
+    : window(nullptr),
+      drawing(nullptr),
+      window_horizontal_pixels(0),
+      window_vertical_pixels(0),
+      window_horizontal_chars(0),
+      window_vertical_chars(0),
+      shake_duration(0),
+      shake_scale_x(0),
+      shake_scale_y(0),
+      shake_offset_x(0),
+      shake_offset_y(0) {
   setType("DisplayManager");
 }
 
@@ -13,40 +65,252 @@ DisplayManager &DisplayManager::getInstance() {
   return display_manager;
 }
 
+void DisplayManager::release() {
+  if (window) {
+    window->close();
+    delete window;
+    window = nullptr;
+  }
+  delete drawing;
+  drawing = nullptr;
+}
+
 int DisplayManager::startUp() {
   if (isStarted()) return warnAlreadyStarted();
-  window_horizontal_chars = Config::getInstance().getWindowHorizontalChars();
-  window_vertical_chars = Config::getInstance().getWindowVerticalChars();
-  return Manager::startUp();
+  const LogManager &log_manager = LogManager::getInstance();
+  const Config &config = Config::getInstance();
+
+  window_horizontal_pixels = config.getWindowHorizontalPixels();
+  window_vertical_pixels = config.getWindowVerticalPixels();
+  window_horizontal_chars = config.getWindowHorizontalChars();
+  window_vertical_chars = config.getWindowVerticalChars();
+  shake_duration = shake_scale_x = shake_scale_y = 0;
+  shake_offset_x = shake_offset_y = 0;
+
+  if (config.getHeadless()) {
+    log_manager.writeLog(1, "DisplayManager::startUp(): no graphics in headless mode.");
+  } else {
+    const sf::VideoMode desktop = sf::VideoMode::getDesktopMode();
+    log_manager.writeLog(5, "DisplayManager::startUp(): window resolution (%d, %d) pixels.",
+                         static_cast<int>(desktop.width), static_cast<int>(desktop.height));
+    if (window_horizontal_pixels == 0) window_horizontal_pixels = static_cast<int>(desktop.width);
+    if (window_vertical_pixels == 0) window_vertical_pixels = static_cast<int>(desktop.height);
+
+    // A failed start-up releases what it made at once, so no window lingers
+    // until the end of the program.
+    sf::Uint32 style = static_cast<sf::Uint32>(config.getWindowStyle());
+    if (config.getWindowState() == 1) style |= sf::Style::Fullscreen;
+    const sf::VideoMode mode(static_cast<unsigned>(window_horizontal_pixels),
+                             static_cast<unsigned>(window_vertical_pixels), 32);
+    window = new (std::nothrow)
+        RenderWindow(mode, sf::String(config.getWindowTitle(), std::locale()), style);
+    if (!window || !window->isOpen()) {
+      log_manager.writeLog("DisplayManager::startUp(): Unable to allocate window!");
+      release();
+      return -1;
+    }
+    window->setMouseCursorVisible(config.getShowMouse());
+    window->setVerticalSyncEnabled(true);
+
+    drawing = new (std::nothrow) DisplayDrawing;
+    if (!drawing || !drawing->font.loadFromFile(config.getFontFile())) {
+      log_manager.writeLog("DisplayManager::startUp(): Error! Unable to open font from file '%s'.",
+                           config.getFontFile().c_str());
+      release();
+      return -1;
+    }
+    drawing->rectangle = new (std::nothrow) sf::RectangleShape(sf::Vector2f(cellWidth(), cellHeight()));
+    if (!drawing->rectangle) {
+      log_manager.writeLog("DisplayManager::startUp(): Error! Unable to allocate rectangle.");
+      release();
+      return -1;
+    }
+    drawing->text = new (std::nothrow) sf::Text("", drawing->font, 30);
+    if (!drawing->text) {
+      log_manager.writeLog("DisplayManager::startUp(): Error! Unable to allocate text.");
+      release();
+      return -1;
+    }
+    const float smaller = cellWidth() < cellHeight() ? cellWidth() : cellHeight();
+    drawing->text->setFont(drawing->font);
+    drawing->text->setStyle(sf::Text::Bold);
+    drawing->text->setCharacterSize(static_cast<unsigned>(config.getFontScale() * smaller));
+    drawing->window_background_color = colorToSFML(config.getWindowBackgroundColor());
+    drawing->rectangle->setFillColor(drawing->window_background_color);
+  }
+
+  Manager::startUp();
+  log_manager.writeLog(5, "DisplayManager::startUp(): successfully started.");
+  return 0;
 }
 
-void DisplayManager::shutDown() { Manager::shutDown(); }
-
-int DisplayManager::presentFrame() { return -1; }
-
-int DisplayManager::drawCharacter(Vector, char, Color, float) const { return -1; }
-
-int DisplayManager::drawCharacter(Vector, char, unsigned char, unsigned char, unsigned char,
-                                  float) const {
-  return -1;
+void DisplayManager::shutDown() {
+  release();
+  shake_duration = shake_offset_x = shake_offset_y = 0;
+  Manager::shutDown();
+  LogManager::getInstance().writeLog(5, "DisplayManager::shutDown(): successfully stopped.");
 }
 
-int DisplayManager::drawText(Vector, std::string, Justification, Color) const { return -1; }
+int DisplayManager::presentFrame() {
+  if (!isStarted()) {
+    LogManager::getInstance().writeLog("%s not started!", getType().c_str());
+    return -1;
+  }
+  if (!window || !drawing) return -1;
 
-void DisplayManager::shakeScreen(int, int, int, bool) {}
+  window->display();
+  window->clear(drawing->window_background_color);
 
-float cellWidth() { return 12.8f; }
+  if (shake_duration > 0) {
+    shake_offset_x = shake_scale_x + 1 - 2 * (std::rand() % (shake_scale_x + 1));
+    shake_offset_y = shake_scale_y + 1 - 2 * (std::rand() % (shake_scale_y + 1));
+    shake_duration--;
+  } else {
+    shake_offset_x = 0;
+    shake_offset_y = 0;
+  }
+  return 0;
+}
 
-float cellHeight() { return 32.0f; }
+int DisplayManager::drawCharacter(Vector world_pos, char ch, Color color, float angle) const {
+  if (!isStarted()) {
+    LogManager::getInstance().writeLog("%s not started!", getType().c_str());
+    return -1;
+  }
+  if (!window || !drawing) return -1;
+  // CUSTOM and unsupported colours draw in black.
+  unsigned char red = 0, green = 0, blue = 0;
+  colorToRGB(color, red, green, blue);
+  return drawCharacter(world_pos, ch, red, green, blue, angle);
+}
+
+int DisplayManager::drawCharacter(Vector world_pos, char ch, unsigned char red,
+                                  unsigned char green, unsigned char blue, float angle) const {
+  if (!isStarted()) {
+    LogManager::getInstance().writeLog("%s not started!", getType().c_str());
+    return -1;
+  }
+  if (!window || !drawing) return -1;
+
+  const Vector view_pos = worldToView(world_pos);
+  const float cell_width = cellWidth();
+  const float cell_height = cellHeight();
+  const float px = view_pos.getX() * cell_width;
+  const float py = view_pos.getY() * cell_height;
+  LogManager::getInstance().writeLog(30, "spacesToPixels(int): spaces (%.2f,%.2f) = pixels (%.2f,%.2f)",
+                                     view_pos.getX(), view_pos.getY(), px, py);
+
+  // The rectangle paints the cell behind the glyph, a fifth of a cell down and a tenth
+  // to the left, where SFML puts the glyph; the shake leaves it in place.
+  sf::RectangleShape &rectangle = *drawing->rectangle;
+  rectangle.setPosition(px - cell_width / 10, py + cell_height / 5);
+  rectangle.setRotation(angle);
+  window->draw(rectangle);
+
+  sf::Text &text = *drawing->text;
+  text.setString(sf::String(ch, std::locale()));
+  text.setPosition(px + static_cast<float>(shake_offset_x), py + static_cast<float>(shake_offset_y));
+  text.setFillColor(sf::Color(red, green, blue, 255));
+  text.setRotation(angle);
+  window->draw(text);
+  return 0;
+}
+
+int DisplayManager::drawText(Vector world_pos, std::string str, Justification just,
+                             Color color) const {
+  if (!isStarted()) {
+    LogManager::getInstance().writeLog("%s not started!", getType().c_str());
+    return -1;
+  }
+  if (!window || !drawing) return -1;
+
+  const int length = static_cast<int>(str.size());
+  float start = world_pos.getX();
+  switch (just) {
+    case JUSTIFY_CENTER:
+      start -= static_cast<float>(length / 2);
+      break;
+    case JUSTIFY_RIGHT:
+      start -= static_cast<float>(length);
+      break;
+    default:
+      break;
+  }
+  unsigned char red = 0, green = 0, blue = 0;
+  colorToRGB(color, red, green, blue);
+  for (int i = 0; i < length; i++)
+    drawCharacter(Vector(start + static_cast<float>(i), world_pos.getY()), str[static_cast<size_t>(i)],
+                  red, green, blue, 0);
+  return 0;
+}
+
+void DisplayManager::shakeScreen(int scale_x, int scale_y, int duration, bool additive) {
+  if (additive) {
+    shake_duration += duration;
+    shake_scale_x += scale_x;
+    shake_scale_y += scale_y;
+  } else {
+    shake_duration = duration;
+    shake_scale_x = scale_x;
+    shake_scale_y = scale_y;
+  }
+  // Negative amplitudes would make the offset's modulo meaningless.
+  if (shake_scale_x < 0) shake_scale_x = 0;
+  if (shake_scale_y < 0) shake_scale_y = 0;
+  if (shake_duration < 0) shake_duration = 0;
+}
+
+float cellWidth() {
+  const DisplayManager &dm = DisplayManager::getInstance();
+  if (dm.getCharColumns() <= 0) return 0;
+  return static_cast<float>(dm.getHorizontalPixels()) / static_cast<float>(dm.getCharColumns());
+}
+
+float cellHeight() {
+  const DisplayManager &dm = DisplayManager::getInstance();
+  if (dm.getCharRows() <= 0) return 0;
+  return static_cast<float>(dm.getVerticalPixels()) / static_cast<float>(dm.getCharRows());
+}
 
 Vector spacesToPixels(Vector spaces) {
-  return Vector(spaces.getX() * cellWidth(), spaces.getY() * cellHeight());
+  const Vector pixels(spaces.getX() * cellWidth(), spaces.getY() * cellHeight());
+  LogManager::getInstance().writeLog(30, "spacesToPixels(int): spaces (%.2f,%.2f) = pixels (%.2f,%.2f)",
+                                     spaces.getX(), spaces.getY(), pixels.getX(), pixels.getY());
+  return pixels;
 }
 
 Vector pixelsToSpaces(Vector pixels) {
-  return Vector(pixels.getX() / cellWidth(), pixels.getY() / cellHeight());
+  const float cell_width = cellWidth();
+  const float cell_height = cellHeight();
+  const Vector spaces(cell_width > 0 ? pixels.getX() / cell_width : 0,
+                      cell_height > 0 ? pixels.getY() / cell_height : 0);
+  LogManager::getInstance().writeLog(30, "pixelsToSpaces(): pixels (%.2f,%.2f) = spaces (%.2f,%.2f)",
+                                     pixels.getX(), pixels.getY(), spaces.getX(), spaces.getY());
+  return spaces;
 }
 
-void colorToRGB(Color, unsigned char &, unsigned char &, unsigned char &) {}
+void colorToRGB(Color color, unsigned char &red, unsigned char &green, unsigned char &blue) {
+  if (isNamedColor(color)) {
+    const Rgb &rgb = COLOR_TABLE[color];
+    red = rgb.red;
+    green = rgb.green;
+    blue = rgb.blue;
+    return;
+  }
+  if (color != CUSTOM)
+    LogManager::getInstance().writeLog(5, "colorToRGB(): Color %d not supported.", static_cast<int>(color));
+}
+
+sf::Color colorToSFML(Color color) {
+  if (isNamedColor(color)) {
+    const Rgb &rgb = COLOR_TABLE[color];
+    return sf::Color(rgb.red, rgb.green, rgb.blue, 255);
+  }
+  if (color == CUSTOM)
+    LogManager::getInstance().writeLog(5, "colorToSFML(): Color is CUSTOM.");
+  else
+    LogManager::getInstance().writeLog(5, "colorToSFML(): Color %d not supported.", static_cast<int>(color));
+  return sf::Color::White;
+}
 
 }  // namespace kx

@@ -16,6 +16,12 @@ enum Justification {
   JUSTIFY_RIGHT,
 };
 
+/// The display's window. Opaque here: only the engine's own drawing and input sources
+/// see what it is made of.
+class RenderWindow;
+/// The font, the cell rectangle and the text reused for every character.
+struct DisplayDrawing;
+
 /// Owns the window (none in headless mode) and draws the character-cell world into it.
 class DisplayManager : public Manager {
  public:
@@ -23,7 +29,10 @@ class DisplayManager : public Manager {
   DisplayManager(const DisplayManager &) = delete;
   void operator=(const DisplayManager &) = delete;
 
+  /// Opens the window, the font and the drawing objects (none of them in headless mode).
+  /// Returns 0, or -1.
   int startUp() override;
+  /// Closes and releases the window and the drawing objects.
   void shutDown() override;
 
   /// Shows the frame drawn so far and clears the window. Returns 0, or -1 without a window.
@@ -38,12 +47,27 @@ class DisplayManager : public Manager {
   void shakeScreen(int scale_x, int scale_y, int duration, bool additive = false);
   int getCharColumns() const { return window_horizontal_chars; }
   int getCharRows() const { return window_vertical_chars; }
+  int getHorizontalPixels() const { return window_horizontal_pixels; }
+  int getVerticalPixels() const { return window_vertical_pixels; }
+  /// The window; none in headless mode or while not started.
+  RenderWindow *getRenderWindow() const { return window; }
 
  private:
   DisplayManager();
+  /// Releases the window and the drawing objects, if any.
+  void release();
 
+  RenderWindow *window;
+  DisplayDrawing *drawing;
+  int window_horizontal_pixels;
+  int window_vertical_pixels;
   int window_horizontal_chars;
   int window_vertical_chars;
+  int shake_duration;
+  int shake_scale_x;
+  int shake_scale_y;
+  int shake_offset_x;
+  int shake_offset_y;
 };
 
 /// Pixels per cell column and row.
@@ -52,7 +76,8 @@ float cellHeight();
 /// Cells to pixels and back.
 Vector spacesToPixels(Vector spaces);
 Vector pixelsToSpaces(Vector pixels);
-/// Writes the red, green and blue components of a named colour.
+/// Writes the red, green and blue components of a named colour; CUSTOM and unknown
+/// colours leave them unchanged.
 void colorToRGB(Color color, unsigned char &red, unsigned char &green, unsigned char &blue);
 
 }  // namespace kx

@@ -1,0 +1,23 @@
+#pragma once
+/// \file
+/// INTERNAL to the input manager and its tests: not installed and never included from a
+/// public header. Translates SFML key codes and window events into the engine's terms.
+
+#include <SFML/Window/Event.hpp>
+
+#include "core/EventKeyboard.h"
+#include "core/EventMouse.h"
+
+namespace kx {
+
+/// The engine key of an SFML key code; UNDEFINED_KEY for codes the engine does not use.
+Keyboard::Key translateKey(int sfml_key);
+/// The engine button of an SFML mouse button; UNDEFINED_MOUSE_BUTTON for the others.
+Mouse::Button translateButton(int sfml_button);
+/// A readable name for an SFML key code ("A", "Hyphen", "Numpad5", ...), "Unknown" otherwise.
+const char *keyName(int sfml_key);
+/// A keyboard event for a key-press or key-release window event, with the key set and
+/// the action left undefined; any other event gives UNDEFINED_KEY and an error line.
+EventKeyboard toEventKeyboard(const sf::Event &window_event);
+
+}  // namespace kx
