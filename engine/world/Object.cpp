@@ -164,7 +164,7 @@ void Object::setBox(Box new_box) {
 }
 
 int Object::setSprite(std::string sprite_label) {
-  Sprite *p_sprite = nullptr;  // GETSPRITE-PENDING
+  Sprite *p_sprite = ResourceManager::getInstance().getSprite(sprite_label);
   if (!p_sprite) {
     LogManager::getInstance().writeLog("Object::setSprite(): Warning! Sprite '%s' not found",
                                        sprite_label.c_str());
