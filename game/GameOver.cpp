@@ -6,7 +6,10 @@
 #include "graphics/Sprite.h"
 #include "world/WorldManager.h"
 
+int GameOver::live_count = 0;
+
 GameOver::GameOver() : time_to_live(0) {
+  live_count++;
   setType("GameOver");
   if (setSprite("gameover") == 0) {
     const kx::Sprite *p_sprite = getAnimation().getSprite();
@@ -18,6 +21,7 @@ GameOver::GameOver() : time_to_live(0) {
 }
 
 GameOver::~GameOver() {
+  live_count--;
   kx::WorldManager &world_manager = kx::WorldManager::getInstance();
   // While the engine shuts down the world deletes everything itself.
   if (!world_manager.isStarted()) return;
