@@ -109,6 +109,19 @@ class Skyraid : public ::testing::Test {
     return readPpm(run("convert " + file + " ppm:-"));
   }
 
+  // Takes screenshots until `seen` holds for one (kept as <name>.png), for up to
+  // `ms`: under load the game's frames take longer than their 33 ms.
+  template <class Check>
+  Pixels waitFor(const std::string &name, Check seen, int ms) {
+    Pixels shot;
+    for (int waited = 0; waited <= ms; waited += 250) {
+      shot = screenshot(name);
+      if (seen(shot)) return shot;
+      pause(250);
+    }
+    return shot;
+  }
+
   // Waits for the program to end; its exit code, or -1 when it does not end.
   int waitExit(int ms) {
     for (int waited = 0; waited < ms; waited += 50) {
@@ -129,24 +142,28 @@ class Skyraid : public ::testing::Test {
 
 TEST_F(Skyraid, PlayedFromTitleToGameOverAndQuit) {
   launch();
+  auto yellow_title = [](const Pixels &p) { return p.near(255, 255, 0) > 500; };
+  auto cyan_controls = [](const Pixels &p) { return p.near(0, 255, 255) > 2000; };
   // Skip the engine's splash with a key the title screen ignores.
   xdo("key Return");
-  pause(3000);
-  const Pixels title = screenshot("skyraid-title");
+  const Pixels title = waitFor("skyraid-title", yellow_title, 15000);
   ASSERT_GT(title.width, 0);
-  EXPECT_GT(title.near(255, 255, 0), 500) << "the yellow title";
+  ASSERT_TRUE(yellow_title(title)) << "the yellow title";
 
   xdo("keydown Tab");
-  pause(700);
-  const Pixels controls = screenshot("skyraid-controls");
+  const Pixels controls = waitFor("skyraid-controls", cyan_controls, 5000);
   xdo("keyup Tab");
-  EXPECT_GT(controls.near(0, 255, 255), 2000) << "the cyan controls screen";
-  pause(400);
-  EXPECT_LT(screenshot("skyraid-title-after-tab").near(0, 255, 255), 500) << "hidden again";
+  EXPECT_TRUE(cyan_controls(controls)) << "the cyan controls screen";
+  const Pixels hidden = waitFor("skyraid-title-after-tab",
+                                [](const Pixels &p) { return p.near(0, 255, 255) < 500; }, 5000);
+  EXPECT_LT(hidden.near(0, 255, 255), 500) << "hidden again";
 
   xdo("key p");
-  pause(1200);
-  const Pixels play = screenshot("skyraid-play");
+  auto playing = [](const Pixels &p) {
+    return p.near(0, 255, 0) > 1000 && p.near(255, 0, 0) > 200 && p.near(255, 255, 255) > 200;
+  };
+  pause(1000);
+  const Pixels play = waitFor("skyraid-play", playing, 5000);
   EXPECT_GT(play.near(0, 255, 0), 1000) << "ground and points";
   EXPECT_GT(play.near(255, 0, 0), 200) << "health";
   EXPECT_GT(play.near(255, 255, 255), 200) << "the ship";
@@ -167,13 +184,14 @@ TEST_F(Skyraid, PlayedFromTitleToGameOverAndQuit) {
 
   // Give up: the game-over screen shows, passes, and the title returns.
   xdo("key q");
-  pause(800);
-  const Pixels over = screenshot("skyraid-gameover");
+  const Pixels over = waitFor("skyraid-gameover",
+                              [](const Pixels &p) { return p.near(255, 0, 0) > 1500; }, 5000);
   EXPECT_GT(over.near(255, 0, 0), 1500) << "the red game-over screen";
-  pause(4500);
-  const Pixels back = screenshot("skyraid-title-again");
+  const Pixels back = waitFor("skyraid-title-again", [&](const Pixels &p) {
+    return yellow_title(p) && p.near(255, 0, 0) < 100;
+  }, 20000);
   EXPECT_GT(back.near(255, 255, 0), 500) << "the title is back";
-  EXPECT_LT(back.near(255, 0, 0), 100) << "displays gone";
+  EXPECT_LT(back.near(255, 0, 0), 100) << "displays and game-over screen gone";
 
   xdo("key q");
   EXPECT_EQ(waitExit(10000), 0);
