@@ -26,8 +26,10 @@ void Music::play(bool loop) {
   LogManager::getInstance().writeLog(5, "Music::play(): Playing music.");
   // A slot that never opened a file has nothing to stream.
   if (!p_stream || !p_stream->is_open) return;
-  p_stream->music.play();
+  // Looping is set before the stream starts: the streaming thread may reach the end of a
+  // short file before a later setLoop would be seen, and then the music would not repeat.
   p_stream->music.setLoop(loop);
+  p_stream->music.play();
 }
 
 void Music::stop() {

@@ -33,8 +33,8 @@ int Sound::loadSound(std::string filename) {
 void Sound::play(bool loop) {
   LogManager::getInstance().writeLog(5, "Sound::play(): Playing sound.");
   if (!p_player || !p_player->sound) return;
-  p_player->sound->play();
   p_player->sound->setLoop(loop);
+  p_player->sound->play();
 }
 
 void Sound::stop() {
