@@ -189,13 +189,18 @@ ObjectCost measureObjects(int count) {
     ensureEngine();
     kx::WorldManager &world = kx::WorldManager::getInstance();
     world.setBoundary(kx::Box(kx::Vector(0, 0), 80, 24));
-    const std::size_t heap_before = mallinfo2().uordblks;
+    // Blocks in use from the heap plus the large blocks malloc maps on its own.
+    auto heapInUse = [] {
+      const struct mallinfo2 info = mallinfo2();
+      return info.uordblks + info.hblkhd;
+    };
+    const std::size_t heap_before = heapInUse();
     const long long new_before = new_bytes;
     for (int i = 0; i < count; i++) {
       kx::Object *o = new kx::Object;
       o->setPosition(kx::Vector(static_cast<float>(i % 80), static_cast<float>((i / 80) % 24)));
     }
-    const std::size_t heap_after = mallinfo2().uordblks;
+    const std::size_t heap_after = heapInUse();
     ObjectCost c;
     c.size = sizeof(kx::Object);
     c.own_bytes = static_cast<double>(new_bytes - new_before) / count;

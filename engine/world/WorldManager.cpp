@@ -111,6 +111,8 @@ int WorldManager::insertObject(Object *p_o) {
     log_manager.writeLog(2, "                              because WorldManager not started.");
     return -1;
   }
+  // A new object may reuse the address of one deleted earlier in this walk.
+  if (!removed.isEmpty()) removed.remove(p_o);
   return scene_graph.insertObject(p_o);
 }
 
