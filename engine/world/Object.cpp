@@ -33,7 +33,9 @@ Manager &managerFor(const std::string &event_type) {
   return WorldManager::getInstance();
 }
 
-SceneGraph &sceneGraph() { return WorldManager::getInstance().getSceneGraph(); }
+SceneGraph &sceneGraph() {
+  return WorldManager::getInstance().getSceneGraph();
+}
 
 }  // namespace
 
@@ -68,7 +70,9 @@ Object::~Object() {
   WorldManager::getInstance().removeObject(this);
 }
 
-void Object::releaseLastId() { next_id--; }
+void Object::releaseLastId() {
+  next_id--;
+}
 
 void Object::setNoSoft(bool new_no_soft) {
   no_soft = new_no_soft;
@@ -101,7 +105,8 @@ int Object::eventHandler(const Event *p_e) {
   if (p_e->getType() != PATH_EVENT) return 0;
   const auto *p_path_event = dynamic_cast<const EventPath *>(p_e);
   if (p_path_event == nullptr) {
-    LogManager::getInstance().writeLog("Object::eventHandler(): Error! Dynamic cast to EventPath failed.");
+    LogManager::getInstance().writeLog(
+        "Object::eventHandler(): Error! Dynamic cast to EventPath failed.");
     return 0;
   }
   if (p_path_event->getResult() == PATH_FOUND) {
@@ -154,7 +159,9 @@ int Object::setAltitude(int new_altitude) {
   return 0;
 }
 
-void Object::setDirection(Vector new_direction) { direction = new_direction; }
+void Object::setDirection(Vector new_direction) {
+  direction = new_direction;
+}
 
 void Object::setVelocity(Vector new_velocity) {
   speed = new_velocity.getMagnitude();
@@ -243,7 +250,9 @@ Vector Object::getVelocity() const {
   return v;
 }
 
-Vector Object::predictPosition() const { return position + getVelocity(); }
+Vector Object::predictPosition() const {
+  return position + getVelocity();
+}
 
 void Object::setPath(Path new_path) {
   path = new_path;
