@@ -1,29 +1,11 @@
 #include "graphics/Music.h"
 
-#include <SFML/Audio/InputSoundFile.hpp>
 #include <SFML/Audio/Music.hpp>
 
 #include "core/LogManager.h"
+#include "graphics/SoundFile.h"
 
 namespace kx {
-
-namespace {
-
-// Formats beyond these are damaged headers, not music: the stream sizes its buffer
-// from the sample rate and the channel count.
-const unsigned int MAX_CHANNELS = 8;
-const unsigned int MAX_SAMPLE_RATE = 384000;
-
-bool plausibleFile(const std::string &filename) {
-  sf::InputSoundFile file;
-  if (!file.openFromFile(filename)) return false;
-  const unsigned int channels = file.getChannelCount();
-  const unsigned int sample_rate = file.getSampleRate();
-  return channels >= 1 && channels <= MAX_CHANNELS && sample_rate >= 1 &&
-         sample_rate <= MAX_SAMPLE_RATE;
-}
-
-}  // namespace
 
 struct Music::Stream {
   sf::Music music;
@@ -35,7 +17,7 @@ Music::Music() : label("[Undefined]") {}
 Music::~Music() = default;
 
 int Music::loadMusic(std::string filename) {
-  if (!plausibleFile(filename)) {
+  if (!isSafeSoundFile(filename)) {
     if (p_stream) {
       p_stream->music.stop();
       p_stream->is_open = false;

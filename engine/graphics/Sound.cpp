@@ -8,29 +8,25 @@
 #include <vector>
 
 #include "core/LogManager.h"
+#include "graphics/SoundFile.h"
 
 namespace kx {
 
 namespace {
 
-// Formats beyond these are damaged headers, not sounds: the audio library would size
-// its buffers from them.
-const unsigned int MAX_CHANNELS = 8;
-const unsigned int MAX_SAMPLE_RATE = 384000;
 // Samples decoded per read while loading.
 const std::size_t CHUNK_SAMPLES = 16384;
 
 // Decodes the whole file. The samples grow with the data actually decoded, never with
 // the count the header claims, so a header that claims gigabytes costs nothing; a file
-// that holds less than its header claims, or an implausible format, is refused.
+// that holds less than its header claims, or a damaged format, is refused.
 bool decodeFile(const std::string &filename, std::vector<sf::Int16> &samples,
                 unsigned int &channels, unsigned int &sample_rate) {
+  if (!isSafeSoundFile(filename)) return false;
   sf::InputSoundFile file;
   if (!file.openFromFile(filename)) return false;
   channels = file.getChannelCount();
   sample_rate = file.getSampleRate();
-  if (channels < 1 || channels > MAX_CHANNELS || sample_rate < 1 || sample_rate > MAX_SAMPLE_RATE)
-    return false;
   const sf::Uint64 claimed = file.getSampleCount();
   std::vector<sf::Int16> chunk(CHUNK_SAMPLES);
   while (samples.size() < claimed) {

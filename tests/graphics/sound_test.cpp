@@ -207,6 +207,18 @@ std::string withSpec(void (*change)(kxtest::WavSpec &)) {
   return kxtest::wavBytes(spec);
 }
 
+// The WAV file with its format chunk renamed, so the samples come before any format.
+std::string renamedFormatChunk(std::string wav) {
+  wav.replace(wav.find("fmt "), 4, "junk");
+  return wav;
+}
+
+// The WAV file with another sample size in its format.
+std::string withBits(std::string wav, unsigned char bits) {
+  wav[wav.find("fmt ") + 8 + 14] = static_cast<char>(bits);
+  return wav;
+}
+
 long maxResidentMegabytes() {
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
@@ -232,6 +244,9 @@ TEST_F(SoundTest, DamagedFilesAreRefusedWithoutHugeAllocations) {
        }),
        false},
       {"no channels", withSpec([](kxtest::WavSpec &s) { s.channels = 0; }), false},
+      {"samples before any format", renamedFormatChunk(good), false},
+      {"4-bit samples", withBits(good, 4), false},
+      {"0-bit samples", withBits(good, 0), false},
       {"cut inside the header", good.substr(0, 30), false},
       {"empty file", "", false},
       {"text", "RIFF this is not a sound", false},
