@@ -1,6 +1,8 @@
 // The world around the hero: targets and scenery wrapping round, saucers shot,
 // rammed and bombed, their fire, and the explosions left behind.
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "game_fixture.h"
@@ -111,6 +113,55 @@ TEST_F(InPlay, ASaucerFiresFirstAtIts201stStepAtAHeroAhead) {
   EXPECT_NEAR(p_shot->getSpeed(), 0.7, 1e-5);
   EXPECT_LT(p_shot->getVelocity().getX(), 0) << "toward the hero, to its left";
 }
+
+struct SaucerCase {
+  const char *name;
+  kx::Vector start;  // the hero stays at (40, 12)
+  bool fires;
+  float hop;  // change of y at the saucer's first hop chance: -1/+1 either way (0.5), +1, or 0
+};
+
+class SaucerAlone : public InPlay, public ::testing::WithParamInterface<SaucerCase> {};
+
+// One still saucer, the others gone: when does it shoot and hop?
+TEST_P(SaucerAlone, ShootsAndHopsOnlyAtAHeroAhead) {
+  const SaucerCase &c = GetParam();
+  Enemy *p_enemy = static_cast<Enemy *>(at("Enemy", 0));
+  for (int i = 0; i < 15; ++i)
+    if (at("Enemy", i) != p_enemy) world().markForDelete(at("Enemy", i));
+  world().update();
+  p_enemy->setVelocity(kx::Vector(0, 0));
+  p_enemy->setPosition(c.start);
+  // The first shot may come at step 201, the first hop at the jitter period + 1.
+  const int hop_at = p_enemy->getJitterSlowdown() + 1;
+  bool fired_at_201 = false;
+  for (int n = 1; n <= hop_at; ++n) {
+    if (n == hop_at) {
+      EXPECT_EQ(p_enemy->getPosition().getY(), c.start.getY());
+    }
+    step();
+    if (n == 200) {
+      EXPECT_EQ(count("EnemyBullet"), 0);
+    }
+    if (n == 201) fired_at_201 = count("EnemyBullet") > 0;
+  }
+  EXPECT_EQ(fired_at_201, c.fires);
+  const float dy = p_enemy->getPosition().getY() - c.start.getY();
+  if (c.hop == 0.5f) {
+    EXPECT_EQ(std::abs(dy), 1);
+  } else {
+    EXPECT_EQ(dy, c.hop);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Places, SaucerAlone,
+    ::testing::Values(SaucerCase{"AheadOfTheHero", kx::Vector(70, 5), true, 0.5f},
+                      SaucerCase{"AboveTheTop", kx::Vector(70, -1), true, 1},
+                      SaucerCase{"LevelWithTheHero", kx::Vector(40.5f, 5), false, 0},
+                      SaucerCase{"BehindTheHero", kx::Vector(20, 5), false, 0},
+                      SaucerCase{"OffTheRightEdge", kx::Vector(81, 5), true, 0}),
+    [](const ::testing::TestParamInfo<SaucerCase> &info) { return std::string(info.param.name); });
 
 TEST_F(InPlay, ExplosionsBurnOut) {
   Explosion *p_blast = new Explosion;
