@@ -2,40 +2,193 @@
 /// \file
 /// Object: the base of everything that lives in the game world.
 
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "core/Box.h"
 #include "core/Event.h"
+#include "core/Vector.h"
+#include "graphics/Animation.h"
+#include "graphics/Shape.h"
+#include "paths/Path.h"
 
 namespace kx {
 
+class PathFind;
+
+/// How an object takes part in collisions.
+enum Solidness : int {
+  HARD = 0,      ///< collides; two HARD objects block each other
+  SOFT = 1,      ///< collides but blocks only objects with the no-soft flag
+  SPECTRAL = 2,  ///< never collides
+};
+
+/// Drawing layers run from 0 (drawn first) to MAX_ALTITUDE (drawn last, on top).
+const int MAX_ALTITUDE = 4;
+/// The most event types one object may be interested in.
+const int MAX_OBJ_EVENTS = 100;
+
+/// Bits of the modified mask: which attributes changed since the last serialization.
+enum ObjectAttribute : unsigned int {
+  ID = 0x1,
+  ACTIVE = 0x2,
+  VISIBLE = 0x4,
+  EVENTS = 0x8,
+  BOX = 0x10,
+  POSITION = 0x20,
+  TYPE = 0x40,
+  ANIMATION = 0x80,
+  ALTITUDE = 0x100,
+  SOLIDNESS = 0x200,
+  NO_SOFT = 0x400,
+  SPEED = 0x800,
+  DIRECTION = 0x1000,
+  ACCELERATION = 0x2000,
+  SHAPE = 0x4000,
+  PATH = 0x8000,
+  FOLLOW_PATH = 0x10000,
+  AVOID_COLLISIONS = 0x20000,
+};
+/// Every Object attribute bit.
+const unsigned int ALL_OBJECT_ATTRIBUTES = 0x3FFFF;
+
 /// A game object. Created with `new` by game code; its constructor inserts it into the
 /// world manager, which alone deletes it (after `markForDelete`, or at its shut-down).
+/// Every setter of something the world indexes (type, position, box, activity,
+/// visibility, altitude, solidness) tells the scene graph first, so the world's lists
+/// always agree with the object's fields; every setter records what changed in the
+/// modified mask.
 class Object {
  public:
+  /// Takes the next id and enters the world: active, visible, HARD, altitude 2, at (1, 1)
+  /// with a box just under one cell centred on the position.
   Object();
+  /// Unregisters every interest (last first) and leaves the world.
   virtual ~Object();
 
-  int getId() const { return id; }
-  void setId(int new_id);
-  std::string getType() const { return type; }
-  virtual void setType(std::string new_type) { type = new_type; }
-  bool isActive() const { return is_active; }
-  virtual int setActive(bool active = true);
-
+  /// Files the object under the new type in the world's type map.
+  virtual void setType(std::string new_type);
+  /// Moves without any collision test (that is WorldManager::moveObject). Returns 0.
+  virtual int setPosition(Vector new_position);
   /// Handles an event. Returns 1 when handled, 0 when ignored.
   /// The event is valid for the duration of the call only.
   virtual int eventHandler(const Event *p_e);
+  /// Returns 0, or -1 (logged) for a value that is not HARD, SOFT or SPECTRAL.
+  virtual int setSolidness(Solidness new_solid);
+  virtual void setAvoidCollisions(bool avoid = true);
+  /// Returns 0, or -1 (logged) for an altitude outside 0..MAX_ALTITUDE.
+  virtual int setAltitude(int new_altitude);
+  /// Stores the vector as given (no normalisation).
+  virtual void setDirection(Vector new_direction);
+  /// Speed becomes the vector's length and direction the vector normalised.
+  virtual void setVelocity(Vector new_velocity);
+  virtual void setAcceleration(Vector new_acceleration);
+  virtual bool isVisible() const { return is_visible; }
+  /// Returns 0, or -1 when the world refuses the change (the flag then stays).
+  virtual int setActive(bool active = true);
+  /// Re-files the object in the world (it moves to the end of its lists).
+  virtual void setBox(Box new_box);
+  /// Shows the sprite with that label from the resource manager and takes its box.
+  /// Returns 0, or -1 (logged) when there is no such sprite.
+  virtual int setSprite(std::string sprite_label);
+  /// Copies the animation in; takes its box when `take_box` is set.
+  virtual void setAnimation(Animation new_animation, bool take_box = true);
+  /// Draws the animation, then the shape (when it has a type), at the position.
+  /// Returns the animation's result.
+  virtual int draw();
+  /// Writes the attributes named by `attr` (0: the modified ones) to the stream and
+  /// clears their modified bits. Returns 0, or -1.
+  virtual int serialize(std::stringstream *p_ss, unsigned int attr = 0);
+  /// Reads attributes from the stream and applies them; the mask read goes to `p_a`
+  /// when given. Returns 0, or -1.
+  virtual int deserialize(std::stringstream *p_ss, unsigned int *p_a = nullptr);
+  virtual void setModified(unsigned int new_modified) { modified = new_modified; }
+  virtual unsigned int getModified() const { return modified; }
+  /// Stores the shape; a shape of type UNDEFINED_SHAPE is not drawn.
+  virtual void setShape(Shape new_shape);
+  /// Stores the flag and, while the path has a current waypoint, turns toward it.
+  virtual void setFollowPath(bool follow = true);
+
+  int getId() const { return id; }
+  /// Takes the id; a new id at or above the counter moves the counter past it.
+  void setId(int new_id);
+  std::string getType() const { return type; }
+  bool isActive() const { return is_active; }
+  Vector getPosition() const { return position; }
+  Box getBox() const { return box; }
+  Vector getDirection() const { return direction; }
+  float getSpeed() const { return speed; }
+  void setSpeed(float new_speed);
+  Vector getAcceleration() const { return acceleration; }
+  int getAltitude() const { return altitude; }
+  Solidness getSolidness() const { return solidness; }
+  bool isSolid() const { return solidness == HARD || solidness == SOFT; }
+  bool getNoSoft() const { return no_soft; }
+  bool getAvoidCollisions() const { return avoid_collisions; }
+  bool getFollowPath() const { return follow_path; }
+  /// Direction scaled by speed.
+  Vector getVelocity() const;
+  /// Position plus velocity: where the next step takes the object.
+  Vector predictPosition() const;
+  /// Returns 0, or -1 when the world refuses the change (the flag then stays).
+  int setVisible(bool visible = true);
+  Animation getAnimation() const { return animation; }
+  Shape getShape() const { return shape; }
+  bool isModified() const { return modified != 0; }
+  /// Takes the waypoints and the current index of the path.
+  void setPath(Path new_path);
+  Path getPath() const { return path; }
 
   /// Asks the manager that owns the event type to deliver it to this object.
+  /// Returns 0, or -1 when refused (at most MAX_OBJ_EVENTS interests).
   int registerInterest(std::string event_type);
+  /// Returns 0, or -1 when the object was not registered for the type.
   int unregisterInterest(std::string event_type);
+  /// The event types registered for, in registration order.
+  const std::vector<std::string> &getEventNames() const { return event_names; }
+  int getEventCount() const { return static_cast<int>(event_names.size()); }
+
+  /// One step of path following (called by the world manager after the move).
+  void advancePath();
+  /// Adds the acceleration to the velocity (called by the world manager after
+  /// `advancePath`).
+  void applyAcceleration();
+
+  /// Takes over a path search started for this object (PathManager::findPath does
+  /// this); a search held before is removed from the path manager and deleted.
+  void setPathFind(PathFind *p_new_path_find);
+  PathFind *getPathFind() const { return p_path_find; }
+
+ protected:
+  /// Gives the most recently taken id back to the counter (for objects that use id 0).
+  static void releaseLastId();
+  /// Sets the no-soft flag (normally only read back from a stream): the object is then
+  /// blocked by SOFT objects too.
+  void setNoSoft(bool new_no_soft = true);
 
  private:
+  // Ordered to keep a plain object small.
+  Box box;
+  Vector position;
+  Vector direction;
+  Vector acceleration;
+  float speed;
   int id;
-  std::string type;
+  int altitude;
+  Solidness solidness;
+  unsigned int modified;
   bool is_active;
-  std::vector<std::string> event_names;
+  bool is_visible;
+  bool no_soft;
+  bool follow_path;
+  bool avoid_collisions;
+  std::string type;
+  Animation animation;
+  Shape shape;
+  std::vector<std::string> event_names;  // at most MAX_OBJ_EVENTS
+  Path path;
+  PathFind *p_path_find;  // owned
 };
 
 }  // namespace kx

@@ -6,43 +6,83 @@
 #include "core/Manager.h"
 #include "core/ObjectList.h"
 #include "core/Vector.h"
+#include "world/SceneGraph.h"
 
 namespace kx {
 
 /// Keeps every game object and deletes them: after `markForDelete` at the end of
-/// `update`, and at shut-down.
+/// `update`, and at shut-down. Moves the active objects once per step, delivers
+/// collision and out-of-world events, and draws the visible objects by altitude.
 class WorldManager : public Manager {
  public:
   static WorldManager &getInstance();
   WorldManager(const WorldManager &) = delete;
   void operator=(const WorldManager &) = delete;
 
+  /// Empties the world's state and starts the scene graph. Returns 0, or -1.
   int startUp() override;
-  /// Deletes every remaining object.
+  /// Deletes every remaining object, then stops the scene graph.
   void shutDown() override;
+  /// Every type except the step, input, collision and out events (logged).
   bool isValid(std::string event_type) const override;
 
+  /// Adds the object to the scene graph; refused (-1) while the manager is not started.
   int insertObject(Object *p_o);
+  /// Removes the object from the scene graph (and from the deletion list).
   int removeObject(Object *p_o);
-  /// Deletes the object at the end of this step's update. Returns 0, or -1.
+  /// Deletes the object at the end of this step's update (once, however often it is
+  /// marked). Returns 0, or -1.
   int markForDelete(Object *p_o);
-  ObjectList getAllObjects() const { return updates; }
 
+  /// A copy of the active objects, followed by the inactive ones when asked for.
+  ObjectList getAllObjects(bool inactive = false) const;
+  /// A copy of the active objects of exactly that type.
+  ObjectList objectsOfType(std::string type);
+  /// The active solid objects whose boxes would intersect the object's box at `where`.
+  ObjectList getCollisions(const Object *p_o, Vector where) const;
+
+  /// One step of the world: moves, path following, acceleration, then deletions.
   void update();
+  /// Draws the visible objects by altitude, skipping those outside the view
+  /// (view objects are always drawn).
   void draw();
+  /// Moves the object with collision handling. Returns 0 when moved, -1 when blocked.
+  int moveObject(Object *p_o, Vector where);
+  /// The unit axis or diagonal direction from which the object meets `p_other`,
+  /// or (0, 0) when its box does not reach it.
+  Vector getNormal(const Object *p_o, const Object *p_other) const;
 
-  void setBoundary(Box new_boundary) { boundary = new_boundary; }
+  /// Stores a new boundary; a real change rebuilds the scene graph for its size.
+  void setBoundary(Box new_boundary);
   Box getBoundary() const { return boundary; }
   void setView(Box new_view) { view = new_view; }
   Box getView() const { return view; }
-  void setViewSlack(Vector new_slack) { view_slack = new_slack; }
+  /// Centres the view on a world position, kept inside the boundary.
+  void setViewPosition(Vector view_pos);
+  /// Stored in every case; values outside [0, 1] are logged.
+  void setViewSlack(Vector new_slack);
   Vector getViewSlack() const { return view_slack; }
+  /// The view follows this object (none: the view stays where it is). Moving to a new
+  /// object centres the view on it. Returns 0, or -1 for an object not in the world.
+  int setViewFollowing(Object *p_new_view_following);
+  Object *getViewFollowing() const { return p_view_following; }
+
+  SceneGraph &getSceneGraph() { return scene_graph; }
+  const SceneGraph &getSceneGraph() const { return scene_graph; }
 
  private:
   WorldManager();
+  /// Keeps the followed object inside the view's slack box.
+  void followView(const Object *p_o);
+  /// True when the object left the world during the current update.
+  bool removedThisUpdate(const Object *p_o) const;
 
-  ObjectList updates;
+  SceneGraph scene_graph;
   ObjectList deletions;
+  /// Objects removed from the world while an update runs: the update skips them, so an
+  /// object deleted by another's handler is never touched again.
+  ObjectList removed;
+  Object *p_view_following;
   Box boundary;
   Box view;
   Vector view_slack;

@@ -167,5 +167,23 @@ TEST_P(BadFont, EndsTheProgram) {
   EXPECT_EQ(countMessages(log, "Error starting game manager!"), 1);
 }
 
+TEST(SkyraidProgram, EndsCleanlyWithoutAWindowSystem) {
+  TempDirectory dir;
+  std::filesystem::copy_file(KX_FONT_FILE, dir.path() + "/kx-font.ttf");
+  const char *saved = std::getenv("DISPLAY");
+  const std::string previous = saved ? saved : "";
+  unsetenv("DISPLAY");
+  Skyraid program;
+  if (saved) setenv("DISPLAY", previous.c_str(), 1);
+  ASSERT_TRUE(program.started());
+  const int status = program.wait(std::chrono::seconds(20));
+  ASSERT_NE(status, -1) << "the program did not end";
+  ASSERT_TRUE(WIFEXITED(status)) << "the program died of a signal";
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  const std::vector<std::string> log = kxtest::logMessages(kxtest::readFile(dir.path() + "/kestrix.log"));
+  EXPECT_EQ(countMessages(log, "DisplayManager::startUp(): Unable to allocate window!"), 1);
+  EXPECT_EQ(countMessages(log, "Error starting game manager!"), 1);
+}
+
 INSTANTIATE_TEST_SUITE_P(Fonts, BadFont, ::testing::ValuesIn(FONT_CASES),
                          [](const auto &info) { return std::string(info.param.name); });

@@ -2,6 +2,7 @@
 // table, the cell geometry and its conversions.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -151,4 +152,29 @@ TEST_F(DisplayHeadless, ColourTable) {
   EXPECT_EQ(countMessages(m, "colorToRGB(): Color -1 not supported."), 1);
   EXPECT_EQ(countMessages(m, "colorToRGB(): Color 42 not supported."), 1);
   EXPECT_EQ(countContaining(m, "colorToRGB(): Color 8"), 0) << "CUSTOM is not an error";
+}
+
+TEST_F(DisplayHeadless, NoWindowSystemFailsCleanly) {
+  // Without an X server to talk to, the display refuses to start instead of the
+  // process ending inside the window library.
+  struct Case {
+    const char *display;  // nullptr: unset
+  };
+  const Case cases[] = {{nullptr}, {""}, {":4242"}};
+  const char *saved = std::getenv("DISPLAY");
+  const std::string previous = saved ? saved : "";
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.display ? c.display : "(unset)");
+    if (c.display)
+      setenv("DISPLAY", c.display, 1);
+    else
+      unsetenv("DISPLAY");
+    EXPECT_EQ(startEngine("headless:false,"), -1);
+    EXPECT_FALSE(kx::DisplayManager::getInstance().isStarted());
+    EXPECT_EQ(kx::DisplayManager::getInstance().getRenderWindow(), nullptr);
+    EXPECT_EQ(countMessages(messages(), "DisplayManager::startUp(): Unable to allocate window!"), 1);
+    EXPECT_EQ(countMessages(messages(), "GameManager::startUp(): Error! Starting display manager."), 1);
+    stopEngine();
+  }
+  if (saved) setenv("DISPLAY", previous.c_str(), 1);
 }

@@ -1,0 +1,147 @@
+#include "graphics/ViewObject.h"
+
+#include "core/EventView.h"
+#include "core/LogManager.h"
+#include "core/utility.h"
+#include "graphics/DisplayManager.h"
+#include "world/WorldManager.h"
+
+namespace kx {
+
+ViewObject::ViewObject()
+    : value(0), draw_value(true), border(true), color(WHITE), location(NO_LOCATION) {
+  Object::setSolidness(SPECTRAL);
+  Object::setAltitude(MAX_ALTITUDE);
+  Object::setType("ViewObject");
+  const float view_w = WorldManager::getInstance().getView().getHorizontal();
+  setPosition(Vector(view_w * 3 / 6, border ? 1.0f : 0.0f));
+  location = TOP_CENTER;
+  markModified(APPEARANCE);
+  draw_value = true;
+  registerInterest(VIEW_EVENT);
+  markModified(VALUE | APPEARANCE);
+}
+
+ViewObject::~ViewObject() {}
+
+int ViewObject::setPosition(Vector new_position) {
+  if (new_position == getPosition()) return 0;
+  location = NO_LOCATION;
+  const int result = Object::setPosition(new_position);
+  markModified(APPEARANCE);
+  return result;
+}
+
+void ViewObject::setLocation(ViewObjectLocation new_location) {
+  const Box view = WorldManager::getInstance().getView();
+  const float w = view.getHorizontal();
+  const float h = view.getVertical();
+  float x, y;
+  switch (new_location) {
+    case TOP_LEFT:
+    case CENTER_LEFT:
+    case BOT_LEFT:
+      x = w / 6;
+      break;
+    case TOP_CENTER:
+    case BOT_CENTER:
+      x = w * 3 / 6;
+      break;
+    case CENTER_CENTER:
+      x = w * 0.5f;
+      break;
+    case TOP_RIGHT:
+    case CENTER_RIGHT:
+    case BOT_RIGHT:
+      x = w * 5 / 6;
+      break;
+    default:
+      LogManager::getInstance().writeLog(
+          "ViewObject::setLocation(): Warning! Location out of range (%d). Ignored.",
+          static_cast<int>(new_location));
+      return;
+  }
+  switch (new_location) {
+    case TOP_LEFT:
+    case TOP_CENTER:
+    case TOP_RIGHT:
+      y = border ? 1.0f : 0.0f;
+      break;
+    case CENTER_LEFT:
+    case CENTER_CENTER:
+    case CENTER_RIGHT:
+      y = border ? h * 0.5f : h * 0.5f - 1;
+      break;
+    default:
+      y = border ? h - 2 : h - 1;
+      break;
+  }
+  setPosition(Vector(x, y));
+  location = new_location;
+  markModified(APPEARANCE);
+}
+
+void ViewObject::setDrawValue(bool new_draw_value) {
+  if (new_draw_value == draw_value) return;
+  draw_value = new_draw_value;
+  markModified(APPEARANCE);
+}
+
+void ViewObject::setValue(int new_value) {
+  if (new_value == value) return;
+  value = new_value;
+  markModified(VALUE);
+}
+
+void ViewObject::setBorder(bool new_border) {
+  if (new_border == border) return;
+  border = new_border;
+  markModified(APPEARANCE);
+  if (location != NO_LOCATION) setLocation(location);
+}
+
+void ViewObject::setColor(Color new_color) {
+  if (new_color == color) return;
+  color = new_color;
+  markModified(APPEARANCE);
+}
+
+void ViewObject::setViewString(std::string new_view_string) {
+  if (new_view_string == view_string) return;
+  view_string = new_view_string;
+  markModified(APPEARANCE);
+}
+
+int ViewObject::eventHandler(const Event *p_e) {
+  if (p_e->getType() != VIEW_EVENT) return Object::eventHandler(p_e);
+  const EventView *p_ve = dynamic_cast<const EventView *>(p_e);
+  if (!p_ve || p_ve->getTag() != view_string) return 0;
+  setValue(p_ve->getDelta() ? value + p_ve->getValue() : p_ve->getValue());
+  return 1;
+}
+
+std::string ViewObject::displayString() const {
+  if (border && draw_value) return " " + view_string + " " + toString(value) + " ";
+  if (border) return " " + view_string + " ";
+  if (draw_value) return view_string + " " + toString(value);
+  return view_string;
+}
+
+int ViewObject::draw() {
+  const DisplayManager &display = DisplayManager::getInstance();
+  const std::string s = displayString();
+  const Vector p = viewToWorld(getPosition());
+  int result = display.drawText(p, s, JUSTIFY_CENTER, color);
+  if (border) {
+    const int n = static_cast<int>(s.size());
+    const int h = n / 2;
+    const std::string dashes(s.size(), '-');
+    result += display.drawText(Vector(p.getX(), p.getY() - 1), dashes, JUSTIFY_CENTER, color);
+    result += display.drawText(Vector(p.getX(), p.getY() + 1), dashes, JUSTIFY_CENTER, color);
+    result += display.drawCharacter(Vector(p.getX() - h - 1, p.getY()), '|', color, 0);
+    result += display.drawCharacter(Vector(p.getX() - h - 1 + n + 1, p.getY()), '|', color, 0);
+  }
+  return result;
+}
+
+}  // namespace kx

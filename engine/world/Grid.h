@@ -1,0 +1,80 @@
+#pragma once
+/// \file
+/// Grid: the spatial index that answers collision queries.
+
+#include <vector>
+
+#include "core/ObjectList.h"
+#include "core/Vector.h"
+
+namespace kx {
+
+class Object;
+
+/// Divides the world from (0, 0) to the boundary's extents into equal cells and keeps,
+/// per cell, the active solid objects whose boxes touch it. One more list holds every
+/// object whose box reaches outside the grid. A cell key is (column, row); (-1, -1)
+/// stands for that out-of-bounds list.
+class Grid {
+ public:
+  Grid();
+
+  /// Allocates the cells for the world boundary of this moment. Returns 0, or -1 when
+  /// the cells already exist or cannot be allocated.
+  int startUp();
+  /// Frees the cells and empties the out-of-bounds list.
+  void shutDown();
+  bool isStarted() const { return allocated; }
+
+  /// Adds the object to every cell its box touches at its position. Returns 0, or -1.
+  int insertObject(Object *p_o);
+  /// Removes an active solid object from the cells of its position. Returns 0, or -1.
+  int removeObject(Object *p_o);
+  /// Moves the object from the cells of its position to those of `where`; call it before
+  /// the position changes. Returns 0, or -1.
+  int updatePosition(Object *p_o, Vector where);
+  /// Removes every reference to the object from every cell, without reading it.
+  void drop(Object *p_o);
+  /// The objects in the cells the object would touch at `where` whose boxes intersect
+  /// its box placed there, never the object itself, each once, in cell order.
+  ObjectList getCollisions(const Object *p_o, Vector where) const;
+
+  /// The keys of the cells an object touches at a position, in key order (row first,
+  /// then column; (-1, -1) first when it reaches outside).
+  struct Key {
+    int col;
+    int row;
+    bool operator==(const Key &other) const { return col == other.col && row == other.row; }
+  };
+  std::vector<Key> cellsOf(const Object *p_o, Vector where) const;
+  /// A copy of one cell's list; (-1, -1) gives the out-of-bounds list. Empty for a
+  /// key outside the grid.
+  ObjectList cellObjects(int col, int row) const;
+
+  int getNumCols() const { return m_num_cols; }
+  int getNumRows() const { return m_num_rows; }
+  int getCellWidth() const { return cell_width; }
+  int getCellHeight() const { return cell_height; }
+
+ private:
+  /// The block of cells an object covers: columns c0..c1, rows r0..r1 (clamped to the
+  /// grid, possibly empty), and whether its box reaches outside.
+  struct Range {
+    int c0, r0, c1, r1;
+    bool out;
+    bool contains(int col, int row) const;
+  };
+  Range rangeOf(const Object *p_o, Vector where) const;
+  ObjectList *listAt(int col, int row);
+  const ObjectList *listAt(int col, int row) const;
+
+  std::vector<std::vector<ObjectList>> cells;
+  bool allocated;
+  ObjectList out_of_bounds;
+  int m_num_cols;
+  int m_num_rows;
+  int cell_width;
+  int cell_height;
+};
+
+}  // namespace kx

@@ -1,0 +1,329 @@
+#include "world/SceneGraph.h"
+
+#include "core/GameManager.h"
+#include "core/LogManager.h"
+
+namespace kx {
+
+namespace {
+
+bool validAltitude(int altitude) {
+  return altitude >= 0 && altitude <= MAX_ALTITUDE;
+}
+
+// While the game is over, objects are torn down in any order: most list failures are
+// then neither logged nor counted.
+bool gameOver() {
+  return GameManager::getInstance().getGameOver();
+}
+
+bool listHas(const ObjectList &list, const Object *p_o) {
+  const int n = list.getCount();
+  for (int i = 0; i < n; i++)
+    if (list[i] == p_o) return true;
+  return false;
+}
+
+}  // namespace
+
+SceneGraph::SceneGraph() {}
+
+int SceneGraph::startUp() {
+  type_map.clear();
+  LogManager::getInstance().writeLog(1, "Scenegraph configuration: GRID");
+  return grid.startUp();
+}
+
+void SceneGraph::shutDown() {
+  type_map.clear();
+  grid.shutDown();
+}
+
+int SceneGraph::insertObject(Object *p_o) {
+  LogManager &log_manager = LogManager::getInstance();
+  if (!p_o) return -1;
+  if (!p_o->isActive()) return inactive_objects.insert(p_o);
+  if (objects.insert(p_o) != 0) {
+    log_manager.writeLog(
+        "SceneGraph::insertObject(): Error! unable to insert active Object (id %d)", p_o->getId());
+    return -1;
+  }
+  if (type_map[p_o->getType()].insert(p_o) != 0) {
+    log_manager.writeLog(
+        "SceneGraph::insertObject(): Error! unable to insert Object (id %d) into type map",
+        p_o->getId());
+    return -1;
+  }
+  if (p_o->isSolid()) {
+    if (solid_objects.insert(p_o) != 0) {
+      log_manager.writeLog(
+          "SceneGraph::insertObject(): Error! unable to insert solid Object (id %d)", p_o->getId());
+      return -1;
+    }
+    if (grid.insertObject(p_o) != 0) {
+      log_manager.writeLog("SceneGraph::insertObject(): Error! unable to add to Grid (id %d)",
+                           p_o->getId());
+      return -1;
+    }
+  }
+  if (!p_o->isVisible()) return 0;
+  const int altitude = p_o->getAltitude();
+  if (!validAltitude(altitude)) {
+    log_manager.writeLog("SceneGraph::insertObject(): Warning! Altitude %d not in range [%d,%d]",
+                         altitude, 0, MAX_ALTITUDE);
+    return -1;
+  }
+  if (visible_objects[altitude].insert(p_o) != 0) {
+    log_manager.writeLog(
+        "SceneGraph::insertObject(): Error! unable to insert visible object (id %d)", p_o->getId());
+    return -1;
+  }
+  return 0;
+}
+
+int SceneGraph::removeObject(Object *p_o) {
+  if (!p_o) return -1;
+  if (!p_o->isActive()) return inactive_objects.remove(p_o);
+  bool failed = objects.remove(p_o) != 0;
+  auto entry = type_map.find(p_o->getType());
+  if (entry == type_map.end() || entry->second.remove(p_o) != 0) failed = true;
+  if (p_o->isVisible()) {
+    const int altitude = p_o->getAltitude();
+    if (!validAltitude(altitude) || visible_objects[altitude].remove(p_o) != 0) failed = true;
+  }
+  if (p_o->isSolid()) {
+    if (solid_objects.remove(p_o) != 0) failed = true;
+    if (grid.removeObject(p_o) != 0) failed = true;
+  }
+  if (failed) {
+    LogManager::getInstance().writeLog(
+        "SceneGraph::removeObject(): Error removing Object (id %d)! Pointer is %p.", p_o->getId(),
+        static_cast<void *>(p_o));
+    return -1;
+  }
+  return 0;
+}
+
+ObjectList SceneGraph::objectsOfType(std::string type) {
+  return type_map[type];
+}
+
+ObjectList SceneGraph::visibleObjects(int altitude) const {
+  if (!validAltitude(altitude)) {
+    LogManager::getInstance().writeLog(
+        "SceneGraph::visibleObjects(): Warning! altitude %d not in [%d,%d].", altitude, 0,
+        MAX_ALTITUDE);
+    return ObjectList();
+  }
+  return visible_objects[altitude];
+}
+
+int SceneGraph::updateActive(Object *p_o, bool new_active) {
+  if (!p_o) return -1;
+  if (new_active == p_o->isActive()) return 0;
+  LogManager &log_manager = LogManager::getInstance();
+  const bool quiet = gameOver();
+  bool failed = false;
+  const std::string type = p_o->getType();
+  auto check = [&](bool ok, const char *message) {
+    if (ok || quiet) return;
+    log_manager.writeLog(message, type.c_str());
+    failed = true;
+  };
+  if (p_o->isActive()) {
+    check(objects.remove(p_o) == 0,
+          "SceneGraph::updateActive(): remove object (%s) failed for objects!");
+    auto entry = type_map.find(type);
+    if (entry == type_map.end() || entry->second.remove(p_o) != 0) failed = true;
+    if (p_o->isVisible()) {
+      const int altitude = p_o->getAltitude();
+      check(validAltitude(altitude) && visible_objects[altitude].remove(p_o) == 0,
+            "SceneGraph::updateActive(): remove visible object (%s) failed for visible_objects!");
+    }
+    if (p_o->isSolid()) {
+      check(solid_objects.remove(p_o) == 0,
+            "SceneGraph::updateActive(): remove object (%s) failed for solid_objects!");
+      if (grid.removeObject(p_o) != 0) return -1;
+    }
+    check(inactive_objects.insert(p_o) == 0,
+          "SceneGraph::updateActive(): insert object (%s) failed for inactive_objects!");
+  } else {
+    check(objects.insert(p_o) == 0,
+          "SceneGraph::updateActive(): insert Object (%s) failed for objects!");
+    if (type_map[type].insert(p_o) != 0) {
+      log_manager.writeLog(
+          "SceneGraph::updateActive(): Error! insert Object (%s) failed for type map!",
+          type.c_str());
+      return -1;
+    }
+    if (p_o->isVisible()) {
+      const int altitude = p_o->getAltitude();
+      check(validAltitude(altitude) && visible_objects[altitude].insert(p_o) == 0,
+            "SceneGraph::updateActive(): insert Object (%s) failed for visible_objects!");
+    }
+    if (p_o->isSolid()) {
+      check(solid_objects.insert(p_o) == 0,
+            "SceneGraph::updateActive(): insert object (%s) failed for solid_objects!");
+      if (grid.insertObject(p_o) != 0) return -1;
+    }
+    check(inactive_objects.remove(p_o) == 0,
+          "SceneGraph::updateActive(): remove object (%s) failed for inactive_objects!");
+  }
+  return failed ? -1 : 0;
+}
+
+int SceneGraph::updateVisible(Object *p_o, bool new_visible) {
+  if (!p_o || !p_o->isActive() || new_visible == p_o->isVisible()) return 0;
+  const int altitude = p_o->getAltitude();
+  const bool valid = validAltitude(altitude);
+  if (new_visible) {
+    if ((!valid || visible_objects[altitude].insert(p_o) != 0) && !gameOver()) {
+      LogManager::getInstance().writeLog(
+          "SceneGraph::updateVisible(): unable to add visible object (%s)", p_o->getType().c_str());
+      return -1;
+    }
+  } else {
+    if ((!valid || visible_objects[altitude].remove(p_o) != 0) && !gameOver()) {
+      LogManager::getInstance().writeLog(
+          "SceneGraph::updateVisible(): unable to remove visible object (%s)",
+          p_o->getType().c_str());
+      return -1;
+    }
+  }
+  return 0;
+}
+
+int SceneGraph::updateAltitude(Object *p_o, int new_altitude) {
+  if (!p_o || !p_o->isActive()) return 0;
+  LogManager &log_manager = LogManager::getInstance();
+  if (!validAltitude(new_altitude)) {
+    log_manager.writeLog(
+        "SceneGraph::updateAltitude(): New altitude %d not in [%d,%d]!  No update.", new_altitude,
+        0, MAX_ALTITUDE);
+    return -1;
+  }
+  const int old_altitude = p_o->getAltitude();
+  if (!validAltitude(old_altitude)) {
+    log_manager.writeLog(
+        "SceneGraph::updateAltitude(): Old altitude %d not in [%d,%d]! This is unxepected. No "
+        "update.",
+        old_altitude, 0, MAX_ALTITUDE);
+    return -1;
+  }
+  if (!p_o->isVisible()) return 0;
+  if (visible_objects[old_altitude].remove(p_o) != 0 && !gameOver()) {
+    log_manager.writeLog("SceneGraph::updateAltitude(): remove from old altitude (%d) failed!",
+                         old_altitude);
+    log_manager.writeLog("\tObject: type %s, id %d, p %p", p_o->getType().c_str(), p_o->getId(),
+                         static_cast<void *>(p_o));
+    return -1;
+  }
+  if (visible_objects[new_altitude].insert(p_o) != 0) {
+    log_manager.writeLog(
+        "SceneGraph::updateAltitude()): insert visible object at altitude %d failed!",
+        new_altitude);
+    return -1;
+  }
+  return 0;
+}
+
+int SceneGraph::updateSolidness(Object *p_o, Solidness new_solidness) {
+  if (!p_o || !p_o->isActive()) return 0;
+  LogManager &log_manager = LogManager::getInstance();
+  const bool solid_now = p_o->isSolid();
+  if (solid_now && new_solidness == SPECTRAL) {
+    if (solid_objects.remove(p_o) != 0 && !gameOver())
+      log_manager.writeLog("SceneGraph::updateSolidness(): unable to remove solid object (%s)",
+                           p_o->getType().c_str());
+    if (grid.removeObject(p_o) != 0) return -1;
+  }
+  if (solid_now || new_solidness == SPECTRAL) return 0;
+  if (solid_objects.insert(p_o) == 0 || gameOver()) {
+    log_manager.writeLog(20, "SceneGraph::updateSolidness(): Adding to grid.");
+    if (grid.insertObject(p_o) != 0) {
+      log_manager.writeLog(
+          "SceneGraph::updateSolidness(): Error! unable to insert solid object (%d) into grid",
+          p_o->getId());
+      return -1;
+    }
+    return 0;
+  }
+  log_manager.writeLog("SceneGraph::updateSolidness(): Error! unable to insert solid object");
+  return -1;
+}
+
+int SceneGraph::updatePosition(Object *p_o, Vector new_position) {
+  if (!p_o || !p_o->isSolid() || !p_o->isActive()) return 0;
+  if (grid.updatePosition(p_o, new_position) != 0) {
+    LogManager::getInstance().writeLog(
+        "SceneGraph::updatePosition(): Error! Calling grid updatePosition (Object %d).",
+        p_o->getId());
+    return -1;
+  }
+  return 0;
+}
+
+int SceneGraph::updateType(Object *p_o, std::string new_type) {
+  if (!p_o) return -1;
+  LogManager &log_manager = LogManager::getInstance();
+  const std::string old_type = p_o->getType();
+  auto entry = type_map.find(old_type);
+  const bool removed = entry != type_map.end() && entry->second.remove(p_o) == 0;
+  if (!removed && !gameOver()) {
+    log_manager.writeLog("SceneGraph::updateType(): Error! Unable to remove Object (%d) type %s",
+                         p_o->getId(), old_type.c_str());
+    return -1;
+  }
+  // An inactive object is in no type list; it joins the map under its type when it is
+  // activated, never before (the map must only hold active objects).
+  if (!p_o->isActive()) return -1;
+  if (type_map[new_type].insert(p_o) != 0 && !gameOver()) {
+    log_manager.writeLog("SceneGraph::updateType(): Error! Unable to insert Object (%d) type %s",
+                         p_o->getId(), old_type.c_str());
+    return -1;
+  }
+  return 0;
+}
+
+Object *SceneGraph::firstObject() const {
+  if (!objects.isEmpty()) return objects[0];
+  if (!inactive_objects.isEmpty()) return inactive_objects[0];
+  return nullptr;
+}
+
+bool SceneGraph::contains(const Object *p_o) const {
+  return listHas(objects, p_o) || listHas(inactive_objects, p_o);
+}
+
+void SceneGraph::refile() {
+  const int n = objects.getCount();
+  for (int i = 0; i < n; i++) {
+    Object *p_o = objects[i];
+    type_map[p_o->getType()].insert(p_o);
+    if (p_o->isSolid() && grid.isStarted()) grid.insertObject(p_o);
+  }
+}
+
+void SceneGraph::drop(Object *p_o) {
+  auto all = [p_o](ObjectList &list) {
+    while (list.remove(p_o) == 0) {
+    }
+  };
+  all(objects);
+  all(solid_objects);
+  for (ObjectList &list : visible_objects) all(list);
+  all(inactive_objects);
+  for (auto &entry : type_map) all(entry.second);
+  grid.drop(p_o);
+}
+
+void SceneGraph::forgetAll() {
+  objects.clear();
+  solid_objects.clear();
+  for (ObjectList &list : visible_objects) list.clear();
+  inactive_objects.clear();
+  type_map.clear();
+  grid.shutDown();
+}
+
+}  // namespace kx
