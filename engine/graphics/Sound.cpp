@@ -3,7 +3,6 @@
 #include <SFML/Audio/InputSoundFile.hpp>
 #include <SFML/Audio/Sound.hpp>
 #include <SFML/Audio/SoundBuffer.hpp>
-
 #include <algorithm>
 #include <vector>
 

@@ -42,7 +42,9 @@ struct FrameCase {
   std::vector<std::string> cells;
 };
 
-void PrintTo(const FrameCase &c, std::ostream *os) { *os << c.name; }
+void PrintTo(const FrameCase &c, std::ostream *os) {
+  *os << c.name;
+}
 
 class FrameDraw : public DisplayWindow, public ::testing::WithParamInterface<FrameCase> {
  protected:
