@@ -455,7 +455,9 @@ ResourceManager::ResourceManager() : sprite(), sprite_count(0), sound_count(0), 
   setType("ResourceManager");
 }
 
-ResourceManager::~ResourceManager() { deleteSprites(); }
+ResourceManager::~ResourceManager() {
+  deleteSprites();
+}
 
 ResourceManager &ResourceManager::getInstance() {
   static ResourceManager resource_manager;
@@ -548,8 +550,7 @@ int ResourceManager::loadSprite(std::string filename, std::string label) {
 }
 
 Sprite *ResourceManager::getSprite(std::string label) const {
-  LogManager::getInstance().writeLog(5, "RM::getSprite(): Looking for sprite '%s'.",
-                                     label.c_str());
+  LogManager::getInstance().writeLog(5, "RM::getSprite(): Looking for sprite '%s'.", label.c_str());
   for (int i = 0; i < sprite_count; i++)
     if (sprite[i]->getLabel() == label) return sprite[i];
   LogManager::getInstance().writeLog("RM::getSprite(): Warning! Sprite '%s' not found.",

@@ -2,13 +2,14 @@
 // freezing, bounding boxes and text forms. Drawing runs in a started headless engine,
 // where every character fails to draw, so the animation must still advance.
 
+#include "graphics/Animation.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "graphics/Animation.h"
 #include "graphics/Frame.h"
 #include "graphics/Sprite.h"
 #include "support/EngineFixture.h"
@@ -207,9 +208,11 @@ TEST_F(SpriteLogTest, NegativeCapacityIsReportedAndAcceptsNoFrames) {
     EXPECT_EQ(sprite.getFrameCount(), 0);
   }
   const auto lines = messages();
-  EXPECT_EQ(kxtest::countMessages(lines, "Sprite::Sprite(): Error! Unable to allocate -1 frames."), 1);
-  EXPECT_EQ(
-      kxtest::countMessages(lines, "Sprite::Sprite(): Error! Unable to allocate -2147483648 frames."), 1);
+  EXPECT_EQ(kxtest::countMessages(lines, "Sprite::Sprite(): Error! Unable to allocate -1 frames."),
+            1);
+  EXPECT_EQ(kxtest::countMessages(
+                lines, "Sprite::Sprite(): Error! Unable to allocate -2147483648 frames."),
+            1);
 }
 
 TEST(FrameValue, ConstructorsAndAccessors) {

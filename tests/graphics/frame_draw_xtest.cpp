@@ -3,6 +3,7 @@
 // cells transparency skips, and, in the pixels, that a transparent cell lets what lies
 // beneath show while any drawn character (a space too) covers it.
 
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -17,6 +18,15 @@
 #include "graphics/display_window.h"
 
 namespace {
+
+#if defined(__SANITIZE_ADDRESS__)
+// The software GL driver unloads itself at exit, after which the leak checker can no
+// longer name the library its own small leaks come from (the system-library
+// suppressions would match it). Loading it once more, never to be unloaded, keeps it
+// mapped to the end.
+const bool keep_gl_driver_mapped =
+    dlopen("/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so", RTLD_NOW | RTLD_NODELETE) != nullptr;
+#endif
 
 using kxtest::DisplayWindow;
 using kxtest::findPixels;
@@ -42,7 +52,9 @@ struct FrameCase {
   std::vector<std::string> cells;
 };
 
-void PrintTo(const FrameCase &c, std::ostream *os) { *os << c.name; }
+void PrintTo(const FrameCase &c, std::ostream *os) {
+  *os << c.name;
+}
 
 class FrameDraw : public DisplayWindow, public ::testing::WithParamInterface<FrameCase> {
  protected:

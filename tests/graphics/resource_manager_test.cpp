@@ -38,9 +38,7 @@ TEST_F(ResourceManagerTest, FindsSpritesByExactLabel) {
   EXPECT_EQ(p_ship->getTransparency(), '#');
   EXPECT_EQ(p_words->getColor(), kx::MAGENTA);
 
-  const struct {
-    const char *label;
-  } missing[] = {{"Ship"}, {"SHIP"}, {"ship "}, {""}, {"word"}};
+  const struct { const char *label; } missing[] = {{"Ship"}, {"SHIP"}, {"ship "}, {""}, {"word"}};
   for (const auto &m : missing) {
     SCOPED_TRACE(m.label);
     EXPECT_EQ(rm.getSprite(m.label), nullptr);
@@ -109,9 +107,10 @@ TEST_F(ResourceManagerTest, CallsWhileStoppedAreRefused) {
 TEST_F(ResourceManagerTest, StartingTwiceWarnsAndKeepsTheSprites) {
   ASSERT_EQ(rm.loadSprite(SPRITES + "robust-ship.txt", "ship"), 0);
   EXPECT_EQ(rm.startUp(), -1);
-  EXPECT_EQ(kxtest::countMessages(
-                messages(), "ResourceManager::startup(): Warning! ResourceManager already started."),
-            1);
+  EXPECT_EQ(
+      kxtest::countMessages(
+          messages(), "ResourceManager::startup(): Warning! ResourceManager already started."),
+      1);
   EXPECT_EQ(rm.getSpriteCount(), 1);
   EXPECT_NE(rm.getSprite("ship"), nullptr);
 }

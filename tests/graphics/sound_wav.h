@@ -32,13 +32,13 @@ inline std::string wavBytes(const WavSpec &spec) {
   std::string out = "RIFF";
   putLittleEndian(out, 36 + claimed, 4);
   out += "WAVEfmt ";
-  putLittleEndian(out, 16, 4);                                     // format chunk size
-  putLittleEndian(out, 1, 2);                                      // PCM
-  putLittleEndian(out, spec.channels, 2);                          // channels
-  putLittleEndian(out, spec.sample_rate, 4);                       // frames per second
+  putLittleEndian(out, 16, 4);                                    // format chunk size
+  putLittleEndian(out, 1, 2);                                     // PCM
+  putLittleEndian(out, spec.channels, 2);                         // channels
+  putLittleEndian(out, spec.sample_rate, 4);                      // frames per second
   putLittleEndian(out, spec.sample_rate * spec.channels * 2, 4);  // bytes per second
-  putLittleEndian(out, spec.channels * 2, 2);                      // bytes per frame
-  putLittleEndian(out, 16, 2);                                     // bits per sample
+  putLittleEndian(out, spec.channels * 2, 2);                     // bytes per frame
+  putLittleEndian(out, 16, 2);                                    // bits per sample
   out += "data";
   putLittleEndian(out, claimed, 4);
   const double pi = std::acos(-1.0);

@@ -4,7 +4,6 @@
 // opened once per process with the output chosen by the environment.
 
 #include <gtest/gtest.h>
-
 #include <stdlib.h>
 
 #include <chrono>
@@ -49,7 +48,8 @@ TEST_F(SoundWaveTest, PlayedToneReachesTheWaveFile) {
                                       "sample-type = int16\n"
                                       "frequency = 44100\n"
                                       "[wave]\n"
-                                      "file = " + out + "\n");
+                                      "file = " +
+                                          out + "\n");
   setenv("ALSOFT_CONF", conf.c_str(), 1);
   setenv("ALSOFT_DRIVERS", "wave", 1);
   ASSERT_EQ(startEngine(), 0);
