@@ -44,11 +44,12 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
   if (!mkdtemp(name)) return 0;
   work_dir = name;
   sprite_path = work_dir + "/input.txt";
-  if (chdir(work_dir.c_str()) != 0) return 0;
-  std::ofstream(work_dir + "/kx-config.txt") << "headless:true,";
+  // The working directory stays as it is: libFuzzer reads its corpus paths from it.
+  const std::string config = work_dir + "/kx-config.txt";
+  std::ofstream(config) << "headless:true,";
+  setenv("KESTRIX_CONFIG", config.c_str(), 1);
   // The log is thrown away, but written at the highest level so every message is formatted.
   setenv("KESTRIX_LOG", "/dev/null", 1);
-  unsetenv("KESTRIX_CONFIG");
   if (kx::GameManager::getInstance().startUp() != 0) {
     std::fprintf(stderr, "sprite_fuzz: the engine did not start\n");
     std::abort();

@@ -47,11 +47,21 @@ void *operator new(std::size_t n) {
   if (void *p = std::malloc(n ? n : 1)) return p;
   throw std::bad_alloc();
 }
-void *operator new[](std::size_t n) { return operator new(n); }
-void operator delete(void *p) noexcept { std::free(p); }
-void operator delete[](void *p) noexcept { std::free(p); }
-void operator delete(void *p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void *p, std::size_t) noexcept { std::free(p); }
+void *operator new[](std::size_t n) {
+  return operator new(n);
+}
+void operator delete(void *p) noexcept {
+  std::free(p);
+}
+void operator delete[](void *p) noexcept {
+  std::free(p);
+}
+void operator delete(void *p, std::size_t) noexcept {
+  std::free(p);
+}
+void operator delete[](void *p, std::size_t) noexcept {
+  std::free(p);
+}
 
 namespace {
 
@@ -146,8 +156,9 @@ void bruteForceUpdate() {
 // Time per object and step, shown in seconds (e.g. "250n" is 250 ns).
 void reportPerObject(benchmark::State &state, int n) {
   state.SetItemsProcessed(state.iterations() * n);
-  state.counters["time_per_object"] = benchmark::Counter(
-      static_cast<double>(n), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  state.counters["time_per_object"] =
+      benchmark::Counter(static_cast<double>(n), benchmark::Counter::kIsIterationInvariantRate |
+                                                     benchmark::Counter::kInvert);
 }
 
 void BM_WorldUpdateGrid(benchmark::State &state) {
@@ -173,10 +184,10 @@ BENCHMARK(BM_WorldUpdateBruteForce)->Arg(100)->Arg(1000)->Arg(10000)->Unit(bench
 // Measured in a child process that exits without tearing the 100,000 objects down (the
 // world's lists make a teardown of that size slow, and it is not what is measured).
 struct ObjectCost {
-  double size;           // sizeof(Object)
-  double own_bytes;      // bytes allocated through operator new per object, itself included
-  double heap_bytes;     // heap growth per object, the world's lists included
-  double total_mb;       // heap growth for all of them, in MB
+  double size;        // sizeof(Object)
+  double own_bytes;   // bytes allocated through operator new per object, itself included
+  double heap_bytes;  // heap growth per object, the world's lists included
+  double total_mb;    // heap growth for all of them, in MB
 };
 
 ObjectCost measureObjects(int count) {
@@ -189,13 +200,18 @@ ObjectCost measureObjects(int count) {
     ensureEngine();
     kx::WorldManager &world = kx::WorldManager::getInstance();
     world.setBoundary(kx::Box(kx::Vector(0, 0), 80, 24));
-    const std::size_t heap_before = mallinfo2().uordblks;
+    // Blocks in use from the heap plus the large blocks malloc maps on its own.
+    auto heapInUse = [] {
+      const struct mallinfo2 info = mallinfo2();
+      return info.uordblks + info.hblkhd;
+    };
+    const std::size_t heap_before = heapInUse();
     const long long new_before = new_bytes;
     for (int i = 0; i < count; i++) {
       kx::Object *o = new kx::Object;
       o->setPosition(kx::Vector(static_cast<float>(i % 80), static_cast<float>((i / 80) % 24)));
     }
-    const std::size_t heap_after = mallinfo2().uordblks;
+    const std::size_t heap_after = heapInUse();
     ObjectCost c;
     c.size = sizeof(kx::Object);
     c.own_bytes = static_cast<double>(new_bytes - new_before) / count;
@@ -206,7 +222,8 @@ ObjectCost measureObjects(int count) {
   }
   close(fds[1]);
   if (pid > 0) {
-    if (read(fds[0], &cost, sizeof(cost)) != static_cast<ssize_t>(sizeof(cost))) cost = ObjectCost{};
+    if (read(fds[0], &cost, sizeof(cost)) != static_cast<ssize_t>(sizeof(cost)))
+      cost = ObjectCost{};
     waitpid(pid, nullptr, 0);
   }
   close(fds[0]);

@@ -2,6 +2,7 @@
 /// \file
 /// Box: an axis-aligned rectangle; both edges are included in every test.
 
+#include <iosfwd>
 #include <string>
 
 #include "core/Vector.h"
@@ -29,6 +30,12 @@ class Box {
 
   /// e.g. "(0,0) h: 80 v: 24".
   std::string toString() const;
+
+  /// Writes the record to the stream (see SerializeBytes.h). Returns 0, or -1 when the
+  /// stream is bad afterwards.
+  int serialize(std::stringstream *p_ss) const;
+  /// Reads a record written by serialize. Returns 0, or -1 when the stream is bad.
+  int deserialize(std::stringstream *p_ss);
 
  private:
   Vector corner;

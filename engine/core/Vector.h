@@ -2,6 +2,7 @@
 /// \file
 /// Vector: a 2-D position, velocity or direction in character cells.
 
+#include <iosfwd>
 #include <string>
 
 namespace kx {
@@ -38,6 +39,12 @@ class Vector {
 
   /// "(x,y)", e.g. "(1.5,-2)".
   std::string toString() const;
+
+  /// Writes the record to the stream (see SerializeBytes.h). Returns 0, or -1 when the
+  /// stream is bad afterwards.
+  int serialize(std::stringstream *p_ss) const;
+  /// Reads a record written by serialize. Returns 0, or -1 when the stream is bad.
+  int deserialize(std::stringstream *p_ss);
 
  private:
   float x;

@@ -2,6 +2,7 @@
 /// \file
 /// Animation: one object's playback state of a sprite.
 
+#include <iosfwd>
 #include <string>
 
 #include "core/Box.h"
@@ -39,6 +40,12 @@ class Animation {
   Box getBox() const;
   /// "sprite <name>, frame_idx <index>".
   std::string toString() const;
+
+  /// Writes the record to the stream (see SerializeBytes.h). Returns 0, or -1 when the
+  /// stream is bad afterwards.
+  int serialize(std::stringstream *p_ss) const;
+  /// Reads a record written by serialize. Returns 0, or -1 when the stream is bad.
+  int deserialize(std::stringstream *p_ss);
 
  private:
   Sprite *p_sprite;

@@ -3,6 +3,7 @@
 #include <SFML/Audio/Music.hpp>
 
 #include "core/LogManager.h"
+#include "graphics/SoundFile.h"
 
 namespace kx {
 
@@ -16,6 +17,13 @@ Music::Music() : label("[Undefined]") {}
 Music::~Music() = default;
 
 int Music::loadMusic(std::string filename) {
+  if (!isSafeSoundFile(filename)) {
+    if (p_stream) {
+      p_stream->music.stop();
+      p_stream->is_open = false;
+    }
+    return -1;
+  }
   if (!p_stream) p_stream = std::make_unique<Stream>();
   // A failed open leaves the slot with no file, whatever it held before.
   p_stream->is_open = p_stream->music.openFromFile(filename);

@@ -2,6 +2,7 @@
 /// \file
 /// Shape: a small filled circle, square or triangle drawn in pixels at an object's position.
 
+#include <iosfwd>
 #include <string>
 
 #include "core/Color.h"
@@ -45,6 +46,12 @@ class Shape {
 
   /// For example "circle, size 24.000000, White, 255".
   std::string toString() const;
+
+  /// Writes the record to the stream (see SerializeBytes.h). Returns 0, or -1 when the
+  /// stream is bad afterwards.
+  int serialize(std::stringstream *p_ss) const;
+  /// Reads a record written by serialize. Returns 0, or -1 when the stream is bad.
+  int deserialize(std::stringstream *p_ss);
 
  private:
   Color color;

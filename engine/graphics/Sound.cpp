@@ -1,11 +1,44 @@
 #include "graphics/Sound.h"
 
+#include <SFML/Audio/InputSoundFile.hpp>
 #include <SFML/Audio/Sound.hpp>
 #include <SFML/Audio/SoundBuffer.hpp>
 
+#include <algorithm>
+#include <vector>
+
 #include "core/LogManager.h"
+#include "graphics/SoundFile.h"
 
 namespace kx {
+
+namespace {
+
+// Samples decoded per read while loading.
+const std::size_t CHUNK_SAMPLES = 16384;
+
+// Decodes the whole file. The samples grow with the data actually decoded, never with
+// the count the header claims, so a header that claims gigabytes costs nothing; a file
+// that holds less than its header claims, or a damaged format, is refused.
+bool decodeFile(const std::string &filename, std::vector<sf::Int16> &samples,
+                unsigned int &channels, unsigned int &sample_rate) {
+  if (!isSafeSoundFile(filename)) return false;
+  sf::InputSoundFile file;
+  if (!file.openFromFile(filename)) return false;
+  channels = file.getChannelCount();
+  sample_rate = file.getSampleRate();
+  const sf::Uint64 claimed = file.getSampleCount();
+  std::vector<sf::Int16> chunk(CHUNK_SAMPLES);
+  while (samples.size() < claimed) {
+    const sf::Uint64 wanted = std::min<sf::Uint64>(CHUNK_SAMPLES, claimed - samples.size());
+    const sf::Uint64 got = file.read(chunk.data(), wanted);
+    if (got == 0) break;
+    samples.insert(samples.end(), chunk.begin(), chunk.begin() + static_cast<std::ptrdiff_t>(got));
+  }
+  return !samples.empty() && samples.size() == claimed;
+}
+
+}  // namespace
 
 // The samples and, once they have been loaded, the player on them.
 struct Sound::Player {
@@ -21,8 +54,12 @@ Sound::~Sound() {
 }
 
 int Sound::loadSound(std::string filename) {
+  std::vector<sf::Int16> samples;
+  unsigned int channels = 0, sample_rate = 0;
+  if (!decodeFile(filename, samples, channels, sample_rate)) return -1;
   if (!p_player) p_player = std::make_unique<Player>();
-  if (!p_player->buffer.loadFromFile(filename)) return -1;
+  if (!p_player->buffer.loadFromSamples(samples.data(), samples.size(), channels, sample_rate))
+    return -1;
   if (p_player->sound)
     p_player->sound->setBuffer(p_player->buffer);
   else
@@ -33,6 +70,7 @@ int Sound::loadSound(std::string filename) {
 void Sound::play(bool loop) {
   LogManager::getInstance().writeLog(5, "Sound::play(): Playing sound.");
   if (!p_player || !p_player->sound) return;
+  // Looping is set first, so a replay of a looping sound as a single shot never repeats.
   p_player->sound->setLoop(loop);
   p_player->sound->play();
 }

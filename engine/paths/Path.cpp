@@ -2,7 +2,9 @@
 
 namespace kx {
 
-bool Path::isDone() const { return index < 0 ? false : index >= getCount(); }
+bool Path::isDone() const {
+  return index < 0 ? false : index >= getCount();
+}
 
 Vector Path::getCurrent() const {
   if (isDone() || index < 0) return Vector(0, 0);

@@ -2,6 +2,7 @@
 /// \file
 /// Path: a list of waypoints an object can follow, with the index of the current one.
 
+#include <iosfwd>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,14 @@ class Path {
     return index == other.index && waypoints == other.waypoints;
   }
   bool operator!=(const Path &other) const { return !(*this == other); }
+
+  /// Writes the number of waypoints (8 bytes) and each waypoint; the index is not
+  /// written. Returns 0, or -1 when the stream is bad afterwards.
+  int serialize(std::stringstream *p_ss) const;
+  /// Replaces the waypoints with those read; the index starts at 0. A count larger
+  /// than the stream can hold fails the stream before anything is allocated.
+  /// Returns 0, or -1 when the stream is bad.
+  int deserialize(std::stringstream *p_ss);
 
  private:
   std::vector<Vector> waypoints;

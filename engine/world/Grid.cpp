@@ -106,8 +106,7 @@ int Grid::startUp() {
   const Box boundary = WorldManager::getInstance().getBoundary();
   m_num_cols = cellCount(boundary.getHorizontal(), static_cast<float>(cell_width));
   m_num_rows = cellCount(boundary.getVertical(), static_cast<float>(cell_height));
-  log_manager.writeLog(5, "Grid::startUp(): m_num_cols %d, m_num_rows %d", m_num_cols,
-                       m_num_rows);
+  log_manager.writeLog(5, "Grid::startUp(): m_num_cols %d, m_num_rows %d", m_num_cols, m_num_rows);
 
   try {
     cells.resize(static_cast<std::size_t>(m_num_rows));

@@ -1,5 +1,7 @@
 #include "world/Object.h"
 
+#include <limits>
+
 #include "core/EventKeyboard.h"
 #include "core/EventMouse.h"
 #include "core/GameManager.h"
@@ -7,7 +9,11 @@
 #include "core/utility.h"
 #include "graphics/ResourceManager.h"
 #include "input/InputManager.h"
+#include "network/EventNetwork.h"
 #include "network/NetworkManager.h"
+#include "paths/EventPath.h"
+#include "paths/PathFind.h"
+#include "paths/PathManager.h"
 #include "world/WorldManager.h"
 
 namespace kx {
@@ -23,12 +29,13 @@ int next_id = 1;
 Manager &managerFor(const std::string &event_type) {
   if (event_type == KEYBOARD_EVENT || event_type == MSE_EVENT) return InputManager::getInstance();
   if (event_type == STEP_EVENT) return GameManager::getInstance();
-  NetworkManager &network_manager = NetworkManager::getInstance();
-  if (network_manager.isValid(event_type)) return network_manager;
+  if (isNetworkEventType(event_type)) return NetworkManager::getInstance();
   return WorldManager::getInstance();
 }
 
-SceneGraph &sceneGraph() { return WorldManager::getInstance().getSceneGraph(); }
+SceneGraph &sceneGraph() {
+  return WorldManager::getInstance().getSceneGraph();
+}
 
 }  // namespace
 
@@ -36,7 +43,7 @@ Object::Object()
     : box(Vector(-0.5f, -0.5f), 0.99f, 0.99f),
       position(1, 1),
       speed(0),
-      id(next_id++),
+      id(next_id < std::numeric_limits<int>::max() ? next_id++ : next_id),  // never overflows
       altitude(MAX_ALTITUDE / 2),
       solidness(HARD),
       modified(ALL_OBJECT_ATTRIBUTES),
@@ -45,7 +52,8 @@ Object::Object()
       no_soft(false),
       follow_path(false),
       avoid_collisions(false),
-      type("(Undefined)") {
+      type("(Undefined)"),
+      p_path_find(nullptr) {
   shape.setType(UNDEFINED_SHAPE);
   WorldManager::getInstance().insertObject(this);
 }
@@ -58,10 +66,13 @@ Object::~Object() {
     if (unregisterInterest(name) != 0) managerFor(name).unregisterInterest(this, name);
   }
   event_names.clear();
+  setPathFind(nullptr);
   WorldManager::getInstance().removeObject(this);
 }
 
-void Object::releaseLastId() { next_id--; }
+void Object::releaseLastId() {
+  next_id--;
+}
 
 void Object::setNoSoft(bool new_no_soft) {
   no_soft = new_no_soft;
@@ -70,7 +81,8 @@ void Object::setNoSoft(bool new_no_soft) {
 
 void Object::setId(int new_id) {
   if (new_id == id) return;
-  if (new_id >= next_id) next_id = new_id + 1;
+  // The largest id leaves the counter where it is rather than overflowing it.
+  if (new_id >= next_id && new_id < std::numeric_limits<int>::max()) next_id = new_id + 1;
   id = new_id;
   modified |= ID;
 }
@@ -89,7 +101,30 @@ int Object::setPosition(Vector new_position) {
   return 0;
 }
 
-int Object::eventHandler(const Event *) { return 0; }
+int Object::eventHandler(const Event *p_e) {
+  if (p_e->getType() != PATH_EVENT) return 0;
+  const auto *p_path_event = dynamic_cast<const EventPath *>(p_e);
+  if (p_path_event == nullptr) {
+    LogManager::getInstance().writeLog(
+        "Object::eventHandler(): Error! Dynamic cast to EventPath failed.");
+    return 0;
+  }
+  if (p_path_event->getResult() == PATH_FOUND) {
+    setPath(p_path_event->getPath());
+    setFollowPath(true);
+  }
+  setPathFind(nullptr);
+  return 1;
+}
+
+void Object::setPathFind(PathFind *p_new_path_find) {
+  if (p_new_path_find == p_path_find) return;
+  if (p_path_find != nullptr) {
+    PathManager::getInstance().removeSearch(p_path_find);
+    delete p_path_find;
+  }
+  p_path_find = p_new_path_find;
+}
 
 int Object::setSolidness(Solidness new_solid) {
   if (new_solid == solidness) return 0;
@@ -124,7 +159,9 @@ int Object::setAltitude(int new_altitude) {
   return 0;
 }
 
-void Object::setDirection(Vector new_direction) { direction = new_direction; }
+void Object::setDirection(Vector new_direction) {
+  direction = new_direction;
+}
 
 void Object::setVelocity(Vector new_velocity) {
   speed = new_velocity.getMagnitude();
@@ -213,7 +250,9 @@ Vector Object::getVelocity() const {
   return v;
 }
 
-Vector Object::predictPosition() const { return position + getVelocity(); }
+Vector Object::predictPosition() const {
+  return position + getVelocity();
+}
 
 void Object::setPath(Path new_path) {
   path = new_path;

@@ -15,6 +15,8 @@
 
 namespace kx {
 
+class PathFind;
+
 /// How an object takes part in collisions.
 enum Solidness : int {
   HARD = 0,      ///< collides; two HARD objects block each other
@@ -153,6 +155,11 @@ class Object {
   /// `advancePath`).
   void applyAcceleration();
 
+  /// Takes over a path search started for this object (PathManager::findPath does
+  /// this); a search held before is removed from the path manager and deleted.
+  void setPathFind(PathFind *p_new_path_find);
+  PathFind *getPathFind() const { return p_path_find; }
+
  protected:
   /// Gives the most recently taken id back to the counter (for objects that use id 0).
   static void releaseLastId();
@@ -181,6 +188,7 @@ class Object {
   Shape shape;
   std::vector<std::string> event_names;  // at most MAX_OBJ_EVENTS
   Path path;
+  PathFind *p_path_find;  // owned
 };
 
 }  // namespace kx

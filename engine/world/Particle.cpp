@@ -71,7 +71,9 @@ namespace {
 // which is written for that range; this C library's rand() reaches 2^31 - 1, so only its
 // low 15 bits are used. Still exactly one rand() call per value, so a seed repeats an
 // explosion.
-int rand15() { return std::rand() & 0x7FFF; }
+int rand15() {
+  return std::rand() & 0x7FFF;
+}
 
 }  // namespace
 
@@ -96,8 +98,9 @@ int explode(const Sprite *p_sprite, int frame_index, Vector position, int lifeti
       if (i >= characters.size()) return 0;
       const char ch = characters[i];
       if (ch == transparency) continue;
-      const Vector p(position.getX() + static_cast<float>(c) - static_cast<float>(width - 1) * 0.5f,
-                     position.getY() + static_cast<float>(r) - static_cast<float>(height - 1) * 0.5f);
+      const Vector p(
+          position.getX() + static_cast<float>(c) - static_cast<float>(width - 1) * 0.5f,
+          position.getY() + static_cast<float>(r) - static_cast<float>(height - 1) * 0.5f);
       Vector d = p - position;
       d.setX(d.getX() + static_cast<float>(rand15()) / 32767.0f * 1.5f - 0.75f);
       d.setY(d.getY() + static_cast<float>(rand15()) / 32767.0f * 1.5f - 0.75f);

@@ -7,11 +7,15 @@ namespace kx {
 
 namespace {
 
-bool validAltitude(int altitude) { return altitude >= 0 && altitude <= MAX_ALTITUDE; }
+bool validAltitude(int altitude) {
+  return altitude >= 0 && altitude <= MAX_ALTITUDE;
+}
 
 // While the game is over, objects are torn down in any order: most list failures are
 // then neither logged nor counted.
-bool gameOver() { return GameManager::getInstance().getGameOver(); }
+bool gameOver() {
+  return GameManager::getInstance().getGameOver();
+}
 
 bool listHas(const ObjectList &list, const Object *p_o) {
   const int n = list.getCount();
@@ -40,8 +44,8 @@ int SceneGraph::insertObject(Object *p_o) {
   if (!p_o) return -1;
   if (!p_o->isActive()) return inactive_objects.insert(p_o);
   if (objects.insert(p_o) != 0) {
-    log_manager.writeLog("SceneGraph::insertObject(): Error! unable to insert active Object (id %d)",
-                         p_o->getId());
+    log_manager.writeLog(
+        "SceneGraph::insertObject(): Error! unable to insert active Object (id %d)", p_o->getId());
     return -1;
   }
   if (type_map[p_o->getType()].insert(p_o) != 0) {
@@ -52,8 +56,8 @@ int SceneGraph::insertObject(Object *p_o) {
   }
   if (p_o->isSolid()) {
     if (solid_objects.insert(p_o) != 0) {
-      log_manager.writeLog("SceneGraph::insertObject(): Error! unable to insert solid Object (id %d)",
-                           p_o->getId());
+      log_manager.writeLog(
+          "SceneGraph::insertObject(): Error! unable to insert solid Object (id %d)", p_o->getId());
       return -1;
     }
     if (grid.insertObject(p_o) != 0) {
@@ -70,8 +74,8 @@ int SceneGraph::insertObject(Object *p_o) {
     return -1;
   }
   if (visible_objects[altitude].insert(p_o) != 0) {
-    log_manager.writeLog("SceneGraph::insertObject(): Error! unable to insert visible object (id %d)",
-                         p_o->getId());
+    log_manager.writeLog(
+        "SceneGraph::insertObject(): Error! unable to insert visible object (id %d)", p_o->getId());
     return -1;
   }
   return 0;
@@ -92,19 +96,23 @@ int SceneGraph::removeObject(Object *p_o) {
     if (grid.removeObject(p_o) != 0) failed = true;
   }
   if (failed) {
-    LogManager::getInstance().writeLog("SceneGraph::removeObject(): Error removing Object (id %d)! Pointer is %p.",
-                                       p_o->getId(), static_cast<void *>(p_o));
+    LogManager::getInstance().writeLog(
+        "SceneGraph::removeObject(): Error removing Object (id %d)! Pointer is %p.", p_o->getId(),
+        static_cast<void *>(p_o));
     return -1;
   }
   return 0;
 }
 
-ObjectList SceneGraph::objectsOfType(std::string type) { return type_map[type]; }
+ObjectList SceneGraph::objectsOfType(std::string type) {
+  return type_map[type];
+}
 
 ObjectList SceneGraph::visibleObjects(int altitude) const {
   if (!validAltitude(altitude)) {
-    LogManager::getInstance().writeLog("SceneGraph::visibleObjects(): Warning! altitude %d not in [%d,%d].",
-                                       altitude, 0, MAX_ALTITUDE);
+    LogManager::getInstance().writeLog(
+        "SceneGraph::visibleObjects(): Warning! altitude %d not in [%d,%d].", altitude, 0,
+        MAX_ALTITUDE);
     return ObjectList();
   }
   return visible_objects[altitude];
@@ -123,7 +131,8 @@ int SceneGraph::updateActive(Object *p_o, bool new_active) {
     failed = true;
   };
   if (p_o->isActive()) {
-    check(objects.remove(p_o) == 0, "SceneGraph::updateActive(): remove object (%s) failed for objects!");
+    check(objects.remove(p_o) == 0,
+          "SceneGraph::updateActive(): remove object (%s) failed for objects!");
     auto entry = type_map.find(type);
     if (entry == type_map.end() || entry->second.remove(p_o) != 0) failed = true;
     if (p_o->isVisible()) {
@@ -139,10 +148,12 @@ int SceneGraph::updateActive(Object *p_o, bool new_active) {
     check(inactive_objects.insert(p_o) == 0,
           "SceneGraph::updateActive(): insert object (%s) failed for inactive_objects!");
   } else {
-    check(objects.insert(p_o) == 0, "SceneGraph::updateActive(): insert Object (%s) failed for objects!");
+    check(objects.insert(p_o) == 0,
+          "SceneGraph::updateActive(): insert Object (%s) failed for objects!");
     if (type_map[type].insert(p_o) != 0) {
-      log_manager.writeLog("SceneGraph::updateActive(): Error! insert Object (%s) failed for type map!",
-                           type.c_str());
+      log_manager.writeLog(
+          "SceneGraph::updateActive(): Error! insert Object (%s) failed for type map!",
+          type.c_str());
       return -1;
     }
     if (p_o->isVisible()) {
@@ -167,14 +178,15 @@ int SceneGraph::updateVisible(Object *p_o, bool new_visible) {
   const bool valid = validAltitude(altitude);
   if (new_visible) {
     if ((!valid || visible_objects[altitude].insert(p_o) != 0) && !gameOver()) {
-      LogManager::getInstance().writeLog("SceneGraph::updateVisible(): unable to add visible object (%s)",
-                                         p_o->getType().c_str());
+      LogManager::getInstance().writeLog(
+          "SceneGraph::updateVisible(): unable to add visible object (%s)", p_o->getType().c_str());
       return -1;
     }
   } else {
     if ((!valid || visible_objects[altitude].remove(p_o) != 0) && !gameOver()) {
       LogManager::getInstance().writeLog(
-          "SceneGraph::updateVisible(): unable to remove visible object (%s)", p_o->getType().c_str());
+          "SceneGraph::updateVisible(): unable to remove visible object (%s)",
+          p_o->getType().c_str());
       return -1;
     }
   }
@@ -185,14 +197,16 @@ int SceneGraph::updateAltitude(Object *p_o, int new_altitude) {
   if (!p_o || !p_o->isActive()) return 0;
   LogManager &log_manager = LogManager::getInstance();
   if (!validAltitude(new_altitude)) {
-    log_manager.writeLog("SceneGraph::updateAltitude(): New altitude %d not in [%d,%d]!  No update.",
-                         new_altitude, 0, MAX_ALTITUDE);
+    log_manager.writeLog(
+        "SceneGraph::updateAltitude(): New altitude %d not in [%d,%d]!  No update.", new_altitude,
+        0, MAX_ALTITUDE);
     return -1;
   }
   const int old_altitude = p_o->getAltitude();
   if (!validAltitude(old_altitude)) {
     log_manager.writeLog(
-        "SceneGraph::updateAltitude(): Old altitude %d not in [%d,%d]! This is unxepected. No update.",
+        "SceneGraph::updateAltitude(): Old altitude %d not in [%d,%d]! This is unxepected. No "
+        "update.",
         old_altitude, 0, MAX_ALTITUDE);
     return -1;
   }
@@ -205,8 +219,9 @@ int SceneGraph::updateAltitude(Object *p_o, int new_altitude) {
     return -1;
   }
   if (visible_objects[new_altitude].insert(p_o) != 0) {
-    log_manager.writeLog("SceneGraph::updateAltitude()): insert visible object at altitude %d failed!",
-                         new_altitude);
+    log_manager.writeLog(
+        "SceneGraph::updateAltitude()): insert visible object at altitude %d failed!",
+        new_altitude);
     return -1;
   }
   return 0;
@@ -241,7 +256,8 @@ int SceneGraph::updatePosition(Object *p_o, Vector new_position) {
   if (!p_o || !p_o->isSolid() || !p_o->isActive()) return 0;
   if (grid.updatePosition(p_o, new_position) != 0) {
     LogManager::getInstance().writeLog(
-        "SceneGraph::updatePosition(): Error! Calling grid updatePosition (Object %d).", p_o->getId());
+        "SceneGraph::updatePosition(): Error! Calling grid updatePosition (Object %d).",
+        p_o->getId());
     return -1;
   }
   return 0;

@@ -54,7 +54,8 @@ int WorldManager::startUp() {
   view_slack = Vector(0, 0);
   p_view_following = nullptr;
   if (scene_graph.startUp() != 0) {
-    LogManager::getInstance().writeLog("WorldManager::startUp(): Error! Unable to startup Scenegraph");
+    LogManager::getInstance().writeLog(
+        "WorldManager::startUp(): Error! Unable to startup Scenegraph");
     return -1;
   }
   Manager::startUp();
@@ -111,6 +112,8 @@ int WorldManager::insertObject(Object *p_o) {
     log_manager.writeLog(2, "                              because WorldManager not started.");
     return -1;
   }
+  // A new object may reuse the address of one deleted earlier in this walk.
+  if (!removed.isEmpty()) removed.remove(p_o);
   return scene_graph.insertObject(p_o);
 }
 
@@ -143,7 +146,9 @@ ObjectList WorldManager::getAllObjects(bool inactive) const {
   return scene_graph.activeObjects();
 }
 
-ObjectList WorldManager::objectsOfType(std::string type) { return scene_graph.objectsOfType(type); }
+ObjectList WorldManager::objectsOfType(std::string type) {
+  return scene_graph.objectsOfType(type);
+}
 
 ObjectList WorldManager::getCollisions(const Object *p_o, Vector where) const {
   return scene_graph.getGrid().getCollisions(p_o, where);
@@ -196,8 +201,9 @@ int WorldManager::moveObject(Object *p_o, Vector where) {
         collisions = getCollisions(p_o, where);
         for (int i = 0; i < collisions.getCount(); i++) {
           if (collisions[i]->getSolidness() == HARD) {
-            LogManager::getInstance().writeLog(
-                5, "WorldManager::moveObject(): Double collision. Object (avoid obstacles) cannot move.");
+            LogManager::getInstance().writeLog(5,
+                                               "WorldManager::moveObject(): Double collision. "
+                                               "Object (avoid obstacles) cannot move.");
             return -1;
           }
         }
@@ -260,9 +266,9 @@ Vector WorldManager::getNormal(const Object *p_o, const Object *p_other) const {
     Vector normal;
   };
   const Side sides[] = {
-      {0, -h, Vector(0, -1)},  {0, h, Vector(0, 1)},   {-w, 0, Vector(-1, 0)},
-      {w, 0, Vector(1, 0)},    {-w, -h, Vector(-1, -1)}, {w, -h, Vector(1, -1)},
-      {-w, h, Vector(-1, 1)},  {w, h, Vector(1, 1)},
+      {0, -h, Vector(0, -1)}, {0, h, Vector(0, 1)},     {-w, 0, Vector(-1, 0)},
+      {w, 0, Vector(1, 0)},   {-w, -h, Vector(-1, -1)}, {w, -h, Vector(1, -1)},
+      {-w, h, Vector(-1, 1)}, {w, h, Vector(1, 1)},
   };
   for (const Side &side : sides) {
     Box shifted = b;
@@ -280,8 +286,7 @@ void WorldManager::draw() {
     for (int i = 0; i < n; i++) {
       Object *p_o = visible[i];
       // View objects are placed relative to the view and always drawn.
-      if (boxIntersectsBox(getWorldBox(p_o), view) || dynamic_cast<ViewObject *>(p_o))
-        p_o->draw();
+      if (boxIntersectsBox(getWorldBox(p_o), view) || dynamic_cast<ViewObject *>(p_o)) p_o->draw();
     }
   }
 }
@@ -309,8 +314,7 @@ void WorldManager::setViewPosition(Vector view_pos) {
 }
 
 void WorldManager::setViewSlack(Vector new_slack) {
-  if (new_slack.getX() < 0 || new_slack.getX() > 1 || new_slack.getY() < 0 ||
-      new_slack.getY() > 1)
+  if (new_slack.getX() < 0 || new_slack.getX() > 1 || new_slack.getY() < 0 || new_slack.getY() > 1)
     LogManager::getInstance().writeLog(
         "WorldManager::setViewSlack(): Warning! view slack units out of range [0-1]");
   view_slack = new_slack;

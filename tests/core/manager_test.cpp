@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -40,19 +39,16 @@ class Listener : public kx::Object {
   std::vector<std::string> *p_log;
 };
 
-class ManagerTest : public ::testing::Test {
+// Objects live in a started (headless) engine, whose world deletes them at shut-down.
+class ManagerTest : public kxtest::EngineFixture {
  protected:
-  Listener *make() {
-    objects.emplace_back(new Listener(&received));
-    return objects.back().get();
-  }
+  void SetUp() override { ASSERT_EQ(startEngine(), 0); }
+  Listener *make() { return new Listener(&received); }
   std::string tag(Listener *p, const std::string &type) {
     return std::to_string(p->getId()) + ":" + type;
   }
-  kxtest::TempDirectory temp;  // the log's standard-error fallback is all we need here
   OpenManager manager;
   std::vector<std::string> received;
-  std::vector<std::unique_ptr<Listener>> objects;
 };
 
 TEST_F(ManagerTest, NewManagerDispatchesToNobody) {
@@ -88,12 +84,10 @@ TEST_F(ManagerTest, RegisteringTwiceKeepsOneEntry) {
 
 TEST_F(ManagerTest, RefusedTypeIsNotRegistered) {
   Listener *a = make();
-  testing::internal::CaptureStderr();
   EXPECT_EQ(manager.registerInterest(a, "refused"), -1);
-  const std::string err = testing::internal::GetCapturedStderr();
-  EXPECT_NE(err.find("Manager(Manager)::registerInterest(): Event 'refused' not valid for this Manager"),
-            std::string::npos)
-      << err;
+  EXPECT_EQ(kxtest::countMessages(
+                messages(), "Manager(Manager)::registerInterest(): Event 'refused' not valid for this Manager"),
+            1);
 }
 
 TEST_F(ManagerTest, HundredTypesAtMostAndFreedSlotsAreReused) {

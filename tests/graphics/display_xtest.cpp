@@ -2,6 +2,7 @@
 // later characters hide earlier ones, text is justified, the shake moves glyphs only.
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -48,6 +49,15 @@ TEST_F(DisplayWindow, ConfiguredSizeSetsWindowAndCells) {
                         "window_horizontal_chars:40,window_vertical_chars:20,window_title:Other,"),
             0);
   EXPECT_EQ(window().getSize(), sf::Vector2u(640, 480));
+  // The X server knows the window by the configured title.
+  const std::string command =
+      "xdotool getwindowname " + std::to_string(static_cast<unsigned long>(window().getSystemHandle()));
+  FILE *pipe = popen(command.c_str(), "r");
+  ASSERT_NE(pipe, nullptr);
+  char title[64] = {};
+  ASSERT_NE(fgets(title, sizeof(title), pipe), nullptr);
+  pclose(pipe);
+  EXPECT_STREQ(title, "Other\n");
   EXPECT_FLOAT_EQ(kx::cellWidth(), 16.0f);
   EXPECT_FLOAT_EQ(kx::cellHeight(), 24.0f);
   // A character in the last cell is still inside the smaller window.

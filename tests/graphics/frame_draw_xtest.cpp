@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -40,6 +41,8 @@ struct FrameCase {
   float x, y;
   std::vector<std::string> cells;
 };
+
+void PrintTo(const FrameCase &c, std::ostream *os) { *os << c.name; }
 
 class FrameDraw : public DisplayWindow, public ::testing::WithParamInterface<FrameCase> {
  protected:

@@ -2,7 +2,10 @@
 // (ALSOFT_DRIVERS=null), which mixes in real time without a sound card. The WAV inputs
 // are sine tones written by the test.
 
+#include "graphics/Sound.h"
+
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <chrono>
 #include <string>
@@ -11,7 +14,6 @@
 #include "core/LogManager.h"
 #include "graphics/Music.h"
 #include "graphics/ResourceManager.h"
-#include "graphics/Sound.h"
 #include "graphics/sound_wav.h"
 #include "support/EngineFixture.h"
 
@@ -110,8 +112,8 @@ TEST_F(SoundTest, TheHundredAndFirstSoundIsRefused) {
   EXPECT_EQ(rm.getSoundCount(), 100);
   EXPECT_EQ(rm.getSound("extra"), nullptr);
   EXPECT_NE(rm.getSound("s99"), nullptr);
-  EXPECT_EQ(kxtest::countMessages(messages(),
-                                  "RM::loadSound(): Error! Unable to add more sounds (max is 100)."),
+  EXPECT_EQ(kxtest::countMessages(
+                messages(), "RM::loadSound(): Error! Unable to add more sounds (max is 100)."),
             1);
 }
 
@@ -188,6 +190,126 @@ TEST_F(SoundTest, TheFiftyFirstMusicIsRefused) {
   EXPECT_EQ(kxtest::countMessages(messages(),
                                   "RM::loadMusic(): Error! Unable to add more musics (max is 50)."),
             1);
+}
+
+// Damaged sound files: the sound loader refuses each with its one log line; the music
+// loader refuses damaged formats but streams a file that merely holds less than its
+// header claims. Neither takes memory for what a header claims.
+struct BadAudioCase {
+  const char *name;
+  std::string bytes;
+  bool streams;
+};
+
+std::string withSpec(void (*change)(kxtest::WavSpec &)) {
+  kxtest::WavSpec spec;
+  change(spec);
+  return kxtest::wavBytes(spec);
+}
+
+// The WAV file with its format chunk renamed, so the samples come before any format.
+std::string renamedFormatChunk(std::string wav) {
+  wav.replace(wav.find("fmt "), 4, "junk");
+  return wav;
+}
+
+// The WAV file with another sample size in its format.
+std::string withBits(std::string wav, unsigned char bits) {
+  wav[wav.find("fmt ") + 8 + 14] = static_cast<char>(bits);
+  return wav;
+}
+
+long maxResidentMegabytes() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_maxrss / 1024;
+}
+
+TEST_F(SoundTest, DamagedFilesAreRefusedWithoutHugeAllocations) {
+  const std::string good = kxtest::wavBytes(kxtest::WavSpec());
+  const BadAudioCase cases[] = {
+      {"data size claims 2 GB",
+       withSpec([](kxtest::WavSpec &s) { s.claimed_data_bytes = 0x7ffffff0u; }), true},
+      {"data size claims 4 GB",
+       withSpec([](kxtest::WavSpec &s) { s.claimed_data_bytes = 0xfffffff0u; }), true},
+      {"cut inside the data", good.substr(0, good.size() / 2), true},
+      {"sample rate 4 billion", withSpec([](kxtest::WavSpec &s) {
+         s.sample_rate = 0xffffffffu;
+         s.seconds = 1e-6;
+       }),
+       false},
+      {"65535 channels", withSpec([](kxtest::WavSpec &s) {
+         s.channels = 65535;
+         s.seconds = 0.0002;
+       }),
+       false},
+      {"no channels", withSpec([](kxtest::WavSpec &s) { s.channels = 0; }), false},
+      {"samples before any format", renamedFormatChunk(good), false},
+      {"4-bit samples", withBits(good, 4), false},
+      {"0-bit samples", withBits(good, 0), false},
+      {"cut inside the header", good.substr(0, 30), false},
+      {"empty file", "", false},
+      {"text", "RIFF this is not a sound", false},
+  };
+  const long before = maxResidentMegabytes();
+  int streamed = 0;
+  for (const BadAudioCase &c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path =
+        temp.write(std::string("bad") + std::to_string(streamed) + ".wav", c.bytes);
+    const std::size_t first = messages().size();
+    EXPECT_EQ(rm.loadSound(path, "bad"), -1);
+    EXPECT_EQ(rm.loadMusic(path, "bad"), c.streams ? 0 : -1);
+    std::vector<std::string> expected = {"RM::loadSound(): Error! Cannot load sound from file '" +
+                                         path + "'."};
+    if (!c.streams)
+      expected.push_back("RM::loadmusic(): Error! Cannot load music from file '" + path + "'.");
+    const auto lines = messages();
+    EXPECT_EQ(
+        std::vector<std::string>(lines.begin() + static_cast<std::ptrdiff_t>(first), lines.end()),
+        expected);
+    if (c.streams) {
+      // It plays what the file holds and ends.
+      kx::Music *p_music = rm.getMusic("bad");
+      ASSERT_NE(p_music, nullptr);
+      p_music->play(false);
+      std::this_thread::sleep_for(50ms);
+      p_music->stop();
+      rm.shutDown();
+      ASSERT_EQ(rm.startUp(), 0);
+      streamed++;
+    }
+    EXPECT_EQ(rm.getSoundCount(), 0);
+    EXPECT_EQ(rm.getMusicCount(), 0);
+  }
+  EXPECT_EQ(streamed, 3);
+  EXPECT_LT(maxResidentMegabytes() - before, 100) << "memory taken for claimed data";
+  // The slots the failures used still load a good file.
+  ASSERT_EQ(rm.loadSound(tone, "good"), 0);
+  ASSERT_EQ(rm.loadMusic(tone, "good"), 0);
+  EXPECT_EQ(rm.getSoundCount(), 1);
+  EXPECT_EQ(rm.getMusicCount(), 1);
+}
+
+TEST_F(SoundTest, StereoAndOtherRatesLoad) {
+  const struct {
+    std::uint32_t channels, rate;
+  } formats[] = {{2, 44100}, {1, 8000}, {2, 48000}, {1, 96000}};
+  for (const auto &f : formats) {
+    SCOPED_TRACE(std::to_string(f.channels) + " channels at " + std::to_string(f.rate));
+    kxtest::WavSpec spec;
+    spec.channels = f.channels;
+    spec.sample_rate = f.rate;
+    const std::string path = temp.path() + "/f" + std::to_string(f.rate) + ".wav";
+    ASSERT_TRUE(kxtest::writeWav(path, spec));
+    EXPECT_EQ(rm.loadSound(path, path), 0);
+    EXPECT_EQ(rm.loadMusic(path, path), 0);
+    kx::Sound *p_sound = rm.getSound(path);
+    ASSERT_NE(p_sound, nullptr);
+    p_sound->play(false);
+    EXPECT_TRUE(p_sound->isPlaying());
+    p_sound->stop();
+  }
 }
 
 TEST_F(SoundTest, UnloadedPlayersPlayNothing) {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,9 @@ struct SpriteFileCase {
   Lines lines;  // "$FILE" stands for the fixture's path
   Shape shape{};  // checked when the file loads
 };
+
+// Test names in listings show the file and level rather than the bytes of the case.
+void PrintTo(const SpriteFileCase &c, std::ostream *os) { *os << c.file << " at level " << c.level; }
 
 const Shape SHIP_ROBUST = {3, 2, kx::GREEN, 4, '#', {"o-o#^#", "O-O#v#"}};
 const Shape SHIP_SIMPLE = {3, 2, kx::GREEN, 4, 0, {"o-o#^#", "O-O#v#"}};

@@ -1,10 +1,11 @@
 // ViewObject in a started (headless) engine with the default 80 x 24 view: placing,
 // border, value, view events and the modified bits.
+#include "graphics/ViewObject.h"
+
 #include <gtest/gtest.h>
 
 #include "core/EventView.h"
 #include "core/utility.h"
-#include "graphics/ViewObject.h"
 #include "support/EngineFixture.h"
 #include "world/WorldManager.h"
 
@@ -42,10 +43,10 @@ struct LocationCase {
 
 TEST_F(ViewObjectTest, NineLocationsWithAndWithoutBorder) {
   const LocationCase cases[] = {
-      {kx::TOP_LEFT, 80.0f / 6, 1, 0},          {kx::TOP_CENTER, 40, 1, 0},
-      {kx::TOP_RIGHT, 80.0f * 5 / 6, 1, 0},     {kx::CENTER_LEFT, 80.0f / 6, 12, 11},
-      {kx::CENTER_CENTER, 40, 12, 11},          {kx::CENTER_RIGHT, 80.0f * 5 / 6, 12, 11},
-      {kx::BOT_LEFT, 80.0f / 6, 22, 23},        {kx::BOT_CENTER, 40, 22, 23},
+      {kx::TOP_LEFT, 80.0f / 6, 1, 0},        {kx::TOP_CENTER, 40, 1, 0},
+      {kx::TOP_RIGHT, 80.0f * 5 / 6, 1, 0},   {kx::CENTER_LEFT, 80.0f / 6, 12, 11},
+      {kx::CENTER_CENTER, 40, 12, 11},        {kx::CENTER_RIGHT, 80.0f * 5 / 6, 12, 11},
+      {kx::BOT_LEFT, 80.0f / 6, 22, 23},      {kx::BOT_CENTER, 40, 22, 23},
       {kx::BOT_RIGHT, 80.0f * 5 / 6, 22, 23},
   };
   ViewObject *v = new ViewObject;
@@ -75,8 +76,9 @@ TEST_F(ViewObjectTest, OutOfRangeLocationsAreRefused) {
     EXPECT_EQ(v->getPosition(), where);
     EXPECT_EQ(v->getLocation(), kx::BOT_LEFT);
     EXPECT_EQ(v->getModified(), 0u);
-    EXPECT_EQ(kxtest::countMessages(messages(), "ViewObject::setLocation(): Warning! Location out of range (" +
-                                                    std::to_string(bad) + "). Ignored."),
+    EXPECT_EQ(kxtest::countMessages(messages(),
+                                    "ViewObject::setLocation(): Warning! Location out of range (" +
+                                        std::to_string(bad) + "). Ignored."),
               1);
   }
 }
@@ -106,11 +108,8 @@ TEST_F(ViewObjectTest, ViewEventsWithItsTagSetOrAddTheValue) {
     bool delta;
     int points_after, health_after;
   } const cases[] = {
-      {"Points:", 10, true, 52, 7},
-      {"Points:", 10, false, 10, 7},
-      {"Points:", -15, true, -5, 7},
-      {"Health:", 3, true, -5, 10},
-      {"points:", 99, false, -5, 10},  // tags compare exactly
+      {"Points:", 10, true, 52, 7}, {"Points:", 10, false, 10, 7},  {"Points:", -15, true, -5, 7},
+      {"Health:", 3, true, -5, 10}, {"points:", 99, false, -5, 10},  // tags compare exactly
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.tag);
@@ -139,11 +138,15 @@ TEST_F(ViewObjectTest, SettersMarkOnlyRealChanges) {
       {"same value", [](ViewObject *o) { o->setValue(o->getValue()); }, 0},
       {"new value", [](ViewObject *o) { o->setValue(o->getValue() + 1); }, kx::VALUE},
       {"same string", [](ViewObject *o) { o->setViewString(o->getViewString()); }, 0},
-      {"new string", [](ViewObject *o) { o->setViewString(o->getViewString() + "x"); }, kx::APPEARANCE},
+      {"new string", [](ViewObject *o) { o->setViewString(o->getViewString() + "x"); },
+       kx::APPEARANCE},
       {"same colour", [](ViewObject *o) { o->setColor(o->getColor()); }, 0},
-      {"new colour", [](ViewObject *o) { o->setColor(o->getColor() == kx::RED ? kx::BLUE : kx::RED); }, kx::APPEARANCE},
+      {"new colour",
+       [](ViewObject *o) { o->setColor(o->getColor() == kx::RED ? kx::BLUE : kx::RED); },
+       kx::APPEARANCE},
       {"same draw value", [](ViewObject *o) { o->setDrawValue(o->getDrawValue()); }, 0},
-      {"new draw value", [](ViewObject *o) { o->setDrawValue(!o->getDrawValue()); }, kx::APPEARANCE},
+      {"new draw value", [](ViewObject *o) { o->setDrawValue(!o->getDrawValue()); },
+       kx::APPEARANCE},
       {"same border", [](ViewObject *o) { o->setBorder(o->getBorder()); }, 0},
   };
   for (const Case &c : cases) {

@@ -54,7 +54,9 @@ struct DrawCase {
 };
 
 // Test names and failure messages show the case's name, not its bytes.
-void PrintTo(const DrawCase &c, std::ostream *os) { *os << c.name; }
+void PrintTo(const DrawCase &c, std::ostream *os) {
+  *os << c.name;
+}
 
 class ViewObjectDrawing : public DisplayWindow, public ::testing::WithParamInterface<DrawCase> {};
 
@@ -99,20 +101,70 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, ViewObjectDrawing,
     ::testing::Values(
         // " Points: 42 " centred at 40: text 34..45, bars 33 and 46, dashes 34..45.
-        DrawCase{"PointsWithBorder", "Points:", 42, true, true, 40, 5, kx::GREEN, sf::Color(0, 255, 0),
-                 range(33, 46), {34, 42, 45}, range(34, 45)},
+        DrawCase{"PointsWithBorder",
+                 "Points:",
+                 42,
+                 true,
+                 true,
+                 40,
+                 5,
+                 kx::GREEN,
+                 sf::Color(0, 255, 0),
+                 range(33, 46),
+                 {34, 42, 45},
+                 range(34, 45)},
         // " Health: 7 " (11 characters) centred at 20: text 15..25, bars 14 and 26.
-        DrawCase{"OddLengthWithBorder", "Health:", 7, true, true, 20, 10, kx::YELLOW, sf::Color(255, 255, 0),
-                 range(14, 26), {15, 23, 25}, range(15, 25)},
+        DrawCase{"OddLengthWithBorder",
+                 "Health:",
+                 7,
+                 true,
+                 true,
+                 20,
+                 10,
+                 kx::YELLOW,
+                 sf::Color(255, 255, 0),
+                 range(14, 26),
+                 {15, 23, 25},
+                 range(15, 25)},
         // " Ready " without the value: text 57..63, bars 56 and 64.
-        DrawCase{"BorderWithoutValue", "Ready", 3, true, false, 60, 15, kx::CYAN, sf::Color(0, 255, 255),
-                 range(56, 64), {57, 63}, range(57, 63)},
+        DrawCase{"BorderWithoutValue",
+                 "Ready",
+                 3,
+                 true,
+                 false,
+                 60,
+                 15,
+                 kx::CYAN,
+                 sf::Color(0, 255, 255),
+                 range(56, 64),
+                 {57, 63},
+                 range(57, 63)},
         // "Go 5" without border: text 58..61 only, nothing above or below.
-        DrawCase{"ValueWithoutBorder", "Go", 5, false, true, 60, 20, kx::RED, sf::Color(255, 0, 0),
-                 range(58, 61), {60}, {}},
+        DrawCase{"ValueWithoutBorder",
+                 "Go",
+                 5,
+                 false,
+                 true,
+                 60,
+                 20,
+                 kx::RED,
+                 sf::Color(255, 0, 0),
+                 range(58, 61),
+                 {60},
+                 {}},
         // "Go" alone: columns 59 and 60.
-        DrawCase{"LabelOnly", "Go", 5, false, false, 60, 20, kx::MAGENTA, sf::Color(255, 0, 255),
-                 range(59, 60), {}, {}}),
+        DrawCase{"LabelOnly",
+                 "Go",
+                 5,
+                 false,
+                 false,
+                 60,
+                 20,
+                 kx::MAGENTA,
+                 sf::Color(255, 0, 255),
+                 range(59, 60),
+                 {},
+                 {}}),
     [](const ::testing::TestParamInfo<DrawCase> &info) { return std::string(info.param.name); });
 
 TEST_F(DisplayWindow, WorldDrawsViewObjectsWhereverTheViewIs) {

@@ -1,12 +1,13 @@
 // The grid's cell sets at cell borders and outside the grid, its lists as objects move,
 // and its collision answers, in a started (headless) engine with an 80 x 24 world.
+#include "world/Grid.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "support/EngineFixture.h"
-#include "world/Grid.h"
 #include "world/Object.h"
 #include "world/WorldManager.h"
 #include "world_helpers.h"
@@ -122,10 +123,15 @@ TEST_F(GridTest, CollisionsAreExactEachOnceAndNeverTheObjectItself) {
       {"one cell apart does not touch", Vector(10, 4), {Vector(11, 4)}, {}},
       {"touching edges count", Vector(10, 4), {Vector(10.99f, 4)}, {0}},
       {"overlapping", Vector(10, 4), {Vector(10.5f, 4.5f)}, {0}},
-      {"shared cells give one answer", Vector(20, 8),
-       {Vector(20.3f, 8.3f), Vector(19.8f, 7.9f)}, {0, 1}},
+      {"shared cells give one answer",
+       Vector(20, 8),
+       {Vector(20.3f, 8.3f), Vector(19.8f, 7.9f)},
+       {0, 1}},
       {"across a cell border", Vector(19.6f, 4), {Vector(20.4f, 4)}, {0}},
-      {"outside the grid, with each other", Vector(-10, -10), {Vector(-10.5f, -10), Vector(200, 5)}, {0}},
+      {"outside the grid, with each other",
+       Vector(-10, -10),
+       {Vector(-10.5f, -10), Vector(200, 5)},
+       {0}},
       {"reaching outside meets an object inside", Vector(0, 0), {Vector(0.8f, 0.5f)}, {0}},
   };
   for (const CollisionCase &c : cases) {

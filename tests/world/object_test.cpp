@@ -1,5 +1,7 @@
 // Object in a started (headless) engine: identity, defaults, setters and the modified
 // mask, interest routing and its limit, path following and acceleration.
+#include "world/Object.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -12,7 +14,6 @@
 #include "graphics/Sprite.h"
 #include "input/InputManager.h"
 #include "support/EngineFixture.h"
-#include "world/Object.h"
 #include "world/WorldManager.h"
 #include "world_helpers.h"
 
@@ -205,12 +206,19 @@ TEST_F(ObjectTest, InterestsGoToTheManagerThatOwnsTheEventType) {
   EXPECT_EQ(o->registerInterest(kx::OUT_EVENT), -1);
   EXPECT_EQ(o->getEventCount(), 3);
   const auto log = messages();
-  EXPECT_EQ(countMessages(log, "WorldManager::isValid(): Event kx-collision handled automatically."), 1);
-  EXPECT_EQ(countMessages(log, "Manager(WorldManager)::registerInterest(): Event 'kx-collision' not valid for this Manager"), 1);
+  EXPECT_EQ(
+      countMessages(log, "WorldManager::isValid(): Event kx-collision handled automatically."), 1);
+  EXPECT_EQ(countMessages(log,
+                          "Manager(WorldManager)::registerInterest(): Event 'kx-collision' not "
+                          "valid for this Manager"),
+            1);
 
   // Unregistering an event not registered is refused with a message.
   EXPECT_EQ(o->unregisterInterest("Nothing"), -1);
-  EXPECT_EQ(countMessages(messages(), "Object::unregisterInterest(): event 'Nothing' not previously registered"), 1);
+  EXPECT_EQ(
+      countMessages(messages(),
+                    "Object::unregisterInterest(): event 'Nothing' not previously registered"),
+      1);
   EXPECT_EQ(o->unregisterInterest(kx::KEYBOARD_EVENT), 0);
   EXPECT_EQ(kx::InputManager::getInstance().onEvent(&key), 0);
   EXPECT_EQ(o->getEventNames(), (std::vector<std::string>{"kx-step", "BombEvent"}));
@@ -232,7 +240,8 @@ TEST_F(ObjectTest, TheHundredAndFirstInterestIsRefused) {
   EXPECT_EQ(o->registerInterest(kx::KEYBOARD_EVENT), -1);
   EXPECT_EQ(o->getEventCount(), 100);
   EXPECT_EQ(countMessages(messages(),
-                          "Object::registerInterest(): maximum (100) reached, cannot register for event 'kx-keyboard'"),
+                          "Object::registerInterest(): maximum (100) reached, cannot register for "
+                          "event 'kx-keyboard'"),
             1);
   kx::EventKeyboard key;
   EXPECT_EQ(kx::InputManager::getInstance().onEvent(&key), 0);
@@ -317,7 +326,8 @@ TEST_F(ObjectTest, SpriteGivesTheAnimationAndTheBox) {
 
   EXPECT_EQ(o->setSprite("nothing"), -1);
   EXPECT_EQ(o->getAnimation().getName(), "ship");
-  EXPECT_EQ(countMessages(messages(), "Object::setSprite(): Warning! Sprite 'nothing' not found"), 1);
+  EXPECT_EQ(countMessages(messages(), "Object::setSprite(): Warning! Sprite 'nothing' not found"),
+            1);
 
   // An animation without sprite brings the one-cell box back when its box is taken.
   o->setAnimation(kx::Animation(), false);

@@ -1,4 +1,6 @@
 // Particles, debris and explode() in a started (headless) engine.
+#include "world/Particle.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -9,7 +11,6 @@
 #include "graphics/Frame.h"
 #include "graphics/Sprite.h"
 #include "support/EngineFixture.h"
-#include "world/Particle.h"
 #include "world/WorldManager.h"
 #include "world_helpers.h"
 
@@ -102,7 +103,8 @@ TEST_F(ParticleTest, DebrisTurnsOnEveryDrawAndKeepsWithinAFullTurn) {
 // A sprite of one frame, owned by the test.
 struct TestSprite {
   kx::Sprite sprite{1};
-  TestSprite(int w, int h, const std::string &chars, char transparency, kx::Color color = kx::MAGENTA) {
+  TestSprite(int w, int h, const std::string &chars, char transparency,
+             kx::Color color = kx::MAGENTA) {
     sprite.setWidth(w);
     sprite.setHeight(h);
     sprite.setTransparency(transparency);
@@ -127,7 +129,8 @@ std::vector<DebrisState> debrisNow() {
   const kx::ObjectList list = kx::WorldManager::getInstance().objectsOfType("Debris");
   for (int i = 0; i < list.getCount(); i++) {
     auto *d = static_cast<kx::Debris *>(list[i]);
-    result.push_back({d->getPosition(), d->getVelocity(), d->getLifetime(), d->getRotation(), d->getCharacter()});
+    result.push_back({d->getPosition(), d->getVelocity(), d->getLifetime(), d->getRotation(),
+                      d->getCharacter()});
   }
   return result;
 }
@@ -143,7 +146,8 @@ TEST_F(ParticleTest, ExplodeMakesOneDebrisPerVisibleCharacter) {
   EXPECT_EQ(made[1].position, Vector(41, 10));
   for (const DebrisState &d : made) {
     EXPECT_EQ(d.lifetime, 5);  // 5 - 0 + rand() % 1
-    const float speed = std::sqrt(d.velocity.getX() * d.velocity.getX() + d.velocity.getY() * d.velocity.getY());
+    const float speed =
+        std::sqrt(d.velocity.getX() * d.velocity.getX() + d.velocity.getY() * d.velocity.getY());
     EXPECT_GE(speed, 0.5f - 1e-5f);
     EXPECT_LT(speed, 1.0f);
     EXPECT_GE(std::fabs(d.rotation), 10.0f);
@@ -167,15 +171,14 @@ TEST_F(ParticleTest, ExplodeDrawsSixValuesPerCharacterInOrder) {
   ASSERT_EQ(made.size(), 3u);
   // Replay the generator: x jitter, y jitter, life, speed, spin size, spin sign.
   std::srand(1234);
-  const struct {
-    int c, r;
-  } cells[] = {{0, 0}, {1, 0}, {1, 1}};
+  const struct { int c, r; } cells[] = {{0, 0}, {1, 0}, {1, 1}};
   for (std::size_t i = 0; i < 3; i++) {
     SCOPED_TRACE(i);
     const int jx = std::rand() & 0x7FFF, jy = std::rand() & 0x7FFF, jl = std::rand() & 0x7FFF,
               js = std::rand() & 0x7FFF, jr = std::rand() & 0x7FFF, jsign = std::rand() & 0x7FFF;
     const Vector p(at.getX() + cells[i].c - 0.5f, at.getY() + cells[i].r - 0.5f);
-    Vector d(p.getX() - at.getX() + jx / 32767.0f * 1.5f - 0.75f, p.getY() - at.getY() + jy / 32767.0f * 1.5f - 0.75f);
+    Vector d(p.getX() - at.getX() + jx / 32767.0f * 1.5f - 0.75f,
+             p.getY() - at.getY() + jy / 32767.0f * 1.5f - 0.75f);
     d.normalize();
     d.scale(static_cast<float>(js % 1000) * (speed / 2) / 1000 + speed / 2);
     float spin = static_cast<float>(jr % 1000) * (rotation / 2) / 1000 + rotation / 2;
@@ -222,7 +225,7 @@ TEST_F(ParticleTest, ExplodeWithoutSpriteOrFrame) {
   EXPECT_EQ(kx::explode(nullptr, 0, Vector(1, 1), 5, 1, 1), -1);
   EXPECT_EQ(kxtest::countMessages(messages(), "explode(): Warning! sprite is NULL."), 1);
   TestSprite s(3, 1, "abc", ' ');
-  EXPECT_EQ(kx::explode(&s.sprite, 1, Vector(1, 1), 5, 1, 1), 0);   // no such frame
+  EXPECT_EQ(kx::explode(&s.sprite, 1, Vector(1, 1), 5, 1, 1), 0);  // no such frame
   EXPECT_EQ(kx::explode(&s.sprite, -1, Vector(1, 1), 5, 1, 1), 0);
   TestSprite blank(3, 1, "   ", ' ');
   EXPECT_EQ(kx::explode(&blank.sprite, 0, Vector(1, 1), 5, 1, 1), 0);

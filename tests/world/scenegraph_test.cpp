@@ -1,4 +1,6 @@
 // The scene graph's lists after every kind of setter, in a started (headless) engine.
+#include "world/SceneGraph.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -6,7 +8,6 @@
 
 #include "support/EngineFixture.h"
 #include "world/Object.h"
-#include "world/SceneGraph.h"
 #include "world/WorldManager.h"
 #include "world_helpers.h"
 
@@ -22,7 +23,8 @@ class SceneGraphTest : public kxtest::EngineFixture {
   kx::SceneGraph &graph() { return kx::WorldManager::getInstance().getSceneGraph(); }
 
   // Checks every list of the scene graph for one object against its expected place.
-  void expectFiled(Object *o, bool active, int visible_altitude, bool solid, const std::string &type) {
+  void expectFiled(Object *o, bool active, int visible_altitude, bool solid,
+                   const std::string &type) {
     kx::SceneGraph &g = graph();
     EXPECT_EQ(holds(g.activeObjects(), o), active);
     EXPECT_EQ(holds(g.inactiveObjects(), o), !active);
@@ -40,7 +42,8 @@ class SceneGraphTest : public kxtest::EngineFixture {
     }
     int cells_holding = 0;
     for (int row = 0; row < grid.getNumRows(); row++)
-      for (int col = 0; col < grid.getNumCols(); col++) cells_holding += holds(grid.cellObjects(col, row), o);
+      for (int col = 0; col < grid.getNumCols(); col++)
+        cells_holding += holds(grid.cellObjects(col, row), o);
     cells_holding += holds(grid.cellObjects(-1, -1), o);
     int expected_cells = 0;
     if (solid) expected_cells = static_cast<int>(grid.cellsOf(o, o->getPosition()).size());
@@ -91,9 +94,12 @@ const FilingCase filing_cases[] = {
      },
      true, 2, true, "(Undefined)"},
     {"typed", [](Object *o) { o->setType("Saucer"); }, true, 2, true, "Saucer"},
-    {"moved across cells", [](Object *o) { o->setPosition(Vector(45, 13)); }, true, 2, true, "(Undefined)"},
-    {"moved outside the grid", [](Object *o) { o->setPosition(Vector(-30, 4)); }, true, 2, true, "(Undefined)"},
-    {"bigger box", [](Object *o) { o->setBox(kx::Box(Vector(-10, -5), 25, 10)); }, true, 2, true, "(Undefined)"},
+    {"moved across cells", [](Object *o) { o->setPosition(Vector(45, 13)); }, true, 2, true,
+     "(Undefined)"},
+    {"moved outside the grid", [](Object *o) { o->setPosition(Vector(-30, 4)); }, true, 2, true,
+     "(Undefined)"},
+    {"bigger box", [](Object *o) { o->setBox(kx::Box(Vector(-10, -5), 25, 10)); }, true, 2, true,
+     "(Undefined)"},
     {"inactive, made spectral, moved, reactivated",
      [](Object *o) {
        o->setActive(false);
@@ -193,16 +199,20 @@ TEST_F(SceneGraphTest, QueriesAndTheirWarnings) {
   EXPECT_TRUE(graph().visibleObjects(5).isEmpty());
   EXPECT_TRUE(graph().visibleObjects(-1).isEmpty());
   auto log = messages();
-  EXPECT_EQ(kxtest::countMessages(log, "SceneGraph::visibleObjects(): Warning! altitude 5 not in [0,4]."), 1);
-  EXPECT_EQ(kxtest::countMessages(log, "SceneGraph::visibleObjects(): Warning! altitude -1 not in [0,4]."), 1);
+  EXPECT_EQ(
+      kxtest::countMessages(log, "SceneGraph::visibleObjects(): Warning! altitude 5 not in [0,4]."),
+      1);
+  EXPECT_EQ(kxtest::countMessages(
+                log, "SceneGraph::visibleObjects(): Warning! altitude -1 not in [0,4]."),
+            1);
 
   // An object that is not where its fields say: the removal reports it with its address.
   ASSERT_EQ(graph().removeObject(o), 0);
   EXPECT_EQ(graph().removeObject(o), -1);
   char expected[160];
   std::snprintf(expected, sizeof(expected),
-                "SceneGraph::removeObject(): Error removing Object (id %d)! Pointer is %p.", o->getId(),
-                static_cast<void *>(o));
+                "SceneGraph::removeObject(): Error removing Object (id %d)! Pointer is %p.",
+                o->getId(), static_cast<void *>(o));
   EXPECT_EQ(kxtest::countMessages(messages(), expected), 1);
   ASSERT_EQ(graph().insertObject(o), 0);
 }
@@ -212,7 +222,9 @@ TEST_F(SceneGraphTest, RenamingAnInactiveObjectIsReportedAndTakesEffectOnActivat
   o->setActive(false);
   o->setType("Ghost");
   EXPECT_EQ(o->getType(), "Ghost");
-  EXPECT_EQ(kxtest::countContaining(messages(), "SceneGraph::updateType(): Error! Unable to remove Object"), 1);
+  EXPECT_EQ(kxtest::countContaining(messages(),
+                                    "SceneGraph::updateType(): Error! Unable to remove Object"),
+            1);
   EXPECT_TRUE(graph().objectsOfType("Ghost").isEmpty());
   EXPECT_TRUE(graph().objectsOfType("(Undefined)").isEmpty());
   o->setActive(true);

@@ -32,9 +32,9 @@ TEST_F(ViewTest, ViewPositionCentresAndStaysInsideTheBoundary) {
   struct Case {
     Vector centre, corner;
   } const cases[] = {
-      {Vector(5, 5), Vector(0, 0)},        {Vector(190, 95), Vector(120, 76)},
-      {Vector(100, 50), Vector(60, 38)},   {Vector(-50, 200), Vector(0, 76)},
-      {Vector(40, 12), Vector(0, 0)},      {Vector(160, 88), Vector(120, 76)},
+      {Vector(5, 5), Vector(0, 0)},      {Vector(190, 95), Vector(120, 76)},
+      {Vector(100, 50), Vector(60, 38)}, {Vector(-50, 200), Vector(0, 76)},
+      {Vector(40, 12), Vector(0, 0)},    {Vector(160, 88), Vector(120, 76)},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.centre.toString());
@@ -52,8 +52,8 @@ TEST_F(ViewTest, SlackOutsideZeroToOneIsWarnedAndStored) {
     Vector slack;
     bool warned;
   } const cases[] = {
-      {Vector(1.5f, 0), true}, {Vector(0, -0.1f), true}, {Vector(0, 0), false}, {Vector(1, 1), false},
-      {Vector(0.5f, 2), true},
+      {Vector(1.5f, 0), true}, {Vector(0, -0.1f), true}, {Vector(0, 0), false},
+      {Vector(1, 1), false},   {Vector(0.5f, 2), true},
   };
   int warnings = 0;
   for (const Case &c : cases) {
@@ -61,8 +61,9 @@ TEST_F(ViewTest, SlackOutsideZeroToOneIsWarnedAndStored) {
     world().setViewSlack(c.slack);
     EXPECT_EQ(world().getViewSlack(), c.slack);
     warnings += c.warned;
-    EXPECT_EQ(kxtest::countMessages(messages(),
-                                    "WorldManager::setViewSlack(): Warning! view slack units out of range [0-1]"),
+    EXPECT_EQ(kxtest::countMessages(
+                  messages(),
+                  "WorldManager::setViewSlack(): Warning! view slack units out of range [0-1]"),
               warnings);
   }
 }

@@ -2,6 +2,8 @@
 // SPECTRAL objects, out events, deferred deletion, objects that delete, create or
 // re-register objects in their handlers, the avoid-collisions slide, drawing order and
 // the shut-down that deletes every object once.
+#include "world/WorldManager.h"
+
 #include <gtest/gtest.h>
 
 #include <map>
@@ -15,7 +17,6 @@
 #include "graphics/ViewObject.h"
 #include "support/EngineFixture.h"
 #include "world/Object.h"
-#include "world/WorldManager.h"
 #include "world_helpers.h"
 
 using kx::Object;
@@ -35,7 +36,9 @@ class WorldTest : public kxtest::EngineFixture {
 // A recorder whose no-soft flag can be set.
 class NoSoftRecorder : public Recorder {
  public:
-  NoSoftRecorder(Vector where, kx::Solidness solid) : Recorder("Mover", where, solid) { setNoSoft(true); }
+  NoSoftRecorder(Vector where, kx::Solidness solid) : Recorder("Mover", where, solid) {
+    setNoSoft(true);
+  }
 };
 
 struct CollisionCase {
@@ -63,7 +66,8 @@ const CollisionCase collision_cases[] = {
 TEST_F(WorldTest, CollisionsBetweenHardSoftAndSpectral) {
   for (const CollisionCase &c : collision_cases) {
     SCOPED_TRACE(c.name);
-    Recorder *mover = c.no_soft ? new NoSoftRecorder(Vector(10, 5), c.mover) : new Recorder("Mover", Vector(10, 5), c.mover);
+    Recorder *mover = c.no_soft ? new NoSoftRecorder(Vector(10, 5), c.mover)
+                                : new Recorder("Mover", Vector(10, 5), c.mover);
     Recorder *other = new Recorder("Other", Vector(11, 5), c.other);
     mover->setVelocity(Vector(1, 0));
     // Through the step, one attempted move per update.
@@ -178,7 +182,9 @@ TEST_F(WorldTest, MarkedObjectsAreDeletedOnceAtTheEndOfTheUpdate) {
 
   // A null reference cannot be marked.
   EXPECT_EQ(world().markForDelete(nullptr), -1);
-  EXPECT_EQ(kxtest::countContaining(messages(), "WorldManager::markForDelete(): Error! unable to add Object"), 1);
+  EXPECT_EQ(kxtest::countContaining(messages(),
+                                    "WorldManager::markForDelete(): Error! unable to add Object"),
+            1);
 }
 
 TEST_F(WorldTest, DeletionDuringDispatch) {
@@ -207,7 +213,9 @@ TEST_F(WorldTest, DeletionDuringDispatch) {
   // And inside the running game loop.
   Tracked *late = new Tracked("Late");
   late->registerInterest(kx::STEP_EVENT);
-  late->hook = [](Recorder *self, const kx::Event *) { kx::WorldManager::getInstance().markForDelete(self); };
+  late->hook = [](Recorder *self, const kx::Event *) {
+    kx::WorldManager::getInstance().markForDelete(self);
+  };
   const int late_id = late->getId();
   runFrames(3);
   EXPECT_EQ(destroyed[late_id], 1);
@@ -342,12 +350,16 @@ TEST_F(WorldTest, NormalsFromEverySide) {
   struct Case {
     Vector from, velocity, normal;
   } const cases[] = {
-      {Vector(20, 9), Vector(0, 1), Vector(0, -1)},  {Vector(20, 15), Vector(0, -1), Vector(0, 1)},
-      {Vector(17, 12), Vector(1, 0), Vector(-1, 0)}, {Vector(23, 12), Vector(-1, 0), Vector(1, 0)},
-      {Vector(17, 9), Vector(1, 1), Vector(-1, -1)}, {Vector(23, 15), Vector(-1, -1), Vector(1, 1)},
+      {Vector(20, 9), Vector(0, 1), Vector(0, -1)},
+      {Vector(20, 15), Vector(0, -1), Vector(0, 1)},
+      {Vector(17, 12), Vector(1, 0), Vector(-1, 0)},
+      {Vector(23, 12), Vector(-1, 0), Vector(1, 0)},
+      {Vector(17, 9), Vector(1, 1), Vector(-1, -1)},
+      {Vector(23, 15), Vector(-1, -1), Vector(1, 1)},
       // The sides are tried before the corners: a diagonal approach that ends just
       // touching a side's neighbour reports that side.
-      {Vector(23, 9), Vector(-1, 1), Vector(0, -1)}, {Vector(17, 15), Vector(1, -1), Vector(-1, 0)},
+      {Vector(23, 9), Vector(-1, 1), Vector(0, -1)},
+      {Vector(17, 15), Vector(1, -1), Vector(-1, 0)},
   };
   Recorder *mover = new Recorder("Mover", Vector(1, 1), kx::SPECTRAL);
   for (const Case &c : cases) {
@@ -434,7 +446,8 @@ TEST_F(WorldTest, AllObjectsListsActiveThenInactive) {
   Object *c = new Object;
   b->setActive(false);
   EXPECT_EQ(kxtest::ids(world().getAllObjects()), (std::vector<int>{a->getId(), c->getId()}));
-  EXPECT_EQ(kxtest::ids(world().getAllObjects(true)), (std::vector<int>{a->getId(), c->getId(), b->getId()}));
+  EXPECT_EQ(kxtest::ids(world().getAllObjects(true)),
+            (std::vector<int>{a->getId(), c->getId(), b->getId()}));
   // Inactive objects neither move nor collide.
   b->setVelocity(Vector(1, 0));
   world().update();
@@ -457,8 +470,8 @@ TEST_F(WorldTest, ShutDownDeletesEveryObjectOnceEvenWhenOneDeletesAnother) {
   Tracked *companion2 = new Tracked("Companion2");
   companion2->setActive(false);
   owner2->on_destroy = [companion2]() { delete companion2; };
-  const std::vector<int> ids = {owner->getId(),  companion->getId(), sleeper->getId(), marked->getId(),
-                                owner2->getId(), companion2->getId()};
+  const std::vector<int> ids = {owner->getId(),  companion->getId(), sleeper->getId(),
+                                marked->getId(), owner2->getId(),    companion2->getId()};
   stopEngine();
   for (int id : ids) {
     SCOPED_TRACE(id);

@@ -1,0 +1,52 @@
+# Installs the engine from KX_BINARY_DIR into a fresh prefix, then configures and builds
+# examples/minimal against that prefix alone, as another game would.
+#   cmake -DKX_SOURCE_DIR=... -DKX_BINARY_DIR=... [-DKX_SANITIZE=ON] -P TestInstalledPackage.cmake
+set(work ${KX_BINARY_DIR}/package-test)
+set(prefix ${work}/prefix)
+set(example_build ${work}/minimal)
+file(REMOVE_RECURSE ${work})
+
+function(run_step what)
+  execute_process(COMMAND ${ARGN} RESULT_VARIABLE result OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  if(NOT result EQUAL 0)
+    message(FATAL_ERROR "${what} failed (${result}):\n${out}\n${err}")
+  endif()
+  message(STATUS "${what}: ok")
+endfunction()
+
+run_step("install" ${CMAKE_COMMAND} --install ${KX_BINARY_DIR} --prefix ${prefix})
+foreach(required
+    include/kestrix/core/GameManager.h
+    include/kestrix/world/Object.h
+    lib/cmake/Kestrix/KestrixConfig.cmake
+    lib/cmake/Kestrix/KestrixConfigVersion.cmake)
+  if(NOT EXISTS ${prefix}/${required})
+    message(FATAL_ERROR "not installed: ${required}")
+  endif()
+endforeach()
+
+set(flags "")
+if(KX_SANITIZE)
+  set(flags "-fsanitize=address,undefined")
+endif()
+run_step("configure the example" ${CMAKE_COMMAND} -S ${KX_SOURCE_DIR}/examples/minimal
+  -B ${example_build} -G Ninja -DCMAKE_PREFIX_PATH=${prefix}
+  -DCMAKE_CXX_FLAGS=${flags} -DCMAKE_EXE_LINKER_FLAGS=${flags})
+run_step("build the example" ${CMAKE_COMMAND} --build ${example_build})
+if(NOT EXISTS ${example_build}/minimal)
+  message(FATAL_ERROR "the example program was not built")
+endif()
+
+# The example runs: headless, in a scratch directory, for a few seconds (it plays until
+# Q is pressed, so the time limit ends it).
+set(run_dir ${work}/run)
+file(MAKE_DIRECTORY ${run_dir})
+file(WRITE ${run_dir}/kx-config.txt "headless:true,\n")
+execute_process(COMMAND ${CMAKE_COMMAND} -E env KESTRIX_LOG=${run_dir}/minimal.log
+                        ${example_build}/minimal
+                WORKING_DIRECTORY ${run_dir} TIMEOUT 4 RESULT_VARIABLE ignored)
+file(READ ${run_dir}/minimal.log log_text)
+if(NOT log_text MATCHES "Game engine started")
+  message(FATAL_ERROR "the example did not start the engine:\n${log_text}")
+endif()
+message(STATUS "run the example: ok")
