@@ -35,7 +35,10 @@ bool decodeFile(const std::string &filename, std::vector<sf::Int16> &samples,
     if (got == 0) break;
     samples.insert(samples.end(), chunk.begin(), chunk.begin() + static_cast<std::ptrdiff_t>(got));
   }
-  return !samples.empty() && samples.size() == claimed;
+  if (samples.size() != claimed) return false;
+  // Whole frames only: the audio device refuses a buffer that ends inside a frame.
+  samples.resize(samples.size() - samples.size() % channels);
+  return !samples.empty();
 }
 
 }  // namespace
