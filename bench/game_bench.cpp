@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <thread>
 #include <vector>
 
@@ -72,6 +73,15 @@ void play(int frame) {
   if (frame % 600 == 599) sendKey(kx::Keyboard::Q, kx::KEY_PRESSED);
 }
 
+// CPU time of the whole process (every thread: the software renderer draws on its
+// own threads), in milliseconds. Beside the wall-clock work it shows how much of a
+// slow frame was waiting for a CPU on a busy machine.
+double processCpuMs() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return t.tv_sec * 1000.0 + t.tv_nsec / 1e6;
+}
+
 double percentile(std::vector<double> values, double p) {
   if (values.empty()) return 0;
   std::sort(values.begin(), values.end());
@@ -112,11 +122,13 @@ int main() {
   // The work split by phase, to show where a frame's time goes.
   const char *const phase_names[] = {"step", "present", "input", "update", "draw"};
   std::vector<double> phase_ms[5];
+  std::vector<double> cpu_ms;
   int overruns = 0, most_objects = 0, games = 0;
   bool was_title = true;
   Clock::time_point next = Clock::now();
   for (int frame = 0; frame < frames; ++frame) {
     const Clock::time_point start = Clock::now();
+    const double cpu_start = processCpuMs();
     Clock::time_point mark = start;
     auto phase = [&](int index) {
       const Clock::time_point now = Clock::now();
@@ -137,6 +149,7 @@ int main() {
     phase(4);
     const double work = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
     work_ms.push_back(work);
+    cpu_ms.push_back(processCpuMs() - cpu_start);
     if (work > frame_ms) overruns++;
     most_objects = std::max(most_objects, world_manager.getAllObjects(true).getCount());
     const bool title = titleShown();
@@ -152,6 +165,8 @@ int main() {
 
   std::printf("frames %d of %d ms, games started %d, most objects %d, slowest frame %.2f ms\n",
               frames, frame_ms, games, most_objects, percentile(work_ms, 1.0));
+  std::printf("  cpu      p50=%.2f p99=%.2f ms (all threads)\n", percentile(cpu_ms, 0.50),
+              percentile(cpu_ms, 0.99));
   for (int i = 0; i < 5; ++i)
     std::printf("  %-8s p50=%.2f p99=%.2f ms\n", phase_names[i], percentile(phase_ms[i], 0.50),
                 percentile(phase_ms[i], 0.99));
