@@ -115,6 +115,11 @@ TEST(SplashGameTest, TheGameShowsTheGreenLetteringOneSecondIn) {
     execl("./skyraid", "skyraid", static_cast<char *>(nullptr));
     _exit(127);
   }
+  // One second from the moment the game's window exists (a loaded machine may take a
+  // while to start the program at all).
+  // Display tests never run side by side, so the only named visible window is the game's.
+  const std::string wait = "timeout 20 xdotool search --sync --onlyvisible --name . >/dev/null";
+  EXPECT_EQ(std::system(wait.c_str()), 0) << "the game opened no window";
   usleep(1000 * 1000);
   int w = 0, h = 0;
   const std::string rgb = screenshotRgb(w, h);
