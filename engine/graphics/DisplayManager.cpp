@@ -14,6 +14,14 @@
 #include "graphics/RenderWindowAccess.h"
 #include "world/WorldManager.h"
 
+#if defined(__linux__)
+#include <chrono>
+#include <thread>
+
+// Last: Xlib's macros (None, Status, Bool, ...) must not reach the headers above.
+#include <X11/Xlib.h>
+#endif
+
 namespace kx {
 
 /// Everything the display draws with besides the window. Made only when there is a
@@ -42,6 +50,37 @@ const Rgb COLOR_TABLE[] = {
 };
 
 bool isNamedColor(Color color) { return color >= BLACK && color <= WHITE; }
+
+#if defined(__linux__)
+// SFML ends the process when it cannot reach the X server, so the display checks first
+// and fails cleanly instead. The connection is kept until the window is made: an X
+// server that loses its last client resets and refuses connections for a moment, so
+// it is retried briefly and held while SFML opens its own.
+class WindowSystem {
+ public:
+  WindowSystem() {
+    const char *name = std::getenv("DISPLAY");
+    if (!name || !*name) return;
+    for (int attempt = 0; attempt < 40 && !connection; attempt++) {
+      connection = XOpenDisplay(nullptr);
+      if (!connection) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+  }
+  ~WindowSystem() {
+    if (connection) XCloseDisplay(connection);
+  }
+  WindowSystem(const WindowSystem &) = delete;
+  void operator=(const WindowSystem &) = delete;
+  bool reachable() const { return connection != nullptr; }
+
+ private:
+  Display *connection = nullptr;
+};
+#else
+struct WindowSystem {
+  bool reachable() const { return true; }
+};
+#endif
 
 }  // namespace
 
@@ -90,6 +129,11 @@ int DisplayManager::startUp() {
   if (config.getHeadless()) {
     log_manager.writeLog(1, "DisplayManager::startUp(): no graphics in headless mode.");
   } else {
+    const WindowSystem window_system;
+    if (!window_system.reachable()) {
+      log_manager.writeLog("DisplayManager::startUp(): Unable to allocate window!");
+      return -1;
+    }
     const sf::VideoMode desktop = sf::VideoMode::getDesktopMode();
     log_manager.writeLog(5, "DisplayManager::startUp(): window resolution (%d, %d) pixels.",
                          static_cast<int>(desktop.width), static_cast<int>(desktop.height));

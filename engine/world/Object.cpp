@@ -9,6 +9,7 @@
 #include "core/utility.h"
 #include "graphics/ResourceManager.h"
 #include "input/InputManager.h"
+#include "network/EventNetwork.h"
 #include "network/NetworkManager.h"
 #include "paths/EventPath.h"
 #include "paths/PathFind.h"
@@ -28,8 +29,7 @@ int next_id = 1;
 Manager &managerFor(const std::string &event_type) {
   if (event_type == KEYBOARD_EVENT || event_type == MSE_EVENT) return InputManager::getInstance();
   if (event_type == STEP_EVENT) return GameManager::getInstance();
-  NetworkManager &network_manager = NetworkManager::getInstance();
-  if (network_manager.isValid(event_type)) return network_manager;
+  if (isNetworkEventType(event_type)) return NetworkManager::getInstance();
   return WorldManager::getInstance();
 }
 
@@ -194,7 +194,7 @@ void Object::setBox(Box new_box) {
 }
 
 int Object::setSprite(std::string sprite_label) {
-  Sprite *p_sprite = nullptr;  // GETSPRITE-PENDING
+  Sprite *p_sprite = ResourceManager::getInstance().getSprite(sprite_label);
   if (!p_sprite) {
     LogManager::getInstance().writeLog("Object::setSprite(): Warning! Sprite '%s' not found",
                                        sprite_label.c_str());

@@ -8,6 +8,8 @@
 #include "core/EventKeyboard.h"
 #include "core/GameManager.h"
 #include "core/LogManager.h"
+#include "graphics/ResourceManager.h"
+#include "graphics/Sprite.h"
 #include "input/InputManager.h"
 #include "support/EngineFixture.h"
 #include "world/Object.h"
@@ -295,6 +297,34 @@ TEST_F(ObjectTest, AccelerationChangesTheVelocityFromTheNextStep) {
   EXPECT_FLOAT_EQ(o->getSpeed(), 1.0f);
   world().update();
   EXPECT_EQ(o->getPosition(), Vector(10, 3.5f));
+}
+
+TEST_F(ObjectTest, SpriteGivesTheAnimationAndTheBox) {
+  kx::ResourceManager &rm = kx::ResourceManager::getInstance();
+  ASSERT_EQ(rm.loadSprite(std::string(KX_TEST_DATA_DIR) + "/sprites/robust-ship.txt", "ship"), 0);
+  Object *o = new Object;
+  o->setPosition(Vector(21, 10));
+  o->setModified(0);
+  EXPECT_EQ(o->setSprite("ship"), 0);
+  EXPECT_EQ(o->getAnimation().getSprite(), rm.getSprite("ship"));
+  EXPECT_EQ(o->getAnimation().getName(), "ship");
+  // A 3 x 2 sprite: the box is centred on the position and the grid follows it.
+  EXPECT_EQ(o->getBox(), kx::Box(Vector(-1.5f, -1), 3, 2));
+  EXPECT_EQ(o->getModified(), kx::BOX);
+  const kx::Grid &grid = kx::WorldManager::getInstance().getSceneGraph().getGrid();
+  EXPECT_TRUE(kxtest::holds(grid.cellObjects(0, 1), o));
+  EXPECT_TRUE(kxtest::holds(grid.cellObjects(1, 1), o));
+
+  EXPECT_EQ(o->setSprite("nothing"), -1);
+  EXPECT_EQ(o->getAnimation().getName(), "ship");
+  EXPECT_EQ(countMessages(messages(), "Object::setSprite(): Warning! Sprite 'nothing' not found"), 1);
+
+  // An animation without sprite brings the one-cell box back when its box is taken.
+  o->setAnimation(kx::Animation(), false);
+  EXPECT_EQ(o->getBox(), kx::Box(Vector(-1.5f, -1), 3, 2));
+  o->setAnimation(kx::Animation(), true);
+  EXPECT_EQ(o->getBox(), kx::Box(Vector(-0.5f, -0.5f), 0.99f, 0.99f));
+  EXPECT_FALSE(kxtest::holds(grid.cellObjects(0, 1), o));
 }
 
 }  // namespace

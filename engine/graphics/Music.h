@@ -1,0 +1,36 @@
+#pragma once
+/// \file
+/// Music: a piece streamed from its file while it plays.
+
+#include <memory>
+#include <string>
+
+namespace kx {
+
+/// One slot of the resource manager's music. The stream object is made on the first
+/// load, so an unused slot opens no audio device.
+class Music {
+ public:
+  Music();
+  ~Music();
+  Music(const Music &) = delete;
+  Music &operator=(const Music &) = delete;
+
+  /// Opens the file for streaming. Returns 0, or -1 when it cannot be opened.
+  int loadMusic(std::string filename);
+  void setLabel(std::string new_label) { label = new_label; }
+  std::string getLabel() const { return label; }
+  /// Starts the music, repeating until `stop` when `loop` is true.
+  void play(bool loop = true);
+  /// Stops the music.
+  void stop();
+  /// True while the music is playing.
+  bool isPlaying() const;
+
+ private:
+  struct Stream;
+  std::unique_ptr<Stream> p_stream;
+  std::string label;
+};
+
+}  // namespace kx

@@ -1,0 +1,169 @@
+#include "Hero.h"
+
+#include "GameOver.h"
+#include "Weapons.h"
+#include "common.h"
+#include "core/EventMouse.h"
+#include "graphics/DisplayManager.h"
+#include "world/WorldManager.h"
+
+namespace {
+
+// Counts a pacing countdown down by one, not below 0.
+void countDown(int &countdown) {
+  if (--countdown < 0) countdown = 0;
+}
+
+}  // namespace
+
+// --- Reticle ---------------------------------------------------------------
+
+Reticle::Reticle() {
+  setType("Reticle");
+  setSolidness(kx::SPECTRAL);
+  setAltitude(kx::MAX_ALTITUDE);
+  registerInterest(kx::MSE_EVENT);
+}
+
+int Reticle::eventHandler(const kx::Event *p_e) {
+  if (p_e->getType() == kx::MSE_EVENT) {
+    const auto *p_mouse = static_cast<const kx::EventMouse *>(p_e);
+    if (p_mouse->getMouseAction() == kx::MOUSE_MOVED) {
+      setPosition(p_mouse->getMousePosition());
+      return 1;
+    }
+  }
+  return 0;
+}
+
+int Reticle::draw() {
+  return kx::DisplayManager::getInstance().drawCharacter(getPosition(), '+', kx::RED, 0);
+}
+
+// --- Hero ------------------------------------------------------------------
+
+Hero::Hero()
+    : move_slowdown_y(1), move_countdown_y(1), move_slowdown_x(1), move_countdown_x(1),
+      hit_slowdown(3), hit_countdown(0), fire_slowdown(15), fire_countdown(15),
+      bomb_slowdown(25), bomb_countdown(25), p_reticle(nullptr), health(5) {
+  setSprite("ship");
+  setType("Hero");
+  setPosition(kx::Vector(worldWidth() * 0.5f, worldHeight() * 0.5f));
+  registerInterest(kx::KEYBOARD_EVENT);
+  registerInterest(kx::STEP_EVENT);
+  registerInterest(kx::MSE_EVENT);
+  p_reticle = new Reticle;
+  health = 5;
+}
+
+Hero::~Hero() {
+  // Every end of a game goes through here. While the engine shuts down the world
+  // is stopped and would refuse the screen, which nobody would then free: build
+  // it only in a running world.
+  if (kx::WorldManager::getInstance().isStarted()) new GameOver;
+}
+
+int Hero::eventHandler(const kx::Event *p_e) {
+  if (p_e->getType() == kx::KEYBOARD_EVENT) {
+    keyboard(static_cast<const kx::EventKeyboard *>(p_e));
+    return 1;
+  }
+  if (p_e->getType() == kx::MSE_EVENT) {
+    const auto *p_mouse = static_cast<const kx::EventMouse *>(p_e);
+    if (p_mouse->getMouseAction() == kx::MOUSE_CLICKED &&
+        p_mouse->getMouseButton() == kx::Mouse::LEFT)
+      fire(p_mouse->getMousePosition());
+    return 1;
+  }
+  if (p_e->getType() == kx::STEP_EVENT) {
+    step();
+    return 1;
+  }
+  return 0;
+}
+
+void Hero::keyboard(const kx::EventKeyboard *p_keyboard_event) {
+  const bool held = p_keyboard_event->getKeyboardAction() == kx::KEY_HELD;
+  switch (p_keyboard_event->getKey()) {
+    case kx::Keyboard::W:
+      if (held) moveY(-1);
+      countDown(move_countdown_y);
+      break;
+    case kx::Keyboard::S:
+      if (held) moveY(+1);
+      countDown(move_countdown_y);
+      break;
+    case kx::Keyboard::A:
+      if (held) moveX(-1);
+      countDown(move_countdown_x);
+      break;
+    case kx::Keyboard::D:
+      if (held) moveX(+1);
+      countDown(move_countdown_x);
+      break;
+    case kx::Keyboard::SPACE:
+      if (p_keyboard_event->getKeyboardAction() == kx::KEY_PRESSED) dropBomb();
+      break;
+    case kx::Keyboard::Q:
+      if (p_keyboard_event->getKeyboardAction() == kx::KEY_PRESSED) {
+        health = 0;  // the player gives up
+        takeHit();
+      }
+      break;
+    default:
+      break;
+  }
+}
+
+void Hero::moveY(int dy) {
+  if (move_countdown_y > 0) return;
+  move_countdown_y = move_slowdown_y;
+  const kx::Vector target(getPosition().getX(), getPosition().getY() + dy);
+  if (target.getY() > 1 && target.getY() < worldHeight() - 2)
+    kx::WorldManager::getInstance().moveObject(this, target);
+}
+
+void Hero::moveX(int dx) {
+  if (move_countdown_x > 0) return;
+  move_countdown_x = move_slowdown_x;
+  const kx::Vector target(getPosition().getX() + dx, getPosition().getY());
+  if (target.getX() > 1 && target.getX() < worldWidth() - 2)
+    kx::WorldManager::getInstance().moveObject(this, target);
+}
+
+void Hero::dropBomb() {
+  if (bomb_countdown > 0) return;
+  bomb_countdown = bomb_slowdown;
+  new Bomb(getPosition());
+}
+
+void Hero::fire(kx::Vector target) {
+  if (fire_countdown > 0) return;
+  if (getPosition().getX() > target.getX()) return;  // only level with the ship or ahead
+  fire_countdown = fire_slowdown;
+  kx::Vector direction = target - getPosition();
+  direction.normalize();
+  direction.scale(1);
+  Bullet *p_bullet = new Bullet(kx::Vector(getPosition().getX() + 3, getPosition().getY()));
+  p_bullet->setVelocity(direction);
+  playSound("fire");
+}
+
+void Hero::step() {
+  countDown(fire_countdown);
+  countDown(bomb_countdown);
+  countDown(hit_countdown);
+  if (health <= 0) takeHit();
+}
+
+void Hero::takeHit() {
+  if (hit_countdown != 0) return;  // still protected from the last hit
+  health--;
+  changeDisplay("Health:", -1);
+  playSound("explode");
+  if (health <= 0) {
+    kx::DisplayManager::getInstance().shakeScreen(20, 20, 10, false);
+    kx::WorldManager::getInstance().markForDelete(this);
+  }
+  hit_countdown = hit_slowdown;
+}

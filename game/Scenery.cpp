@@ -1,0 +1,191 @@
+#include "Scenery.h"
+
+#include <cstdlib>
+
+#include "Enemy.h"
+#include "Hero.h"
+#include "Weapons.h"
+#include "common.h"
+#include "core/EventOut.h"
+#include "core/LogManager.h"
+#include "graphics/DisplayManager.h"
+#include "graphics/Music.h"
+#include "graphics/ResourceManager.h"
+#include "world/WorldManager.h"
+
+// --- Background layers -----------------------------------------------------
+
+BackgroundCloud::BackgroundCloud(kx::Vector position) {
+  static const char *const pictures[] = {"cloud1", "cloud2", "cloud3"};
+  setSprite(pictures[std::rand() % 3]);
+  setType("background");
+  setSolidness(kx::SPECTRAL);
+  setVelocity(kx::Vector(-0.15f, 0));
+  setPosition(position);
+  setAltitude(0);
+}
+
+int BackgroundCloud::eventHandler(const kx::Event *p_e) {
+  if (p_e->getType() != kx::OUT_EVENT) return 0;
+  setPosition(kx::Vector(getPosition().getX() + 100, static_cast<float>(std::rand() % 5 + 4)));
+  return 1;
+}
+
+BackgroundFar::BackgroundFar(kx::Vector position) {
+  setSprite("mountain");
+  setType("background");
+  setSolidness(kx::SPECTRAL);
+  setVelocity(kx::Vector(-0.12f, 0));
+  setPosition(position);
+  setAltitude(0);
+}
+
+int BackgroundFar::eventHandler(const kx::Event *p_e) {
+  if (p_e->getType() != kx::OUT_EVENT) return 0;
+  setPosition(kx::Vector(getPosition().getX() + 160, getPosition().getY()));
+  return 1;
+}
+
+BackgroundMid::BackgroundMid(kx::Vector position) {
+  setSprite("city");
+  setType("BackgroundCity");
+  setSolidness(kx::SPECTRAL);
+  setVelocity(kx::Vector(-0.21f, 0));
+  setPosition(position);
+  setAltitude(1);
+}
+
+int BackgroundMid::eventHandler(const kx::Event *p_e) {
+  if (p_e->getType() != kx::OUT_EVENT) return 0;
+  setPosition(kx::Vector(getPosition().getX() + 160, getPosition().getY()));
+  return 1;
+}
+
+// --- Ground ----------------------------------------------------------------
+
+Ground::Ground() : p_music(nullptr) {
+  setSprite("ground");
+  setType("Ground");
+  setPosition(kx::Vector(40, 22));
+  p_music = kx::ResourceManager::getInstance().getMusic("startMusic");
+  if (p_music) p_music->play(true);
+}
+
+Ground::~Ground() {
+  if (p_music) {  // the music starts over when a game ends
+    p_music->stop();
+    p_music->play(true);
+  }
+}
+
+int Ground::eventHandler(const kx::Event *p_e) {
+  if (p_e->getType() == kx::COLLISION_EVENT) {
+    hit(static_cast<const kx::EventCollision *>(p_e));
+    return 1;
+  }
+  return 0;
+}
+
+void Ground::hit(const kx::EventCollision *p_collision) {
+  kx::Object *p_hero =
+      collisionPartner(p_collision->getObject1(), p_collision->getObject2(), "Hero");
+  if (!p_hero) return;
+  changeDisplay("Health:", -5);
+  kx::DisplayManager::getInstance().shakeScreen(20, 20, 10, false);
+  kx::WorldManager::getInstance().markForDelete(p_hero);
+  Explosion *p_explosion = new Explosion;
+  p_explosion->setPosition(p_hero->getPosition());
+  playSound("explode");
+}
+
+// --- Dialogue --------------------------------------------------------------
+
+std::string Dialogue::randomLine() {
+  static const char *const lines[] = {
+      "WE GONNA TO DIEEEEE~~~", "HELP", "NO NO NO", "SAVE US!", "......",
+      "WE'LL NEVER SURRENDER!", "STOP'EM!", "WHY ARE YOU FLYING", "RUN~~~"};
+  return lines[std::rand() % 9];
+}
+
+Dialogue::Dialogue() {
+  setType("Dialogue");
+  setBorder(true);
+  setDrawValue(false);
+  setColor(kx::CYAN);
+  setPosition(kx::Vector(0, 0));
+  setVelocity(kx::Vector(0, 0));
+  setAltitude(3);
+  setViewString(randomLine());
+}
+
+// --- Target ----------------------------------------------------------------
+
+Target::Target() : p_dialogue(nullptr), destroyed(false) {
+  build(kx::Vector(worldWidth() + 5, worldHeight() - 3));
+}
+
+Target::Target(kx::Vector position) : p_dialogue(nullptr), destroyed(false) { build(position); }
+
+void Target::build(kx::Vector position) {
+  // The bubble is an object of its own: it draws a first line now and is given a
+  // second one below, which is the one shown.
+  p_dialogue = new Dialogue;
+  static const char *const pictures[] = {"target1", "target2", "target3"};
+  setSprite(pictures[std::rand() % 3]);
+  setType("Target");
+  setSolidness(kx::SOFT);
+  setVelocity(kx::Vector(-0.4f, 0));
+  setPosition(position);
+  registerInterest(BOMB_EVENT);
+  p_dialogue->setViewString(Dialogue::randomLine());
+  p_dialogue->setPosition(kx::Vector(position.getX(), position.getY() - 3));
+  p_dialogue->setVelocity(kx::Vector(-0.4f, 0));
+}
+
+Target::~Target() {
+  // In a running world the bubble goes in the same deletion pass; while the world
+  // shuts down it deletes every object, the bubble included, by itself.
+  kx::WorldManager &world_manager = kx::WorldManager::getInstance();
+  if (p_dialogue && world_manager.isStarted()) world_manager.markForDelete(p_dialogue);
+}
+
+int Target::eventHandler(const kx::Event *p_e) {
+  if (p_e->getType() == kx::COLLISION_EVENT) {
+    hit(static_cast<const kx::EventCollision *>(p_e));
+    return 1;
+  }
+  if (p_e->getType() == kx::OUT_EVENT) {
+    if (getPosition().getX() < 0 && !destroyed) replace();
+    return 1;
+  }
+  return 0;
+}
+
+void Target::replace() {
+  destroyed = true;
+  new Target(kx::Vector(getPosition().getX() + 85, getPosition().getY()));
+  kx::WorldManager::getInstance().markForDelete(this);
+}
+
+void Target::hit(const kx::EventCollision *p_collision) {
+  // Two objects that both move can meet twice in one step: score and replace once.
+  if (destroyed) return;
+  kx::Object *p_one = p_collision->getObject1();
+  kx::Object *p_two = p_collision->getObject2();
+  if (auto *p_hero = dynamic_cast<Hero *>(collisionPartner(p_one, p_two, "Hero"))) {
+    playSound("explode");
+    changeDisplay("Health:", -1);
+    p_hero->takeHit();
+    Explosion *p_explosion = new Explosion;
+    p_explosion->setPosition(getPosition());
+    changeDisplay("Points:", 50);
+    replace();
+  }
+  if (destroyed) return;
+  if (collisionPartner(p_one, p_two, "Bomb")) {
+    playSound("explode");
+    changeDisplay("Points:", 50);
+    kx::LogManager::getInstance().writeLog("EXPLOSION");
+    replace();
+  }
+}

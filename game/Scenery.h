@@ -1,0 +1,83 @@
+#pragma once
+/// \file
+/// The scrolling scenery, the ground, and the targets rolling along it with their
+/// speech bubbles.
+
+#include <string>
+
+#include "core/Event.h"
+#include "core/EventCollision.h"
+#include "core/Vector.h"
+#include "graphics/ViewObject.h"
+#include "world/Object.h"
+
+namespace kx {
+class Music;
+}
+
+/// A cloud: one of three pictures, drifting slowly; comes back 100 columns further
+/// right at a new height when it leaves the world.
+class BackgroundCloud : public kx::Object {
+ public:
+  explicit BackgroundCloud(kx::Vector position);
+  int eventHandler(const kx::Event *p_e) override;
+};
+
+/// The mountains, the slowest layer; two of them tile the width of the world.
+class BackgroundFar : public kx::Object {
+ public:
+  explicit BackgroundFar(kx::Vector position);
+  int eventHandler(const kx::Event *p_e) override;
+};
+
+/// The city skyline, the fastest layer; made for each game.
+class BackgroundMid : public kx::Object {
+ public:
+  explicit BackgroundMid(kx::Vector position);
+  int eventHandler(const kx::Event *p_e) override;
+};
+
+/// The ground strip along the bottom: touching it ends the game. It restarts the
+/// title music when a game starts and again when it ends.
+class Ground : public kx::Object {
+ public:
+  Ground();
+  ~Ground() override;
+  int eventHandler(const kx::Event *p_e) override;
+
+ private:
+  void hit(const kx::EventCollision *p_collision);
+
+  kx::Music *p_music;  // not owned: the resource manager owns music
+};
+
+/// A target's speech bubble: one of nine lines in a cyan frame, travelling with its
+/// target three rows above it.
+class Dialogue : public kx::ViewObject {
+ public:
+  Dialogue();
+  /// One of the nine lines, drawn with rand() % 9.
+  static std::string randomLine();
+};
+
+/// A ground target: rolls left along the ground, scores when bombed or rammed and is
+/// then replaced 85 columns further right, as it is when it rolls off the left edge.
+class Target : public kx::Object {
+ public:
+  Target();
+  explicit Target(kx::Vector position);
+  /// Takes its speech bubble with it.
+  ~Target() override;
+  int eventHandler(const kx::Event *p_e) override;
+
+  bool isDestroyed() const { return destroyed; }
+  Dialogue *getDialogue() const { return p_dialogue; }
+
+ private:
+  void build(kx::Vector position);
+  void hit(const kx::EventCollision *p_collision);
+  void replace();
+
+  Dialogue *p_dialogue;  // created and destroyed with the target
+  bool destroyed;        // scored and replaced already
+};

@@ -1,0 +1,189 @@
+// Starting the display for real: the program's default window, and fonts that are
+// missing or unreadable, both in the engine and in the real program.
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "core/Config.h"
+#include "core/GameManager.h"
+#include "display_window.h"
+
+extern char **environ;
+
+using kxtest::countMessages;
+using kxtest::DisplayWindow;
+using kxtest::TempDirectory;
+
+namespace {
+
+// Runs a shell command and returns its standard output without the final newline.
+std::string shell(const std::string &command) {
+  std::unique_ptr<FILE, int (*)(FILE *)> pipe(popen(command.c_str(), "r"), pclose);
+  std::string out;
+  if (!pipe) return out;
+  char buf[256];
+  while (fgets(buf, sizeof(buf), pipe.get())) out += buf;
+  while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) out.pop_back();
+  return out;
+}
+
+// The real program, started in the current directory.
+class Skyraid {
+ public:
+  Skyraid() {
+    const std::string program = std::string(KX_GAME_DIR) + "/skyraid";
+    char *argv[] = {const_cast<char *>(program.c_str()), nullptr};
+    if (posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv, environ) != 0) pid = -1;
+  }
+  ~Skyraid() {
+    if (pid > 0) {
+      kill(pid, SIGKILL);
+      waitpid(pid, nullptr, 0);
+    }
+  }
+  bool started() const { return pid > 0; }
+  // Waits up to the time given; returns the wait status, or -1 if it is still running.
+  int wait(std::chrono::milliseconds limit) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < end) {
+      int status = 0;
+      if (waitpid(pid, &status, WNOHANG) == pid) {
+        pid = -1;
+        return status;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return -1;
+  }
+
+ private:
+  pid_t pid = -1;
+};
+
+// Waits for a window with the title to appear; its id, or "".
+std::string findWindow(const std::string &title) {
+  for (int i = 0; i < 200; i++) {
+    const std::string id = shell("xdotool search --name '^" + title + "$' 2>/dev/null | head -1");
+    if (!id.empty()) return id;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return "";
+}
+
+}  // namespace
+
+TEST(SkyraidProgram, OpensTheDefaultWindowAndClosesOnRequest) {
+  TempDirectory dir;
+  std::filesystem::copy_file(KX_FONT_FILE, dir.path() + "/kx-font.ttf");
+  Skyraid program;
+  ASSERT_TRUE(program.started());
+  const std::string id = findWindow("Kestrix");
+  ASSERT_FALSE(id.empty()) << "no window titled Kestrix";
+  EXPECT_EQ(shell("xdotool getwindowname " + id), "Kestrix");
+  const std::string geometry = shell("xdotool getwindowgeometry " + id);
+  EXPECT_NE(geometry.find("Geometry: 1024x768"), std::string::npos) << geometry;
+
+  // Closing the window ends the game loop and the program, cleanly.
+  ASSERT_EQ(std::system((std::string(KX_CLOSE_WINDOW) + " " + id).c_str()), 0);
+  const int status = program.wait(std::chrono::seconds(20));
+  ASSERT_NE(status, -1) << "the program did not end after the close request";
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  const std::vector<std::string> log = kxtest::logMessages(kxtest::readFile(dir.path() + "/kestrix.log"));
+  EXPECT_EQ(countMessages(log, "** Game engine stopped **"), 1);
+  EXPECT_EQ(countMessages(log, "Error starting game manager!"), 0);
+}
+
+// A font that cannot be used ends the display's start-up, the engine's and the program's,
+// with their messages and without a crash.
+struct FontCase {
+  const char *name;
+  const char *file_name;  // as configured
+  const char *contents;   // written to the file; nullptr: no file
+};
+
+const FontCase FONT_CASES[] = {
+    {"Missing", "kx-font.ttf", nullptr},
+    {"Empty", "kx-font.ttf", ""},
+    {"NotAFont", "kx-font.ttf", "this is not a TrueType font\n"},
+    {"MissingNamedFile", "fonts/other.ttf", nullptr},
+};
+
+class BadFont : public DisplayWindow, public ::testing::WithParamInterface<FontCase> {
+ protected:
+  std::string config() const {
+    const std::string file = GetParam().file_name;
+    return file == "kx-font.ttf" ? "" : "font_file:" + file + ",";
+  }
+  void writeFont() {
+    std::filesystem::remove(temp.path() + "/kx-font.ttf");
+    if (GetParam().contents) temp.write(GetParam().file_name, GetParam().contents);
+  }
+  std::string message() const {
+    return std::string("DisplayManager::startUp(): Error! Unable to open font from file '") +
+           GetParam().file_name + "'.";
+  }
+};
+
+TEST_P(BadFont, EndsEngineStartUp) {
+  temp.write("kx-config.txt", "headless:false," + config());
+  writeFont();
+  setenv("KESTRIX_LOG", logPath().c_str(), 1);
+  unsetenv("KESTRIX_CONFIG");
+  kx::Config::getInstance().reset();
+  started = true;
+  EXPECT_EQ(kx::GameManager::getInstance().startUp(), -1);
+  kx::DisplayManager &dm = kx::DisplayManager::getInstance();
+  EXPECT_FALSE(dm.isStarted());
+  EXPECT_EQ(dm.getRenderWindow(), nullptr) << "the half-made window is released";
+  EXPECT_EQ(dm.drawCharacter(kx::Vector(1, 1), 'A', kx::RED), -1);
+  const std::vector<std::string> m = messages();
+  EXPECT_EQ(countMessages(m, message()), 1);
+  EXPECT_EQ(countMessages(m, "GameManager::startUp(): Error! Starting display manager."), 1);
+  EXPECT_EQ(countMessages(m, "DisplayManager not started!"), 1);
+}
+
+TEST_P(BadFont, EndsTheProgram) {
+  temp.write("kx-config.txt", config());
+  writeFont();
+  unsetenv("KESTRIX_LOG");
+  unsetenv("KESTRIX_CONFIG");
+  Skyraid program;
+  ASSERT_TRUE(program.started());
+  const int status = program.wait(std::chrono::seconds(20));
+  ASSERT_NE(status, -1) << "the program did not end";
+  ASSERT_TRUE(WIFEXITED(status)) << "the program died of a signal";
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  const std::vector<std::string> log = kxtest::logMessages(kxtest::readFile(temp.path() + "/kestrix.log"));
+  EXPECT_EQ(countMessages(log, message()), 1);
+  EXPECT_EQ(countMessages(log, "Error starting game manager!"), 1);
+}
+
+TEST(SkyraidProgram, EndsCleanlyWithoutAWindowSystem) {
+  TempDirectory dir;
+  std::filesystem::copy_file(KX_FONT_FILE, dir.path() + "/kx-font.ttf");
+  const char *saved = std::getenv("DISPLAY");
+  const std::string previous = saved ? saved : "";
+  unsetenv("DISPLAY");
+  Skyraid program;
+  if (saved) setenv("DISPLAY", previous.c_str(), 1);
+  ASSERT_TRUE(program.started());
+  const int status = program.wait(std::chrono::seconds(20));
+  ASSERT_NE(status, -1) << "the program did not end";
+  ASSERT_TRUE(WIFEXITED(status)) << "the program died of a signal";
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  const std::vector<std::string> log = kxtest::logMessages(kxtest::readFile(dir.path() + "/kestrix.log"));
+  EXPECT_EQ(countMessages(log, "DisplayManager::startUp(): Unable to allocate window!"), 1);
+  EXPECT_EQ(countMessages(log, "Error starting game manager!"), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Fonts, BadFont, ::testing::ValuesIn(FONT_CASES),
+                         [](const auto &info) { return std::string(info.param.name); });

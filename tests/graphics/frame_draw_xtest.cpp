@@ -1,0 +1,195 @@
+// Frames, sprites and animations drawn into a real window under Xvfb: where each cell of
+// a frame goes (read from the display's cell-to-pixel trace at log level 30), which
+// cells transparency skips, and, in the pixels, that a transparent cell lets what lies
+// beneath show while any drawn character (a space too) covers it.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "core/LogManager.h"
+#include "graphics/Animation.h"
+#include "graphics/Frame.h"
+#include "graphics/Sprite.h"
+#include "graphics/display_window.h"
+
+namespace {
+
+using kxtest::DisplayWindow;
+using kxtest::findPixels;
+using kxtest::tinted;
+
+// The cells the display was asked to draw, as "(x,y)" with two decimals, in order.
+std::vector<std::string> drawnCells(const std::vector<std::string> &messages) {
+  const std::string prefix = "spacesToPixels(int): spaces ";
+  std::vector<std::string> cells;
+  for (const std::string &m : messages)
+    if (m.rfind(prefix, 0) == 0)
+      cells.push_back(m.substr(prefix.size(), m.find(' ', prefix.size()) - prefix.size()));
+  return cells;
+}
+
+struct FrameCase {
+  const char *name;
+  int width;
+  int height;
+  std::string characters;
+  char transparency;
+  float x, y;
+  std::vector<std::string> cells;
+};
+
+class FrameDraw : public DisplayWindow, public ::testing::WithParamInterface<FrameCase> {
+ protected:
+  void TearDown() override {
+    kx::LogManager::getInstance().setLogLevel(0);
+    DisplayWindow::TearDown();
+  }
+};
+
+TEST_P(FrameDraw, DrawsEachCellCentredOnThePosition) {
+  const FrameCase &c = GetParam();
+  ASSERT_EQ(startWindow(), 0);
+  const kx::Frame frame(c.width, c.height, c.characters);
+  const std::size_t before = messages().size();
+  kx::LogManager::getInstance().setLogLevel(30);
+  EXPECT_EQ(frame.draw(kx::Vector(c.x, c.y), kx::YELLOW, c.transparency), 0);
+  kx::LogManager::getInstance().setLogLevel(0);
+  const std::vector<std::string> all = messages();
+  ASSERT_GE(all.size(), before);
+  EXPECT_EQ(drawnCells(std::vector<std::string>(all.begin() + static_cast<std::ptrdiff_t>(before),
+                                                all.end())),
+            c.cells);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cells, FrameDraw,
+    ::testing::Values(
+        FrameCase{"transparent_hash",
+                  3,
+                  2,
+                  "ab#xy#",
+                  '#',
+                  5,
+                  5,
+                  {"(4.00,4.50)", "(5.00,4.50)", "(4.00,5.50)", "(5.00,5.50)"}},
+        FrameCase{"no_transparency",
+                  3,
+                  2,
+                  "ab#xy#",
+                  0,
+                  5,
+                  5,
+                  {"(4.00,4.50)", "(5.00,4.50)", "(6.00,4.50)", "(4.00,5.50)", "(5.00,5.50)",
+                   "(6.00,5.50)"}},
+        FrameCase{"even_width_lands_between_cells",
+                  4,
+                  1,
+                  "abcd",
+                  0,
+                  10,
+                  3,
+                  {"(8.50,3.00)", "(9.50,3.00)", "(10.50,3.00)", "(11.50,3.00)"}},
+        FrameCase{"space_transparency", 3, 1, "a b", ' ', 7, 2, {"(6.00,2.00)", "(8.00,2.00)"}},
+        FrameCase{"nul_is_drawn_without_transparency",
+                  3,
+                  1,
+                  std::string("a\0b", 3),
+                  0,
+                  1,
+                  1,
+                  {"(0.00,1.00)", "(1.00,1.00)", "(2.00,1.00)"}},
+        FrameCase{"all_transparent", 2, 2, "....", '.', 4, 4, {}},
+        FrameCase{"empty_frame", 0, 0, "", 0, 4, 4, {}}),
+    [](const ::testing::TestParamInfo<FrameCase> &info) { return std::string(info.param.name); });
+
+class SpriteWindow : public DisplayWindow {};
+
+// The cells of one row of a frame, as the display paints them.
+struct CellArea {
+  int left, right, top, bottom;
+};
+CellArea cellArea(float column, float row) {
+  const float px = column * 12.8f - 1.28f, py = row * 32.0f + 6.4f;
+  auto first = [](float v) { return static_cast<int>(std::ceil(v - 0.5f)); };
+  return {first(px), first(px + 12.8f) - 1, first(py), first(py + 32.0f) - 1};
+}
+
+int countIn(const sf::Image &image, sf::Color colour, const CellArea &cell) {
+  return findPixels(image, tinted(colour), cell.left, cell.top, cell.right, cell.bottom).count;
+}
+
+TEST_F(SpriteWindow, TransparentCellsShowWhatLiesBeneath) {
+  ASSERT_EQ(startWindow(), 0);
+  kx::Sprite under(1);
+  under.setWidth(3);
+  under.setHeight(1);
+  under.setColor(kx::RED);
+  ASSERT_EQ(under.pushFrame(kx::Frame(3, 1, "XXX")), 0);
+  kx::Sprite over(1);
+  over.setWidth(3);
+  over.setHeight(1);
+  over.setColor(kx::GREEN);
+  ASSERT_EQ(over.pushFrame(kx::Frame(3, 1, "#O ")), 0);
+
+  const struct {
+    const char *name;
+    char transparency;
+    bool left_red, middle_red, right_red;
+  } cases[] = {
+      {"hash transparent", '#', true, false, false},
+      {"space transparent", ' ', false, false, true},
+      {"nothing transparent", 0, false, false, false},
+  };
+  const CellArea left = cellArea(4, 5), middle = cellArea(5, 5), right = cellArea(6, 5);
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    over.setTransparency(c.transparency);
+    window().clear(kxtest::GREY);
+    kx::Animation below, above;
+    below.setSprite(&under);
+    above.setSprite(&over);
+    ASSERT_EQ(below.draw(kx::Vector(5, 5)), 0);
+    ASSERT_EQ(above.draw(kx::Vector(5, 5)), 0);
+    const sf::Image image = grab();
+    EXPECT_EQ(countIn(image, sf::Color::Red, left) > 10, c.left_red);
+    EXPECT_EQ(countIn(image, sf::Color::Red, middle) > 10, c.middle_red);
+    EXPECT_EQ(countIn(image, sf::Color::Red, right) > 10, c.right_red);
+    // The middle cell always holds the green O.
+    EXPECT_GT(countIn(image, sf::Color::Green, middle), 10);
+  }
+}
+
+TEST_F(SpriteWindow, AnimationShowsItsFramesInTurn) {
+  // One cell, three frames of slowdown 2: each present shows the frame drawn before it.
+  ASSERT_EQ(startWindow(), 0);
+  kx::Sprite sprite(3);
+  sprite.setWidth(1);
+  sprite.setHeight(1);
+  sprite.setSlowdown(2);
+  sprite.setColor(kx::WHITE);
+  ASSERT_EQ(sprite.pushFrame(kx::Frame(1, 1, "-")), 0);
+  ASSERT_EQ(sprite.pushFrame(kx::Frame(1, 1, "|")), 0);
+  ASSERT_EQ(sprite.pushFrame(kx::Frame(1, 1, "#")), 0);
+  kx::Animation animation;
+  animation.setSprite(&sprite);
+  const CellArea cell = cellArea(10, 10);
+  std::vector<int> inked;
+  for (int i = 0; i < 7; i++) {
+    window().clear(kxtest::GREY);
+    ASSERT_EQ(animation.draw(kx::Vector(10, 10)), 0);
+    inked.push_back(countIn(grab(), sf::Color::White, cell));
+  }
+  // Frames 0,0,1,1,2,2,0: equal ink for repeated frames, different ink between them.
+  EXPECT_EQ(inked[0], inked[1]);
+  EXPECT_EQ(inked[2], inked[3]);
+  EXPECT_EQ(inked[4], inked[5]);
+  EXPECT_EQ(inked[6], inked[0]);
+  EXPECT_NE(inked[0], inked[2]);
+  EXPECT_NE(inked[2], inked[4]);
+  EXPECT_NE(inked[0], inked[4]);
+}
+
+}  // namespace

@@ -1,0 +1,141 @@
+// The input manager without a window: its key and button tables, the translation of
+// window events, headless operation and its start-up order.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+
+#include "core/Config.h"
+#include "core/LogManager.h"
+#include "graphics/DisplayManager.h"
+#include "input/InputManager.h"
+#include "input/InputTranslation.h"
+#include "support/EngineFixture.h"
+
+using kxtest::countMessages;
+using kxtest::EngineFixture;
+namespace K = kx::Keyboard;
+
+class InputTables : public EngineFixture {
+ protected:
+  void TearDown() override {
+    EngineFixture::TearDown();
+    kx::LogManager::getInstance().setLogLevel(0);
+  }
+};
+
+TEST_F(InputTables, EverySfmlKeyCode) {
+  // SFML 2.5 key code -> engine key; every code not listed is undefined.
+  std::map<int, K::Key> expected = {
+      {57, K::SPACE},        {58, K::ENTER},         {36, K::ESCAPE},       {60, K::TAB},
+      {71, K::LEFT_ARROW},   {72, K::RIGHT_ARROW},   {73, K::UP_ARROW},     {74, K::DOWN_ARROW},
+      {100, K::PAUSE},       {68, K::MINUS},         {67, K::PLUS},         {54, K::TILDE},
+      {50, K::PERIOD},       {49, K::COMMA},         {52, K::SLASH},        {55, K::EQUAL},
+      {53, K::BACKSLASH},    {69, K::MULTIPLY},      {51, K::QUOTE},        {48, K::SEMICOLON},
+      {37, K::LEFT_CONTROL}, {41, K::RIGHT_CONTROL}, {38, K::LEFT_SHIFT},   {42, K::RIGHT_SHIFT},
+      {59, K::BACKSPACE},    {46, K::LEFT_BRACKET},  {47, K::RIGHT_BRACKET}, {26, K::NUM0},
+  };
+  for (int i = 0; i < 12; i++) expected[85 + i] = static_cast<K::Key>(K::F1 + i);
+  for (int i = 0; i < 26; i++) expected[i] = static_cast<K::Key>(K::A + i);
+  for (int i = 0; i < 9; i++) expected[27 + i] = static_cast<K::Key>(K::NUM1 + i);
+  for (int code = -1; code <= 102; code++) {
+    SCOPED_TRACE("SFML key " + std::to_string(code) + " " + kx::keyName(code));
+    const auto found = expected.find(code);
+    EXPECT_EQ(kx::translateKey(code), found == expected.end() ? K::UNDEFINED_KEY : found->second);
+  }
+  // The keys the engine leaves alone, by name.
+  const char *untranslated[] = {"LAlt", "RAlt", "LSystem", "RSystem", "Menu", "Hyphen", "PageUp", "PageDown",
+                                "End", "Home", "Insert", "Delete", "Divide", "Numpad0", "Numpad9", "F13", "F15"};
+  for (const char *name : untranslated) {
+    int code = 0;
+    while (code < sf::Keyboard::KeyCount && std::string(kx::keyName(code)) != name) code++;
+    ASSERT_LT(code, sf::Keyboard::KeyCount) << name;
+    EXPECT_EQ(kx::translateKey(code), K::UNDEFINED_KEY) << name;
+  }
+  EXPECT_STREQ(kx::keyName(sf::Keyboard::Subtract), "Subtract");
+  EXPECT_STREQ(kx::keyName(sf::Keyboard::Pause), "Pause");
+  EXPECT_STREQ(kx::keyName(-1), "Unknown");
+  EXPECT_STREQ(kx::keyName(sf::Keyboard::KeyCount), "Unknown");
+}
+
+TEST_F(InputTables, MouseButtons) {
+  EXPECT_EQ(kx::translateButton(sf::Mouse::Left), kx::Mouse::LEFT);
+  EXPECT_EQ(kx::translateButton(sf::Mouse::Right), kx::Mouse::RIGHT);
+  EXPECT_EQ(kx::translateButton(sf::Mouse::Middle), kx::Mouse::MIDDLE);
+  EXPECT_EQ(kx::translateButton(sf::Mouse::XButton1), kx::Mouse::UNDEFINED_MOUSE_BUTTON);
+  EXPECT_EQ(kx::translateButton(sf::Mouse::XButton2), kx::Mouse::UNDEFINED_MOUSE_BUTTON);
+}
+
+TEST_F(InputTables, WindowEventsToKeyboardEvents) {
+  kx::LogManager::getInstance().setLogLevel(15);
+  ASSERT_EQ(startEngine(), 0);
+  struct Case {
+    sf::Event::EventType type;
+    sf::Keyboard::Key code;
+    K::Key key;
+    const char *log;
+  };
+  const Case cases[] = {
+      {sf::Event::KeyPressed, sf::Keyboard::W, K::W, "InputManager::toEventKeyboard(): Keyboard event 'W' (W)"},
+      {sf::Event::KeyReleased, sf::Keyboard::Subtract, K::MINUS,
+       "InputManager::toEventKeyboard(): Keyboard event '-' (Subtract)"},
+      {sf::Event::KeyPressed, sf::Keyboard::Escape, K::ESCAPE,
+       "InputManager::toEventKeyboard(): Keyboard event '' (Escape)"},
+      {sf::Event::KeyPressed, sf::Keyboard::Hyphen, K::UNDEFINED_KEY,
+       "InputManager::toEventKeyboard(): Warning key 'Hyphen' not handled."},
+      {sf::Event::KeyReleased, sf::Keyboard::Unknown, K::UNDEFINED_KEY,
+       "InputManager::toEventKeyboard(): Warning key 'Unknown' not handled."},
+      {sf::Event::MouseMoved, sf::Keyboard::A, K::UNDEFINED_KEY, "toEventKeyboard(): Error! Called with non-keyboard event."},
+      {sf::Event::Closed, sf::Keyboard::A, K::UNDEFINED_KEY, "toEventKeyboard(): Error! Called with non-keyboard event."},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.log);
+    sf::Event window_event{};
+    window_event.type = c.type;
+    if (c.type == sf::Event::KeyPressed || c.type == sf::Event::KeyReleased) window_event.key.code = c.code;
+    const int before = countMessages(messages(), c.log);
+    const kx::EventKeyboard event = kx::toEventKeyboard(window_event);
+    EXPECT_EQ(event.getKey(), c.key);
+    EXPECT_EQ(event.getKeyboardAction(), kx::UNDEFINED_KEYBOARD_ACTION);
+    EXPECT_EQ(event.getType(), kx::KEYBOARD_EVENT);
+    EXPECT_EQ(countMessages(messages(), c.log), before + 1);
+  }
+  EXPECT_EQ(countMessages(messages(), "InputManager::toEventKeyboard(): Keyboard event '' (Hyphen)"), 1)
+      << "an untranslated key is still reported";
+}
+
+TEST_F(InputTables, HeadlessStartsAndDoesNothing) {
+  kx::LogManager::getInstance().setLogLevel(5);
+  ASSERT_EQ(startEngine(), 0);
+  kx::InputManager &im = kx::InputManager::getInstance();
+  EXPECT_TRUE(im.isStarted());
+  EXPECT_TRUE(im.isValid(kx::KEYBOARD_EVENT));
+  EXPECT_TRUE(im.isValid(kx::MSE_EVENT));
+  EXPECT_FALSE(im.isValid(kx::STEP_EVENT));
+  EXPECT_FALSE(im.isValid("kx-collision"));
+  EXPECT_EQ(countMessages(messages(), "InputManager::startUp(): no input in headless mode."), 1);
+  EXPECT_EQ(countMessages(messages(), "InputManager::startUp(): successfully started."), 1);
+  const size_t before = messages().size();
+  im.getInput();
+  runFrames(2);
+  EXPECT_EQ(messages().size(), before + 2) << "only the game loop's start and end lines";
+  EXPECT_EQ(im.startUp(), -1);
+  EXPECT_EQ(countMessages(messages(), "InputManager::startup(): Warning! InputManager already started."), 1);
+  stopEngine();
+  EXPECT_EQ(countMessages(messages(), "InputManager::shutDown(): successfully stopped."), 1);
+  EXPECT_EQ(countMessages(messages(), "InputManager::shutDown(): Keyboard repeat enabled."), 0);
+}
+
+TEST_F(InputTables, NeedsTheDisplayStartedFirst) {
+  // With a window wanted but no display started, the input manager refuses to start.
+  ASSERT_EQ(startEngine(), 0);
+  stopEngine();
+  kx::LogManager::getInstance().startUp();
+  kx::Config::getInstance().reset();
+  ASSERT_FALSE(kx::Config::getInstance().getHeadless());
+  ASSERT_FALSE(kx::DisplayManager::getInstance().isStarted());
+  EXPECT_EQ(kx::InputManager::getInstance().startUp(), -1);
+  EXPECT_FALSE(kx::InputManager::getInstance().isStarted());
+  EXPECT_EQ(countMessages(messages(), "InputManager::startUp(): Error! DisplayManager must be started first."), 1);
+  kx::LogManager::getInstance().shutDown();
+}

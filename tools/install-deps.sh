@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# Installs the Debian packages Kestrix needs to build, test and run, when they are missing.
+set -euo pipefail
+
+packages=(
+  cmake ninja-build g++ pkg-config
+  clang libclang-rt-14-dev            # libFuzzer targets
+  libsfml-dev libopenal1 libx11-dev   # window, drawing, input, audio
+  fonts-dejavu-core                   # the default font, DejaVu Sans Mono
+  libgtest-dev libbenchmark-dev       # tests and benchmarks
+  xvfb xauth xdotool x11-utils imagemagick  # display tests, real input, screenshots
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+
+if ((${#missing[@]})); then
+  echo "Installing: ${missing[*]}"
+  if [ "$(id -u)" -ne 0 ]; then
+    echo "Missing packages and not root: run as root, or install them: ${missing[*]}" >&2
+    exit 1
+  fi
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get update -qq
+  apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi

@@ -1,0 +1,87 @@
+#!/usr/bin/env bash
+# Installs what is missing, then builds and runs every test twice (a normal build and one
+# with AddressSanitizer and UndefinedBehaviorSanitizer), then fuzzes every parser for a
+# fixed time. Exits non-zero on any failure.
+set -uo pipefail
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+"$root/tools/install-deps.sh" || exit 1
+
+jobs=${KX_JOBS:-$(nproc)}
+fuzz_seconds=${KX_FUZZ_SECONDS:-30}
+xvfb=(xvfb-run -a -s "-screen 0 1280x1024x24")
+export ALSOFT_DRIVERS=null
+passed=0
+failed=0
+status=0
+
+run_suite() {  # name, build directory, extra cmake arguments...
+  local name=$1 dir=$2
+  shift 2
+  echo "=== $name build ==="
+  if ! cmake -S "$root" -B "$dir" -G Ninja "$@" >"$dir.configure.log" 2>&1; then
+    cat "$dir.configure.log"; echo "$name: configure failed"; status=1; failed=$((failed + 1)); return
+  fi
+  if ! cmake --build "$dir" -j "$jobs"; then
+    echo "$name: build failed"; status=1; failed=$((failed + 1)); return
+  fi
+  echo "=== $name tests ==="
+  local log="$dir/ctest.log"
+  (cd "$dir" && "${xvfb[@]}" ctest --output-on-failure -j "$jobs" --timeout 600) 2>&1 | tee "$log"
+  local rc=${PIPESTATUS[0]}
+  local total fails
+  total=$(sed -n 's/.*tests failed out of \([0-9]*\).*/\1/p' "$log" | tail -n 1)
+  fails=$(sed -n 's/.*, \([0-9]*\) tests failed out of.*/\1/p' "$log" | tail -n 1)
+  total=${total:-0}
+  fails=${fails:-0}
+  passed=$((passed + total - fails))
+  failed=$((failed + fails))
+  if [ "$rc" -ne 0 ] || [ "$total" -eq 0 ]; then status=1; fi
+}
+
+run_fuzzers() {
+  local dir="$root/build-fuzz"
+  echo "=== fuzzing (${fuzz_seconds} s per target) ==="
+  if ! CXX=clang++ cmake -S "$root" -B "$dir" -G Ninja -DKX_FUZZ=ON >"$dir.configure.log" 2>&1; then
+    cat "$dir.configure.log"; echo "fuzz: configure failed"; status=1; failed=$((failed + 1)); return
+  fi
+  if ! cmake --build "$dir" -j "$jobs"; then
+    echo "fuzz: build failed"; status=1; failed=$((failed + 1)); return
+  fi
+  local target name work
+  for target in "$dir"/fuzz/*_fuzz; do
+    [ -x "$target" ] || continue
+    name=$(basename "$target")
+    work=$(mktemp -d)
+    mkdir -p "$work/corpus"
+    [ -d "$root/fuzz/corpus/$name" ] && cp -r "$root/fuzz/corpus/$name/." "$work/corpus/"
+    local ok=1
+    # Every input that once crashed must still pass.
+    if [ -d "$root/fuzz/regressions/$name" ] && [ -n "$(ls -A "$root/fuzz/regressions/$name")" ]; then
+      (cd "$work" && "$target" "$root/fuzz/regressions/$name"/*) >"$work/regressions.log" 2>&1 || ok=0
+      [ $ok -eq 1 ] || { tail -n 40 "$work/regressions.log"; echo "$name: a regression input fails"; }
+    fi
+    if [ $ok -eq 1 ]; then
+      (cd "$work" && "$target" -max_total_time="$fuzz_seconds" -rss_limit_mb=2048 \
+         -artifact_prefix="$work/" "$work/corpus") >"$work/fuzz.log" 2>&1 || ok=0
+      if [ $ok -eq 0 ]; then
+        tail -n 40 "$work/fuzz.log"
+        echo "$name: crashed; the input is kept in $work (add it to fuzz/regressions/$name)"
+      fi
+    fi
+    if [ $ok -eq 1 ]; then
+      echo "$name: no crash in ${fuzz_seconds} s ($(grep -c '' "$work/fuzz.log") log lines)"
+      passed=$((passed + 1))
+      rm -rf "$work"
+    else
+      failed=$((failed + 1))
+      status=1
+    fi
+  done
+}
+
+run_suite normal "$root/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo
+run_suite sanitizers "$root/build-asan" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKX_SANITIZE=ON
+run_fuzzers
+
+echo "summary: $passed passed, $failed failed"
+exit $status
