@@ -11,9 +11,12 @@ install(TARGETS kestrix EXPORT KestrixTargets
   ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
   LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
   INCLUDES DESTINATION include/kestrix)
+# The two internal headers that bridge to SFML stay out: a game never sees SFML.
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/engine/
   DESTINATION include/kestrix
-  FILES_MATCHING PATTERN "*.h")
+  FILES_MATCHING PATTERN "*.h"
+  PATTERN "RenderWindowAccess.h" EXCLUDE
+  PATTERN "InputTranslation.h" EXCLUDE)
 install(EXPORT KestrixTargets
   NAMESPACE Kestrix::
   DESTINATION ${KX_INSTALL_CMAKEDIR})

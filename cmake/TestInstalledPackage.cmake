@@ -25,6 +25,15 @@ foreach(required
   endif()
 endforeach()
 
+# A game never sees SFML: no installed header includes it.
+file(GLOB_RECURSE installed_headers ${prefix}/include/kestrix/*.h)
+foreach(header ${installed_headers})
+  file(STRINGS ${header} sfml_lines REGEX "SFML/")
+  if(sfml_lines)
+    message(FATAL_ERROR "installed header includes SFML: ${header}")
+  endif()
+endforeach()
+
 set(flags "")
 if(KX_SANITIZE)
   set(flags "-fsanitize=address,undefined")

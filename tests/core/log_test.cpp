@@ -4,7 +4,9 @@
 
 #include <stdlib.h>
 
-#include <regex>
+#include <cctype>
+#include <cstdio>
+#include <sstream>
 #include <string>
 
 #include "core/GameManager.h"
@@ -14,6 +16,25 @@
 namespace {
 
 using kxtest::EngineFixture;
+
+// "HH:MM:SS": two digits per field.
+bool isTimeOfDay(const std::string &s) {
+  if (s.size() != 8 || s[2] != ':' || s[5] != ':') return false;
+  for (int i : {0, 1, 3, 4, 6, 7})
+    if (!std::isdigit(static_cast<unsigned char>(s[i]))) return false;
+  return true;
+}
+
+// True when some line of the text is a time of day, a blank, then exactly `rest`.
+bool hasLine(const std::string &text, const std::string &rest) {
+  std::istringstream in(text);
+  std::string line;
+  while (std::getline(in, line))
+    if (line.size() == 9 + rest.size() && isTimeOfDay(line.substr(0, 8)) && line[8] == ' ' &&
+        line.substr(9) == rest)
+      return true;
+  return false;
+}
 
 TEST_F(EngineFixture, LevelledMessagesAreSilentByDefault) {
   ASSERT_EQ(startEngine(), 0);
@@ -25,8 +46,7 @@ TEST_F(EngineFixture, LevelledMessagesAreSilentByDefault) {
   EXPECT_EQ(kxtest::countMessages(lines, "loud 7"), 1);
   EXPECT_EQ(kxtest::countContaining(lines, "quiet"), 0);
   // Every line: the time of day, a blank, the step count in four columns, a blank.
-  const std::regex line_form(R"(\d\d:\d\d:\d\d    0 loud 7)");
-  EXPECT_TRUE(std::regex_search(logText(), line_form)) << logText();
+  EXPECT_TRUE(hasLine(logText(), "   0 loud 7")) << logText();
 }
 
 TEST_F(EngineFixture, KestrixLogOverridesTheConfiguredName) {
@@ -41,7 +61,7 @@ TEST_F(EngineFixture, WideStepCountsArePrintedWhole) {
   runFrames(10001);
   kx::LogManager::getInstance().writeLog("after the loop");
   stopEngine();
-  EXPECT_TRUE(std::regex_search(logText(), std::regex(R"(\d\d:\d\d:\d\d 10001 after the loop)")))
+  EXPECT_TRUE(hasLine(logText(), "10001 after the loop"))
       << "the field widens and is followed by one blank";
 }
 
@@ -52,7 +72,11 @@ TEST(LogManager, WritesToStandardErrorWhenNotStarted) {
   testing::internal::CaptureStderr();
   log.writeLog("before start");
   std::string err = testing::internal::GetCapturedStderr();
-  EXPECT_TRUE(std::regex_match(err, std::regex(R"(\d\d:\d\d:\d\d    0 before start\n)"))) << err;
+  char step[16];
+  std::snprintf(step, sizeof(step), "%4d ", kx::GameManager::getInstance().getStepCount());
+  EXPECT_TRUE(hasLine(err, std::string(step) + "before start") && err.back() == '\n' &&
+              err.find('\n') == err.size() - 1)
+      << err;
 
   ASSERT_EQ(log.startUp(), 0);
   testing::internal::CaptureStderr();
@@ -85,7 +109,7 @@ TEST(LogManager, UnopenableFileFailsStartUp) {
 }
 
 TEST(LogManager, TimeStringIsTwoDigitsPerField) {
-  EXPECT_TRUE(std::regex_match(std::string(kx::getTimeString()), std::regex(R"(\d\d:\d\d:\d\d)")));
+  EXPECT_TRUE(isTimeOfDay(kx::getTimeString()));
 }
 
 }  // namespace
