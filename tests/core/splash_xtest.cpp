@@ -9,9 +9,6 @@
 #include <cstdlib>
 #include <string>
 
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/lsan_interface.h>
-#endif
 
 #include "core/GameManager.h"
 #include "core/Splash.h"
@@ -19,24 +16,6 @@
 #include "world/WorldManager.h"
 
 namespace {
-
-// Xlib drops a little memory it allocated for the window when the window gains focus
-// and reads a key; the allocation's stack cannot be unwound far enough for the
-// suppressions to recognise it. This test's own allocations are therefore left out of
-// the leak check; the same splash code runs fully checked in splash_test.
-class LeakCheckOff {
- public:
-  LeakCheckOff() {
-#if defined(__SANITIZE_ADDRESS__)
-    __lsan_disable();
-#endif
-  }
-  ~LeakCheckOff() {
-#if defined(__SANITIZE_ADDRESS__)
-    __lsan_enable();
-#endif
-  }
-};
 
 // Runs shell commands at chosen steps of the game loop.
 class Script : public kx::Object {
@@ -67,7 +46,6 @@ class Script : public kx::Object {
 class SplashWindowTest : public kxtest::EngineFixture {};
 
 TEST_F(SplashWindowTest, ARealKeyPressSkipsTheSplash) {
-  LeakCheckOff leak_check_off;
   ASSERT_EQ(startEngine(std::string("headless:false,window_title:KxSplashKey,font_file:") + KX_FONT_FILE + ","), 0);
   new Script(2, 12, "KxSplashKey");
   ASSERT_EQ(kx::splash(), 0);

@@ -35,27 +35,6 @@ std::string run(const std::string &command, int *status = nullptr) {
   return out;
 }
 
-#if defined(__SANITIZE_ADDRESS__)
-// In the sanitizer build the Mesa software GL driver unloads itself at exit, and the
-// leak checker can then no longer name the library its own small leaks come from
-// (the system-library suppressions would match it). Preloading it, after the
-// sanitizer runtime that must come first, keeps it mapped to the end.
-std::string sanitizerPreload() {
-  const char *const driver = "/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so";
-  if (access(driver, R_OK) != 0) return "";
-  std::ifstream maps("/proc/self/maps");
-  std::string line;
-  while (std::getline(maps, line)) {
-    const size_t at = line.find('/');
-    if (at != std::string::npos && line.find("libasan.so") != std::string::npos)
-      return line.substr(at) + ":" + driver;
-  }
-  return "";
-}
-#else
-std::string sanitizerPreload() { return ""; }
-#endif
-
 void pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
 struct Pixels {
@@ -96,14 +75,12 @@ class Skyraid : public ::testing::Test {
     mkdir(kArtifacts.c_str(), 0755);
     log_path = kArtifacts + "/skyraid_xtest.log";
     std::remove(log_path.c_str());
-    const std::string preload = sanitizerPreload();
     pid = fork();
     ASSERT_GE(pid, 0);
     if (pid == 0) {
       if (chdir(KX_GAME_DIR) != 0) _exit(126);
       setenv("KESTRIX_LOG", log_path.c_str(), 1);
       setenv("ALSOFT_DRIVERS", "null", 1);
-      if (!preload.empty()) setenv("LD_PRELOAD", preload.c_str(), 1);
       execl("./skyraid", "skyraid", static_cast<char *>(nullptr));
       _exit(127);
     }

@@ -3,7 +3,6 @@
 // cells transparency skips, and, in the pixels, that a transparent cell lets what lies
 // beneath show while any drawn character (a space too) covers it.
 
-#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -18,15 +17,6 @@
 #include "graphics/display_window.h"
 
 namespace {
-
-#if defined(__SANITIZE_ADDRESS__)
-// The software GL driver unloads itself at exit, after which the leak checker can no
-// longer name the library its own small leaks come from (the system-library
-// suppressions would match it). Loading it once more, never to be unloaded, keeps it
-// mapped to the end.
-const bool keep_gl_driver_mapped =
-    dlopen("/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so", RTLD_NOW | RTLD_NODELETE) != nullptr;
-#endif
 
 using kxtest::DisplayWindow;
 using kxtest::findPixels;
