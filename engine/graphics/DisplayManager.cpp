@@ -7,6 +7,8 @@
 #include <SFML/Graphics/Font.hpp>
 #include <SFML/Graphics/RectangleShape.hpp>
 #include <SFML/Graphics/Text.hpp>
+#include <SFML/Graphics/Transform.hpp>
+#include <SFML/Graphics/VertexArray.hpp>
 #include <SFML/Window/VideoMode.hpp>
 
 #include "core/Config.h"
@@ -26,14 +28,34 @@ namespace kx {
 
 /// Everything the display draws with besides the window. Made only when there is a
 /// window, so headless mode creates none of it.
+///
+/// Characters are not drawn one SFML call at a time: each cell's rectangle and glyph are
+/// appended, in drawing order, to one batch of textured triangles on the font's texture
+/// (rectangles use the texture's reserved white square), and the batch goes to the window
+/// in a single call when anything else needs the window. The pixels are those of the
+/// reused rectangle and text (same geometry, same glyph quads), at a fraction of the cost.
 struct DisplayDrawing {
   sf::Font font;
   sf::RectangleShape *rectangle = nullptr;
   sf::Text *text = nullptr;
   sf::Color window_background_color = sf::Color::Black;
+  sf::VertexArray batch{sf::Triangles};
   ~DisplayDrawing() {
     delete text;
     delete rectangle;
+  }
+
+  /// Appends the quad (a, b, c, d clockwise from the top left) as two triangles.
+  void addQuad(const sf::Vector2f (&corner)[4], const sf::Vector2f (&tex)[4], sf::Color color) {
+    static const int order[6] = {0, 1, 3, 3, 1, 2};
+    for (int i : order) batch.append(sf::Vertex(corner[i], color, tex[i]));
+  }
+
+  /// Draws what has been batched into the window and empties the batch.
+  void flush(sf::RenderTarget &target) {
+    if (batch.getVertexCount() == 0) return;
+    target.draw(batch, sf::RenderStates(&font.getTexture(text->getCharacterSize())));
+    batch.clear();
   }
 };
 
@@ -195,6 +217,11 @@ void DisplayManager::shutDown() {
   LogManager::getInstance().writeLog(5, "DisplayManager::shutDown(): successfully stopped.");
 }
 
+RenderWindow *DisplayManager::getRenderWindow() const {
+  if (window && drawing) drawing->flush(*window);
+  return window;
+}
+
 int DisplayManager::presentFrame() {
   if (!isStarted()) {
     LogManager::getInstance().writeLog("%s not started!", getType().c_str());
@@ -202,6 +229,7 @@ int DisplayManager::presentFrame() {
   }
   if (!window || !drawing) return -1;
 
+  drawing->flush(*window);
   window->display();
   window->clear(drawing->window_background_color);
 
@@ -244,19 +272,48 @@ int DisplayManager::drawCharacter(Vector world_pos, char ch, unsigned char red,
   LogManager::getInstance().writeLog(30, "spacesToPixels(int): spaces (%.2f,%.2f) = pixels (%.2f,%.2f)",
                                      view_pos.getX(), view_pos.getY(), px, py);
 
+  // A character wholly outside the window cannot show (a rotated cell reaches less than
+  // three cell widths or two cell heights from its corner): it is left out of the batch.
+  if (px < -3 * cell_width || px > window_horizontal_pixels + 3 * cell_width ||
+      py < -2 * cell_height || py > window_vertical_pixels + 2 * cell_height)
+    return 0;
+
   // The rectangle paints the cell behind the glyph, a fifth of a cell down and a tenth
   // to the left, where SFML puts the glyph; the shake leaves it in place.
-  sf::RectangleShape &rectangle = *drawing->rectangle;
-  rectangle.setPosition(px - cell_width / 10, py + cell_height / 5);
-  rectangle.setRotation(angle);
-  window->draw(rectangle);
+  const sf::Vector2f white(1, 1);  // inside the font texture's reserved white square
+  const sf::Vector2f plain[4] = {white, white, white, white};
+  sf::Transform cell;
+  cell.translate(px - cell_width / 10, py + cell_height / 5).rotate(angle);
+  const sf::Vector2f box[4] = {cell.transformPoint(0, 0), cell.transformPoint(cell_width, 0),
+                               cell.transformPoint(cell_width, cell_height),
+                               cell.transformPoint(0, cell_height)};
+  drawing->addQuad(box, plain, drawing->window_background_color);
 
-  sf::Text &text = *drawing->text;
-  text.setString(sf::String(ch, std::locale()));
-  text.setPosition(px + static_cast<float>(shake_offset_x), py + static_cast<float>(shake_offset_y));
-  text.setFillColor(sf::Color(red, green, blue, 255));
-  text.setRotation(angle);
-  window->draw(text);
+  // The glyph, placed as a one-character text at the (shaken) cell corner: its quad
+  // stands on the baseline, one character size down, padded by a pixel all round.
+  const sf::String string(ch, std::locale());
+  if (string.isEmpty()) return 0;
+  const sf::Uint32 code = string[0];
+  if (code == ' ' || code == '\t' || code == '\n') return 0;
+  const unsigned size = drawing->text->getCharacterSize();
+  const bool bold = (drawing->text->getStyle() & sf::Text::Bold) != 0;
+  const sf::Glyph &glyph = drawing->font.getGlyph(code, size, bold);
+  const float pad = 1;
+  const float baseline = static_cast<float>(size);
+  const float left = glyph.bounds.left - pad, top = baseline + glyph.bounds.top - pad;
+  const float right = glyph.bounds.left + glyph.bounds.width + pad;
+  const float bottom = baseline + glyph.bounds.top + glyph.bounds.height + pad;
+  const float u1 = static_cast<float>(glyph.textureRect.left) - pad;
+  const float v1 = static_cast<float>(glyph.textureRect.top) - pad;
+  const float u2 = static_cast<float>(glyph.textureRect.left + glyph.textureRect.width) + pad;
+  const float v2 = static_cast<float>(glyph.textureRect.top + glyph.textureRect.height) + pad;
+  sf::Transform at;
+  at.translate(px + static_cast<float>(shake_offset_x), py + static_cast<float>(shake_offset_y))
+      .rotate(angle);
+  const sf::Vector2f quad[4] = {at.transformPoint(left, top), at.transformPoint(right, top),
+                                at.transformPoint(right, bottom), at.transformPoint(left, bottom)};
+  const sf::Vector2f tex[4] = {{u1, v1}, {u2, v1}, {u2, v2}, {u1, v2}};
+  drawing->addQuad(quad, tex, sf::Color(red, green, blue, 255));
   return 0;
 }
 

@@ -50,7 +50,9 @@ class DisplayManager : public Manager {
   int getHorizontalPixels() const { return window_horizontal_pixels; }
   int getVerticalPixels() const { return window_vertical_pixels; }
   /// The window; none in headless mode or while not started.
-  RenderWindow *getRenderWindow() const { return window; }
+  /// The window, or null in headless mode and before start-up. Characters drawn so far
+  /// are put into the window first, so that whatever draws next lands on top of them.
+  RenderWindow *getRenderWindow() const;
 
  private:
   DisplayManager();
