@@ -38,5 +38,14 @@ bool readChars(std::stringstream *p_ss, std::uint64_t length, std::string &value
 /// readLength then readChars.
 bool readString(std::stringstream *p_ss, std::string &value);
 
+/// Whether a serialiser writes an attribute: the ones named in attr, or (attr 0) the
+/// ones changed since the last serialisation.
+inline bool selected(unsigned int attr, unsigned int modified, unsigned int bit) {
+  return attr == 0 ? (modified & bit) != 0 : (attr & bit) != 0;
+}
+
+/// "true" or "false", for the serialisers' log lines.
+inline const char *boolText(bool b) { return b ? "true" : "false"; }
+
 }  // namespace bytes
 }  // namespace kx

@@ -8,41 +8,31 @@
 
 namespace kx {
 
-namespace {
-
-const char *boolText(bool b) { return b ? "true" : "false"; }
-
-bool selected(unsigned int attr, unsigned int modified, unsigned int bit) {
-  return attr == 0 ? (modified & bit) != 0 : (attr & bit) != 0;
-}
-
-}  // namespace
-
 int ViewObject::serialize(std::stringstream *p_ss, unsigned int attr) {
   LogManager &lm = LogManager::getInstance();
   lm.writeLog(20, "ViewObject::serialize(): serializing attributes");
   lm.writeLog(20, "ViewObject::serialize(): attr is %u, modified is %u (%s)", attr, getModified(),
-              boolText(getModified() != 0));
+              bytes::boolText(getModified() != 0));
   Object::serialize(p_ss, attr);
 
   unsigned int modified = getModified();
-  if (selected(attr, modified, VALUE)) {
+  if (bytes::selected(attr, modified, VALUE)) {
     lm.writeLog(25, "\tVALUE");
     bytes::writeInt(p_ss, value);
     modified &= ~VALUE;
   }
-  if (selected(attr, modified, APPEARANCE)) {
+  if (bytes::selected(attr, modified, APPEARANCE)) {
     lm.writeLog(25, "\tAPPEARANCE");
     bytes::writeString(p_ss, view_string);
     lm.writeLog(25, "\tVIEW_STRING: %s", view_string.c_str());
     bytes::writeBool(p_ss, border);
-    lm.writeLog(25, "\tBORDER: %s", boolText(border));
+    lm.writeLog(25, "\tBORDER: %s", bytes::boolText(border));
     bytes::writeInt(p_ss, static_cast<int>(color));
     lm.writeLog(25, "\tCOLOR: %s", toString(color).c_str());
     bytes::writeInt(p_ss, static_cast<int>(location));
     lm.writeLog(25, "\tLOCATION: %s", toString(location).c_str());
     bytes::writeBool(p_ss, draw_value);
-    lm.writeLog(25, "\tDRAW_VALUE: %s", boolText(draw_value));
+    lm.writeLog(25, "\tDRAW_VALUE: %s", bytes::boolText(draw_value));
     modified &= ~APPEARANCE;
   }
   setModified(modified);
@@ -73,7 +63,7 @@ int ViewObject::deserialize(std::stringstream *p_ss, unsigned int *p_a) {
     bool new_border = border;
     bytes::readBool(p_ss, new_border);
     setBorder(new_border);
-    lm.writeLog(25, "\tBORDER: %s", boolText(border));
+    lm.writeLog(25, "\tBORDER: %s", bytes::boolText(border));
     int new_color = static_cast<int>(color);
     bytes::readInt(p_ss, new_color);
     // A colour outside the table is not stored: the enumeration cannot hold it.
@@ -87,7 +77,7 @@ int ViewObject::deserialize(std::stringstream *p_ss, unsigned int *p_a) {
     bool new_draw_value = draw_value;
     bytes::readBool(p_ss, new_draw_value);
     setDrawValue(new_draw_value);
-    lm.writeLog(25, "\tDRAW_VALUE: %s", boolText(draw_value));
+    lm.writeLog(25, "\tDRAW_VALUE: %s", bytes::boolText(draw_value));
   }
   lm.writeLog(20, "ViewObject::deserialize(): done checking all types.");
   return checkStream("ViewObject::deserialize()", *p_ss);

@@ -11,42 +11,31 @@
 
 namespace kx {
 
-namespace {
-
-const char *boolText(bool b) { return b ? "true" : "false"; }
-
-// Selected when the attribute is named by attr, or (attr 0) when it has changed.
-bool selected(unsigned int attr, unsigned int modified, unsigned int bit) {
-  return attr == 0 ? (modified & bit) != 0 : (attr & bit) != 0;
-}
-
-}  // namespace
-
 int Object::serialize(std::stringstream *p_ss, unsigned int attr) {
   LogManager &lm = LogManager::getInstance();
   lm.writeLog(20, "Object::serialize(): attr is %u, modified is %u (%s)", attr, modified,
-              boolText(modified != 0));
+              bytes::boolText(modified != 0));
   lm.writeLog(25, "\t%s", toBitString(attr).c_str());
 
   const unsigned int mask = attr != 0 ? attr : modified;
   bytes::writeU32(p_ss, mask);
 
-  if (selected(attr, modified, ID)) {
+  if (bytes::selected(attr, modified, ID)) {
     bytes::writeInt(p_ss, id);
     modified &= ~ID;
     lm.writeLog(25, "\tID: %d", id);
   }
-  if (selected(attr, modified, ACTIVE)) {
+  if (bytes::selected(attr, modified, ACTIVE)) {
     bytes::writeBool(p_ss, is_active);
     modified &= ~ACTIVE;
-    lm.writeLog(25, "\tACTIVE: %s", boolText(is_active));
+    lm.writeLog(25, "\tACTIVE: %s", bytes::boolText(is_active));
   }
-  if (selected(attr, modified, VISIBLE)) {
+  if (bytes::selected(attr, modified, VISIBLE)) {
     bytes::writeBool(p_ss, is_visible);
     modified &= ~VISIBLE;
-    lm.writeLog(25, "\tVISIBLE: %s", boolText(is_visible));
+    lm.writeLog(25, "\tVISIBLE: %s", bytes::boolText(is_visible));
   }
-  if (selected(attr, modified, EVENTS)) {
+  if (bytes::selected(attr, modified, EVENTS)) {
     const int count = static_cast<int>(event_names.size());
     bytes::writeInt(p_ss, count);
     lm.writeLog(25, "\tEVENTS: %d", count);
@@ -56,75 +45,75 @@ int Object::serialize(std::stringstream *p_ss, unsigned int attr) {
     }
     modified &= ~EVENTS;
   }
-  if (selected(attr, modified, BOX)) {
+  if (bytes::selected(attr, modified, BOX)) {
     box.serialize(p_ss);
     modified &= ~BOX;
     lm.writeLog(25, "\tBOX: %s", box.toString().c_str());
   }
-  if (selected(attr, modified, POSITION)) {
+  if (bytes::selected(attr, modified, POSITION)) {
     position.serialize(p_ss);
     modified &= ~POSITION;
     lm.writeLog(25, "\tPOSITION: %s", position.toString().c_str());
   }
-  if (selected(attr, modified, TYPE)) {
+  if (bytes::selected(attr, modified, TYPE)) {
     bytes::writeString(p_ss, type);
     modified &= ~TYPE;
     lm.writeLog(25, "\tTYPE: %s", type.c_str());
   }
-  if (selected(attr, modified, ANIMATION)) {
+  if (bytes::selected(attr, modified, ANIMATION)) {
     animation.serialize(p_ss);
     modified &= ~ANIMATION;
     lm.writeLog(25, "\tANIMATION: %s", animation.toString().c_str());
   }
-  if (selected(attr, modified, ALTITUDE)) {
+  if (bytes::selected(attr, modified, ALTITUDE)) {
     bytes::writeInt(p_ss, altitude);
     modified &= ~ALTITUDE;
     lm.writeLog(25, "\tALTITUDE: %d", altitude);
   }
-  if (selected(attr, modified, SOLIDNESS)) {
+  if (bytes::selected(attr, modified, SOLIDNESS)) {
     bytes::writeInt(p_ss, static_cast<int>(solidness));
     modified &= ~SOLIDNESS;
     lm.writeLog(25, "\tSOLIDNESS: %s", toString(solidness).c_str());
   }
-  if (selected(attr, modified, NO_SOFT)) {
+  if (bytes::selected(attr, modified, NO_SOFT)) {
     bytes::writeBool(p_ss, no_soft);
     modified &= ~NO_SOFT;
-    lm.writeLog(25, "\tNO_SOFT: %s", boolText(no_soft));
+    lm.writeLog(25, "\tNO_SOFT: %s", bytes::boolText(no_soft));
   }
-  if (selected(attr, modified, DIRECTION)) {
+  if (bytes::selected(attr, modified, DIRECTION)) {
     direction.serialize(p_ss);
     modified &= ~DIRECTION;
     lm.writeLog(25, "\tDIRECTION: %s", direction.toString().c_str());
   }
-  if (selected(attr, modified, SPEED)) {
+  if (bytes::selected(attr, modified, SPEED)) {
     bytes::writeFloat(p_ss, speed);
     modified &= ~SPEED;
     lm.writeLog(25, "\tSPEED: %f", static_cast<double>(speed));
   }
-  if (selected(attr, modified, ACCELERATION)) {
+  if (bytes::selected(attr, modified, ACCELERATION)) {
     acceleration.serialize(p_ss);
     modified &= ~ACCELERATION;
     lm.writeLog(25, "\tACCELERATION: %s", acceleration.toString().c_str());
   }
-  if (selected(attr, modified, SHAPE)) {
+  if (bytes::selected(attr, modified, SHAPE)) {
     shape.serialize(p_ss);
     modified &= ~SHAPE;
     lm.writeLog(25, "\tSHAPE: %s", shape.toString().c_str());
   }
-  if (selected(attr, modified, FOLLOW_PATH)) {
+  if (bytes::selected(attr, modified, FOLLOW_PATH)) {
     bytes::writeBool(p_ss, follow_path);
     modified &= ~FOLLOW_PATH;
-    lm.writeLog(25, "\tFOLLOW_PATH: %s", boolText(follow_path));
+    lm.writeLog(25, "\tFOLLOW_PATH: %s", bytes::boolText(follow_path));
   }
-  if (selected(attr, modified, PATH)) {
+  if (bytes::selected(attr, modified, PATH)) {
     path.serialize(p_ss);
     modified &= ~PATH;
     lm.writeLog(25, "\tPATH: %s", path.toString().c_str());
   }
-  if (selected(attr, modified, AVOID_COLLISIONS)) {
+  if (bytes::selected(attr, modified, AVOID_COLLISIONS)) {
     bytes::writeBool(p_ss, avoid_collisions);
     modified &= ~AVOID_COLLISIONS;
-    lm.writeLog(25, "\tAVOID_COLLISIONS: %s", boolText(avoid_collisions));
+    lm.writeLog(25, "\tAVOID_COLLISIONS: %s", bytes::boolText(avoid_collisions));
   }
   return checkStream("Object::serialize()", *p_ss);
 }
@@ -150,13 +139,13 @@ int Object::deserialize(std::stringstream *p_ss, unsigned int *p_a) {
     bool b = is_active;
     bytes::readBool(p_ss, b);
     setActive(b);
-    lm.writeLog(25, "\tACTIVE: %s", boolText(is_active));
+    lm.writeLog(25, "\tACTIVE: %s", bytes::boolText(is_active));
   }
   if (mask & VISIBLE) {
     bool b = is_visible;
     bytes::readBool(p_ss, b);
     setVisible(b);
-    lm.writeLog(25, "\tVISIBLE: %s", boolText(is_visible));
+    lm.writeLog(25, "\tVISIBLE: %s", bytes::boolText(is_visible));
   }
   if (mask & EVENTS) {
     for (int i = static_cast<int>(event_names.size()) - 1; i >= 0; i--) {
@@ -234,7 +223,7 @@ int Object::deserialize(std::stringstream *p_ss, unsigned int *p_a) {
     bool b = no_soft;
     bytes::readBool(p_ss, b);
     no_soft = b;
-    lm.writeLog(25, "\tNO_SOFT: %s", boolText(no_soft));
+    lm.writeLog(25, "\tNO_SOFT: %s", bytes::boolText(no_soft));
   }
   if (mask & DIRECTION) {
     Vector v = direction;
@@ -262,7 +251,7 @@ int Object::deserialize(std::stringstream *p_ss, unsigned int *p_a) {
     bool b = follow_path;
     bytes::readBool(p_ss, b);
     setFollowPath(b);  // turns toward the old path's current waypoint
-    lm.writeLog(25, "\tFOLLOW_PATH: %s", boolText(follow_path));
+    lm.writeLog(25, "\tFOLLOW_PATH: %s", bytes::boolText(follow_path));
   }
   if (mask & PATH) {
     Path p;
@@ -273,7 +262,7 @@ int Object::deserialize(std::stringstream *p_ss, unsigned int *p_a) {
     bool b = avoid_collisions;
     bytes::readBool(p_ss, b);
     setAvoidCollisions(b);
-    lm.writeLog(25, "\tAVOID_COLLISIONS: %s", boolText(avoid_collisions));
+    lm.writeLog(25, "\tAVOID_COLLISIONS: %s", bytes::boolText(avoid_collisions));
   }
 
   modified = 0;  // what just arrived is not a change to report
