@@ -4,6 +4,7 @@
 #include <SFML/Graphics/Image.hpp>
 #include <SFML/Graphics/Texture.hpp>
 
+#include <cmath>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -81,5 +82,16 @@ class DisplayWindow : public EngineFixture {
     return texture->copyToImage();
   }
 };
+
+// The pixel columns and rows the background rectangle of a cell covers with the default
+// geometry (12.8 x 32): a tenth of a cell left of and a fifth of a cell below the cell.
+struct CellPixels {
+  int left, right, top, bottom;
+};
+inline CellPixels rectangleOf(float column, float row) {
+  const float px = column * 12.8f - 1.28f, py = row * 32.0f + 6.4f;
+  auto first = [](float v) { return static_cast<int>(std::ceil(v - 0.5f)); };
+  return {first(px), first(px + 12.8f) - 1, first(py), first(py + 32.0f) - 1};
+}
 
 }  // namespace kxtest

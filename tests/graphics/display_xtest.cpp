@@ -18,21 +18,8 @@ using kxtest::findPixels;
 using kxtest::GREY;
 using kxtest::PixelBox;
 using kxtest::tinted;
-
-namespace {
-
-// The pixel columns and rows the background rectangle of a cell covers with the default
-// geometry (12.8 x 32): a tenth of a cell left of and a fifth of a cell below the cell.
-struct CellPixels {
-  int left, right, top, bottom;
-};
-CellPixels rectangleOf(float column, float row) {
-  const float px = column * 12.8f - 1.28f, py = row * 32.0f + 6.4f;
-  auto first = [](float v) { return static_cast<int>(std::ceil(v - 0.5f)); };
-  return {first(px), first(px + 12.8f) - 1, first(py), first(py + 32.0f) - 1};
-}
-
-}  // namespace
+using kxtest::CellPixels;
+using kxtest::rectangleOf;
 
 TEST_F(DisplayWindow, DefaultWindowGeometry) {
   ASSERT_EQ(startWindow(), 0);

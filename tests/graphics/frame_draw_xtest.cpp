@@ -113,14 +113,8 @@ INSTANTIATE_TEST_SUITE_P(
 class SpriteWindow : public DisplayWindow {};
 
 // The cells of one row of a frame, as the display paints them.
-struct CellArea {
-  int left, right, top, bottom;
-};
-CellArea cellArea(float column, float row) {
-  const float px = column * 12.8f - 1.28f, py = row * 32.0f + 6.4f;
-  auto first = [](float v) { return static_cast<int>(std::ceil(v - 0.5f)); };
-  return {first(px), first(px + 12.8f) - 1, first(py), first(py + 32.0f) - 1};
-}
+using CellArea = kxtest::CellPixels;
+const auto cellArea = kxtest::rectangleOf;
 
 int countIn(const sf::Image &image, sf::Color colour, const CellArea &cell) {
   return findPixels(image, tinted(colour), cell.left, cell.top, cell.right, cell.bottom).count;
