@@ -9,7 +9,6 @@
 #include <SFML/Graphics/Font.hpp>
 #include <SFML/Graphics/RectangleShape.hpp>
 #include <SFML/Graphics/Text.hpp>
-
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -28,8 +27,12 @@ const int COLUMNS = 80;
 const int ROWS = 24;
 
 // The character and colour of a cell: the same picture in both loops.
-char cellChar(int x, int y) { return static_cast<char>('!' + (x * 7 + y * 13) % 94); }
-kx::Color cellColor(int x, int y) { return static_cast<kx::Color>(1 + (x + y) % 7); }
+char cellChar(int x, int y) {
+  return static_cast<char>('!' + (x * 7 + y * 13) % 94);
+}
+kx::Color cellColor(int x, int y) {
+  return static_cast<kx::Color>(1 + (x + y) % 7);
+}
 
 void engineFrame(benchmark::State &state) {
   kx::DisplayManager &dm = kx::DisplayManager::getInstance();
@@ -59,7 +62,8 @@ void plainSfmlFrame(benchmark::State &state) {
   for (auto _ : state) {
     for (int y = 0; y < ROWS; y++)
       for (int x = 0; x < COLUMNS; x++) {
-        const float px = static_cast<float>(x) * cell_width, py = static_cast<float>(y) * cell_height;
+        const float px = static_cast<float>(x) * cell_width,
+                    py = static_cast<float>(y) * cell_height;
         rectangle.setPosition(px - cell_width / 10, py + cell_height / 5);
         rectangle.setRotation(0);
         window.draw(rectangle);
@@ -97,10 +101,10 @@ class OverheadReporter : public benchmark::ConsoleReporter {
     if (p.real <= 0 || p.cpu <= 0) return;
     // Wall time includes the X server's share of the work; processor time is this
     // program's own, where the engine's overhead lies.
-    std::printf("80x24 frame, wall: engine %.3f ms, plain SFML %.3f ms, engine overhead %+.1f %%\n", e.real,
-                p.real, (e.real / p.real - 1.0) * 100.0);
-    std::printf("80x24 frame, cpu:  engine %.3f ms, plain SFML %.3f ms, engine overhead %+.1f %%\n", e.cpu, p.cpu,
-                (e.cpu / p.cpu - 1.0) * 100.0);
+    std::printf("80x24 frame, wall: engine %.3f ms, plain SFML %.3f ms, engine overhead %+.1f %%\n",
+                e.real, p.real, (e.real / p.real - 1.0) * 100.0);
+    std::printf("80x24 frame, cpu:  engine %.3f ms, plain SFML %.3f ms, engine overhead %+.1f %%\n",
+                e.cpu, p.cpu, (e.cpu / p.cpu - 1.0) * 100.0);
   }
 
  private:
@@ -117,12 +121,15 @@ int main(int argc, char **argv) {
   char dir[] = "/tmp/kestrix-bench-XXXXXX";
   if (!mkdtemp(dir) || chdir(dir) != 0) return 1;
   std::error_code ignored;
-  std::filesystem::copy_file(std::string(KX_GAME_DIR) + "/kx-font.ttf", std::string(dir) + "/kx-font.ttf", ignored);
+  std::filesystem::copy_file(std::string(KX_GAME_DIR) + "/kx-font.ttf",
+                             std::string(dir) + "/kx-font.ttf", ignored);
   std::ofstream(std::string(dir) + "/kx-config.txt") << "headless:false,\n";
 
   kx::GameManager &game_manager = kx::GameManager::getInstance();
   if (game_manager.startUp() != 0 || !kx::DisplayManager::getInstance().getRenderWindow()) {
-    std::fprintf(stderr, "display_bench: the engine did not start with a window (see %s/kestrix.log)\n", dir);
+    std::fprintf(stderr,
+                 "display_bench: the engine did not start with a window (see %s/kestrix.log)\n",
+                 dir);
     game_manager.shutDown();
     return 1;
   }

@@ -62,10 +62,13 @@ void play(int frame) {
     return;
   }
   const int phase = frame % 240;
-  sendKey(phase < 60 ? kx::Keyboard::W : phase < 120 ? kx::Keyboard::S : phase < 180 ? kx::Keyboard::W
-                                                                                    : kx::Keyboard::S,
+  sendKey(phase < 60    ? kx::Keyboard::W
+          : phase < 120 ? kx::Keyboard::S
+          : phase < 180 ? kx::Keyboard::W
+                        : kx::Keyboard::S,
           frame % 3 == 0 ? kx::KEY_HELD : kx::KEY_RELEASED);
-  sendKey(phase < 120 ? kx::Keyboard::D : kx::Keyboard::A, frame % 4 == 0 ? kx::KEY_HELD : kx::KEY_RELEASED);
+  sendKey(phase < 120 ? kx::Keyboard::D : kx::Keyboard::A,
+          frame % 4 == 0 ? kx::KEY_HELD : kx::KEY_RELEASED);
   const kx::Vector reticle(60.0f + frame % 17, 3.0f + frame % 11);
   sendMouse(kx::MOUSE_MOVED, reticle);
   if (frame % 15 == 0) sendMouse(kx::MOUSE_CLICKED, reticle);
@@ -85,7 +88,8 @@ double processCpuMs() {
 double percentile(std::vector<double> values, double p) {
   if (values.empty()) return 0;
   std::sort(values.begin(), values.end());
-  const size_t index = std::min(values.size() - 1, static_cast<size_t>(p * (values.size() - 1) + 0.5));
+  const size_t index =
+      std::min(values.size() - 1, static_cast<size_t>(p * (values.size() - 1) + 0.5));
   return values[index];
 }
 
@@ -100,7 +104,8 @@ int main() {
   setenv("ALSOFT_DRIVERS", "null", 0);
   kx::GameManager &game_manager = kx::GameManager::getInstance();
   if (game_manager.startUp() != 0) {
-    std::fprintf(stderr, "game_bench: the engine did not start (see %s/game_bench.log)\n", KX_GAME_DIR);
+    std::fprintf(stderr, "game_bench: the engine did not start (see %s/game_bench.log)\n",
+                 KX_GAME_DIR);
     game_manager.shutDown();
     return 1;
   }

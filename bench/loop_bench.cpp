@@ -84,8 +84,9 @@ void BM_GameLoopFramePeriod(benchmark::State &state) {
     state.counters["mean_ms"] = mean;
     state.counters["stddev_ms"] = spread;
     state.counters["overruns"] = overruns;
-    std::printf("frame-period mean=%.3f ms stddev=%.3f ms overruns=%d (target: mean within 0.5 ms of 33)\n",
-                mean, spread, overruns);
+    std::printf(
+        "frame-period mean=%.3f ms stddev=%.3f ms overruns=%d (target: mean within 0.5 ms of 33)\n",
+        mean, spread, overruns);
   }
   std::error_code ignored;
   std::filesystem::remove_all(dir, ignored);

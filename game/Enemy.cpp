@@ -15,7 +15,10 @@
 // --- Enemy -----------------------------------------------------------------
 
 Enemy::Enemy()
-    : fire_slowdown(200), fire_countdown(200), jitter_slowdown(0), jitter_countdown(0),
+    : fire_slowdown(200),
+      fire_countdown(200),
+      jitter_slowdown(0),
+      jitter_countdown(0),
       destroyed(false) {
   setSprite("enemy");
   setType("Enemy");
@@ -27,7 +30,9 @@ Enemy::Enemy()
   moveToStart();
 }
 
-Enemy::~Enemy() { changeDisplay("Points:", 10); }
+Enemy::~Enemy() {
+  changeDisplay("Points:", 10);
+}
 
 void Enemy::destroy() {
   destroyed = true;
@@ -64,7 +69,8 @@ void Enemy::moveToStart() {
   world_manager.moveObject(this, start);
   // Slide right to the first place where it overlaps nothing. Every step frees at
   // least one more column, so the bound is only a guard against a packed world.
-  for (int tries = 0; tries < 10000 && !world_manager.getCollisions(this, start).isEmpty(); ++tries) {
+  for (int tries = 0; tries < 10000 && !world_manager.getCollisions(this, start).isEmpty();
+       ++tries) {
     start.setX(start.getX() + 1);
     world_manager.moveObject(this, start);
   }
@@ -156,8 +162,8 @@ Explosion::Explosion(const std::string &label, kx::Vector position) : time_to_li
   setVisible(false);
   setType(label + " - Explosion");
   if (setSprite(label) != 0) {
-    kx::LogManager::getInstance().writeLog("Explosion::Explosion(): Error! Unable to find sprite: %s",
-                                           label.c_str());
+    kx::LogManager::getInstance().writeLog(
+        "Explosion::Explosion(): Error! Unable to find sprite: %s", label.c_str());
   } else {
     kx::explode(getAnimation().getSprite(), getAnimation().getIndex(), position, 5, 1.0f, 1.0f);
   }

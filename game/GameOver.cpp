@@ -46,4 +46,6 @@ int GameOver::eventHandler(const kx::Event *p_e) {
   return 0;
 }
 
-int GameOver::draw() { return kx::Object::draw(); }
+int GameOver::draw() {
+  return kx::Object::draw();
+}

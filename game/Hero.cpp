@@ -43,9 +43,18 @@ int Reticle::draw() {
 // --- Hero ------------------------------------------------------------------
 
 Hero::Hero()
-    : move_slowdown_y(1), move_countdown_y(1), move_slowdown_x(1), move_countdown_x(1),
-      hit_slowdown(3), hit_countdown(0), fire_slowdown(15), fire_countdown(15),
-      bomb_slowdown(25), bomb_countdown(25), p_reticle(nullptr), health(5) {
+    : move_slowdown_y(1),
+      move_countdown_y(1),
+      move_slowdown_x(1),
+      move_countdown_x(1),
+      hit_slowdown(3),
+      hit_countdown(0),
+      fire_slowdown(15),
+      fire_countdown(15),
+      bomb_slowdown(25),
+      bomb_countdown(25),
+      p_reticle(nullptr),
+      health(5) {
   setSprite("ship");
   setType("Hero");
   setPosition(kx::Vector(worldWidth() * 0.5f, worldHeight() * 0.5f));

@@ -102,7 +102,7 @@ void Ground::hit(const kx::EventCollision *p_collision) {
 
 std::string Dialogue::randomLine() {
   static const char *const lines[] = {
-      "WE GONNA TO DIEEEEE~~~", "HELP", "NO NO NO", "SAVE US!", "......",
+      "WE GONNA TO DIEEEEE~~~", "HELP",     "NO NO NO",           "SAVE US!", "......",
       "WE'LL NEVER SURRENDER!", "STOP'EM!", "WHY ARE YOU FLYING", "RUN~~~"};
   return lines[std::rand() % 9];
 }
@@ -124,7 +124,9 @@ Target::Target() : p_dialogue(nullptr), destroyed(false) {
   build(kx::Vector(worldWidth() + 5, worldHeight() - 3));
 }
 
-Target::Target(kx::Vector position) : p_dialogue(nullptr), destroyed(false) { build(position); }
+Target::Target(kx::Vector position) : p_dialogue(nullptr), destroyed(false) {
+  build(position);
+}
 
 void Target::build(kx::Vector position) {
   // The bubble is an object of its own: it draws a first line now and is given a

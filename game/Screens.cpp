@@ -22,7 +22,9 @@ GameStart::GameStart() : p_music(nullptr) {
   if (p_music) p_music->play(true);
 }
 
-int GameStart::draw() { return kx::Object::draw(); }
+int GameStart::draw() {
+  return kx::Object::draw();
+}
 
 int GameStart::eventHandler(const kx::Event *p_e) {
   if (p_e->getType() != kx::KEYBOARD_EVENT) return 0;
@@ -69,7 +71,9 @@ GameControls::GameControls() {
   setAltitude(4);
 }
 
-int GameControls::draw() { return kx::Object::draw(); }
+int GameControls::draw() {
+  return kx::Object::draw();
+}
 
 void showControls(bool active) {
   const kx::ObjectList objects = kx::WorldManager::getInstance().getAllObjects(true);

@@ -6,9 +6,13 @@
 #include "world/Object.h"
 #include "world/WorldManager.h"
 
-float worldWidth() { return kx::WorldManager::getInstance().getBoundary().getHorizontal(); }
+float worldWidth() {
+  return kx::WorldManager::getInstance().getBoundary().getHorizontal();
+}
 
-float worldHeight() { return kx::WorldManager::getInstance().getBoundary().getVertical(); }
+float worldHeight() {
+  return kx::WorldManager::getInstance().getBoundary().getVertical();
+}
 
 void playSound(const std::string &label) {
   kx::Sound *p_sound = kx::ResourceManager::getInstance().getSound(label);

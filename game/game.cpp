@@ -30,10 +30,8 @@ void loadResources() {
   };
   for (const auto &sprite : sprites) resources.loadSprite(sprite[0], sprite[1]);
   static const char *const sounds[][2] = {
-      {"sounds/fire.wav", "fire"},
-      {"sounds/explode2.wav", "explode"},
-      {"sounds/game-over.wav", "game-over"},
-      {"sounds/tm_wetTissue.wav", "wetTissue"},
+      {"sounds/fire.wav", "fire"},           {"sounds/explode2.wav", "explode"},
+      {"sounds/game-over.wav", "game-over"}, {"sounds/tm_wetTissue.wav", "wetTissue"},
       {"sounds/hit.wav", "hitping"},
   };
   for (const auto &sound : sounds) resources.loadSound(sound[0], sound[1]);

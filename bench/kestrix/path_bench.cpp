@@ -73,8 +73,9 @@ bool blocked(const kx::Object *p_mover, int x, int y, kx::Cell goal) {
   kx::ObjectListIterator li(&l);
   for (li.first(); !li.isDone(); li.next()) {
     if (li.currentObject()->getSolidness() != kx::HARD) continue;
-    return !kx::boxContainsPosition(kx::getWorldBox(li.currentObject()),
-                                    kx::Vector(static_cast<float>(goal.x), static_cast<float>(goal.y)));
+    return !kx::boxContainsPosition(
+        kx::getWorldBox(li.currentObject()),
+        kx::Vector(static_cast<float>(goal.x), static_cast<float>(goal.y)));
   }
   return false;
 }
@@ -91,7 +92,9 @@ int heapAStar(const kx::Object *p_mover, int w, kx::Cell start, kx::Cell goal) {
   std::vector<char> closed(n, 0);
   std::vector<int> parent(n, -1);
   std::priority_queue<Entry> open;
-  auto at = [w](int x, int y) { return static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x); };
+  auto at = [w](int x, int y) {
+    return static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x);
+  };
   g[at(start.x, start.y)] = 0;
   open.push({0, start.x, start.y});
   while (!open.empty()) {
@@ -112,9 +115,11 @@ int heapAStar(const kx::Object *p_mover, int w, kx::Cell start, kx::Cell goal) {
         if (nx < 0 || nx >= w || ny < 0 || ny >= w) continue;
         const std::size_t j = at(nx, ny);
         if (closed[j] || blocked(p_mover, nx, ny, goal)) continue;
-        if (dx != 0 && dy != 0 && blocked(p_mover, e.x + dx, e.y, goal) && blocked(p_mover, e.x, e.y + dy, goal))
+        if (dx != 0 && dy != 0 && blocked(p_mover, e.x + dx, e.y, goal) &&
+            blocked(p_mover, e.x, e.y + dy, goal))
           continue;
-        const float g_new = g[i] + static_cast<float>(std::sqrt(static_cast<double>(dx * dx + dy * dy)));
+        const float g_new =
+            g[i] + static_cast<float>(std::sqrt(static_cast<double>(dx * dx + dy * dy)));
         if (g_new >= g[j]) continue;
         g[j] = g_new;
         parent[j] = static_cast<int>(i);
@@ -152,10 +157,18 @@ void runHeapSearch(benchmark::State &state, bool with_wall) {
   state.counters["waypoints"] = waypoints;
 }
 
-void BM_PathFind(benchmark::State &state) { runEngineSearch(state, false); }
-void BM_PathFindWall(benchmark::State &state) { runEngineSearch(state, true); }
-void BM_PathFindHeap(benchmark::State &state) { runHeapSearch(state, false); }
-void BM_PathFindHeapWall(benchmark::State &state) { runHeapSearch(state, true); }
+void BM_PathFind(benchmark::State &state) {
+  runEngineSearch(state, false);
+}
+void BM_PathFindWall(benchmark::State &state) {
+  runEngineSearch(state, true);
+}
+void BM_PathFindHeap(benchmark::State &state) {
+  runHeapSearch(state, false);
+}
+void BM_PathFindHeapWall(benchmark::State &state) {
+  runHeapSearch(state, true);
+}
 
 }  // namespace
 

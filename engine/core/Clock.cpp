@@ -9,7 +9,9 @@ namespace kx {
 namespace {
 
 // The current reading, reduced to 32 bits.
-std::uint32_t now() { return static_cast<std::uint32_t>(platform::monotonicMicroseconds()); }
+std::uint32_t now() {
+  return static_cast<std::uint32_t>(platform::monotonicMicroseconds());
+}
 
 // Wrapping difference of two readings.
 int difference(std::uint32_t later, std::uint32_t earlier) {
@@ -27,6 +29,8 @@ int Clock::delta() {
   return d;
 }
 
-int Clock::split() const { return difference(now(), static_cast<std::uint32_t>(previous_time)); }
+int Clock::split() const {
+  return difference(now(), static_cast<std::uint32_t>(previous_time));
+}
 
 }  // namespace kx

@@ -15,7 +15,9 @@ namespace {
 
 const char *const DEFAULT_CONFIG_FILE = "kx-config.txt";
 
-const char *boolText(bool b) { return b ? "true" : "false"; }
+const char *boolText(bool b) {
+  return b ? "true" : "false";
+}
 
 // Splits at runs of `separator`, skipping empty pieces.
 std::vector<std::string> split(const std::string &s, char separator) {
@@ -36,7 +38,9 @@ std::vector<std::string> split(const std::string &s, char separator) {
 
 }  // namespace
 
-Config::Config() { reset(); }
+Config::Config() {
+  reset();
+}
 
 Config &Config::getInstance() {
   static Config config;

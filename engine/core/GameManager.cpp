@@ -29,7 +29,9 @@ GameManager &GameManager::getInstance() {
   return game_manager;
 }
 
-bool GameManager::isValid(std::string event_type) const { return event_type == STEP_EVENT; }
+bool GameManager::isValid(std::string event_type) const {
+  return event_type == STEP_EVENT;
+}
 
 int GameManager::startUp() {
   if (isStarted()) return warnAlreadyStarted();
@@ -112,7 +114,8 @@ int GameManager::startUp() {
   }
 
   if (platform::timeBeginPeriod(1) == platform::TIMERR_NOCANDO)
-    log_manager.writeLog(1, "GameManager()::startUp(): Warning!  timeBeginPeriod() cannot accept 1 msec.");
+    log_manager.writeLog(
+        1, "GameManager()::startUp(): Warning!  timeBeginPeriod() cannot accept 1 msec.");
 
   game_over = false;
   Manager::startUp();
@@ -124,7 +127,8 @@ void GameManager::shutDown() {
   LogManager &log_manager = LogManager::getInstance();
   game_over = true;
   if (platform::timeEndPeriod(1) == platform::TIMERR_NOCANDO)
-    log_manager.writeLog(1, "GameManager()::shutDown(): Warning! timeEndPeriod() cannot accept 1 msec.");
+    log_manager.writeLog(
+        1, "GameManager()::shutDown(): Warning! timeEndPeriod() cannot accept 1 msec.");
 
   PathManager &path_manager = PathManager::getInstance();
   if (path_manager.isStarted()) {
@@ -198,7 +202,8 @@ void GameManager::run() {
 
     int elapsed = clock.split();
     const float budget = (static_cast<float>(frame_time) * 1000.0f - static_cast<float>(elapsed) -
-                          static_cast<float>(adjust)) * 0.95f / 1000.0f;
+                          static_cast<float>(adjust)) *
+                         0.95f / 1000.0f;
     path_manager.cycle(static_cast<int>(budget));
 
     elapsed = clock.split();

@@ -7,9 +7,13 @@ namespace kx {
 
 Manager::Manager() : type("Manager"), event_count(0), is_started(false) {}
 
-Manager::~Manager() { is_started = false; }
+Manager::~Manager() {
+  is_started = false;
+}
 
-bool Manager::isValid(std::string) const { return false; }
+bool Manager::isValid(std::string) const {
+  return false;
+}
 
 int Manager::startUp() {
   if (is_started)

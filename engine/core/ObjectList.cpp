@@ -24,7 +24,9 @@ ObjectList &ObjectList::operator=(const ObjectList &other) {
   return *this;
 }
 
-ObjectList::~ObjectList() { std::free(p_item); }
+ObjectList::~ObjectList() {
+  std::free(p_item);
+}
 
 void ObjectList::copyFrom(const ObjectList &other) {
   if (other.capacity <= 0) return;
@@ -62,7 +64,9 @@ int ObjectList::remove(Object *p_o) {
   return -1;
 }
 
-void ObjectList::clear() { count = 0; }
+void ObjectList::clear() {
+  count = 0;
+}
 
 Object *ObjectList::operator[](int i) const {
   if (i < 0 || i >= count) throw std::out_of_range("Invalid index!");
@@ -82,7 +86,9 @@ void ObjectListIterator::next() {
   if (index < p_list->getCount()) index++;
 }
 
-bool ObjectListIterator::isDone() const { return index >= p_list->getCount(); }
+bool ObjectListIterator::isDone() const {
+  return index >= p_list->getCount();
+}
 
 Object *ObjectListIterator::currentObject() const {
   if (index < 0 || index >= p_list->getCount()) return nullptr;

@@ -16,7 +16,8 @@ class ObjectList {
   ObjectList &operator=(const ObjectList &other);
   ~ObjectList();
 
-  /// Appends the object (duplicates allowed). Returns 0, or -1 for null or when the list cannot grow.
+  /// Appends the object (duplicates allowed). Returns 0, or -1 for null or when the list cannot
+  /// grow.
   int insert(Object *p_o);
   /// Removes the first occurrence of the object. Returns 0, or -1 when it is not in the list.
   int remove(Object *p_o);

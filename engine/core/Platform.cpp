@@ -28,9 +28,13 @@ void sleepMicroseconds(int microseconds) {
   while (nanosleep(&request, &remaining) == -1 && errno == EINTR) request = remaining;
 }
 
-int timeBeginPeriod(unsigned int) { return 0; }
+int timeBeginPeriod(unsigned int) {
+  return 0;
+}
 
-int timeEndPeriod(unsigned int) { return 0; }
+int timeEndPeriod(unsigned int) {
+  return 0;
+}
 
 bool localTimeOfDay(int &hour, int &minute, int &second) {
   time_t now = time(nullptr);
@@ -43,11 +47,17 @@ bool localTimeOfDay(int &hour, int &minute, int &second) {
   return true;
 }
 
-std::int64_t calendarSeconds() { return static_cast<std::int64_t>(time(nullptr)); }
+std::int64_t calendarSeconds() {
+  return static_cast<std::int64_t>(time(nullptr));
+}
 
-bool workingDirectory(char *buf, std::size_t size) { return getcwd(buf, size) != nullptr; }
+bool workingDirectory(char *buf, std::size_t size) {
+  return getcwd(buf, size) != nullptr;
+}
 
-const char *environment(const char *name) { return std::getenv(name); }
+const char *environment(const char *name) {
+  return std::getenv(name);
+}
 
 }  // namespace platform
 }  // namespace kx

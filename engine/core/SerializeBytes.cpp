@@ -24,9 +24,15 @@ bool readLittle(std::stringstream *p_ss, std::uint64_t &value, int size) {
 
 }  // namespace
 
-void writeU32(std::stringstream *p_ss, std::uint32_t value) { writeLittle(p_ss, value, 4); }
-void writeU64(std::stringstream *p_ss, std::uint64_t value) { writeLittle(p_ss, value, 8); }
-void writeInt(std::stringstream *p_ss, int value) { writeU32(p_ss, static_cast<std::uint32_t>(value)); }
+void writeU32(std::stringstream *p_ss, std::uint32_t value) {
+  writeLittle(p_ss, value, 4);
+}
+void writeU64(std::stringstream *p_ss, std::uint64_t value) {
+  writeLittle(p_ss, value, 8);
+}
+void writeInt(std::stringstream *p_ss, int value) {
+  writeU32(p_ss, static_cast<std::uint32_t>(value));
+}
 
 void writeFloat(std::stringstream *p_ss, float value) {
   std::uint32_t bits;
@@ -34,7 +40,9 @@ void writeFloat(std::stringstream *p_ss, float value) {
   writeU32(p_ss, bits);
 }
 
-void writeBool(std::stringstream *p_ss, bool value) { p_ss->put(value ? 1 : 0); }
+void writeBool(std::stringstream *p_ss, bool value) {
+  p_ss->put(value ? 1 : 0);
+}
 
 void writeString(std::stringstream *p_ss, const std::string &value) {
   writeU64(p_ss, value.size());

@@ -45,7 +45,9 @@ inline bool selected(unsigned int attr, unsigned int modified, unsigned int bit)
 }
 
 /// "true" or "false", for the serialisers' log lines.
-inline const char *boolText(bool b) { return b ? "true" : "false"; }
+inline const char *boolText(bool b) {
+  return b ? "true" : "false";
+}
 
 }  // namespace bytes
 }  // namespace kx

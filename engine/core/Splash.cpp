@@ -118,7 +118,8 @@ Splash::Splash() : countdown(LETTERS_COUNTDOWN) {
   // one step rather than dividing by zero.
   int h = Config::getInstance().getFrameTime() / 2;
   if (h < 1) h = 1;
-  setVelocity(Vector(-(view.getHorizontal() / 2 + box.getHorizontal() / 2 + 11) / static_cast<float>(h), 0));
+  setVelocity(Vector(
+      -(view.getHorizontal() / 2 + box.getHorizontal() / 2 + 11) / static_cast<float>(h), 0));
 
   registerInterest(STEP_EVENT);
   registerInterest(KEYBOARD_EVENT);
@@ -154,7 +155,8 @@ int Splash::eventHandler(const Event *p_e) {
   return 1;
 }
 
-SplashKestrix::SplashKestrix(Vector init_target) : target(init_target), countdown(EMBLEM_COUNTDOWN) {
+SplashKestrix::SplashKestrix(Vector init_target)
+    : target(init_target), countdown(EMBLEM_COUNTDOWN) {
   p_sprite = makeSprite("splash-kestrix", BLUE, EMBLEM_WIDTH, EMBLEM_HEIGHT,
                         {EMBLEM_WINGS_UP, EMBLEM_WINGS_DOWN});
   p_sprite->setSlowdown(2);

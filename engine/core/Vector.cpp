@@ -6,7 +6,9 @@
 
 namespace kx {
 
-float Vector::getMagnitude() const { return std::sqrt(x * x + y * y); }
+float Vector::getMagnitude() const {
+  return std::sqrt(x * x + y * y);
+}
 
 void Vector::normalize() {
   const float length = getMagnitude();

@@ -29,9 +29,13 @@ float distance(const Vector &a, const Vector &b) {
   return std::sqrt(dx * dx + dy * dy);
 }
 
-bool valueInRange(float value, float min, float max) { return min <= value && value <= max; }
+bool valueInRange(float value, float min, float max) {
+  return min <= value && value <= max;
+}
 
-std::string toString(int i) { return std::to_string(i); }
+std::string toString(int i) {
+  return std::to_string(i);
+}
 
 std::string toString(float f) {
   std::ostringstream ss;
@@ -41,31 +45,44 @@ std::string toString(float f) {
 
 std::string toString(Color color) {
   switch (color) {
-    case BLACK: return "Black";
-    case RED: return "Red";
-    case GREEN: return "Green";
-    case YELLOW: return "Yellow";
-    case BLUE: return "Blue";
-    case MAGENTA: return "Magenta";
-    case CYAN: return "Cyan";
-    case WHITE: return "White";
-    default: return "Unknown color";
+    case BLACK:
+      return "Black";
+    case RED:
+      return "Red";
+    case GREEN:
+      return "Green";
+    case YELLOW:
+      return "Yellow";
+    case BLUE:
+      return "Blue";
+    case MAGENTA:
+      return "Magenta";
+    case CYAN:
+      return "Cyan";
+    case WHITE:
+      return "White";
+    default:
+      return "Unknown color";
   }
 }
 
 std::string toString(Solidness solidness) {
   switch (static_cast<int>(solidness)) {
-    case 0: return "hard";
-    case 1: return "soft";
-    case 2: return "spectral";
-    default: return "undefined";
+    case 0:
+      return "hard";
+    case 1:
+      return "soft";
+    case 2:
+      return "spectral";
+    default:
+      return "undefined";
   }
 }
 
 std::string toString(ViewObjectLocation location) {
-  static const char *const names[] = {"top-left",      "top-center",   "top-right",
-                                      "center-left",   "center-center", "center-right",
-                                      "bot-left",      "bot-center",   "bot-right"};
+  static const char *const names[] = {"top-left",    "top-center",    "top-right",
+                                      "center-left", "center-center", "center-right",
+                                      "bot-left",    "bot-center",    "bot-right"};
   const int i = static_cast<int>(location);
   return (i >= 0 && i < 9) ? names[i] : "unknown";
 }
@@ -75,23 +92,40 @@ std::string toString(Keyboard::Key key) {
   if (key >= A && key <= Z) return std::string(1, static_cast<char>('A' + (key - A)));
   if (key >= NUM1 && key <= NUM9) return std::string(1, static_cast<char>('1' + (key - NUM1)));
   switch (key) {
-    case SPACE: return " ";
-    case MINUS: return "-";
-    case PLUS: return "+";
-    case TILDE: return "~";
-    case PERIOD: return ".";
-    case COMMA: return ",";
-    case SLASH: return "/";
-    case EQUAL: return "=";
-    case BACKSLASH: return "\\";
-    case MULTIPLY: return "*";
-    case QUOTE: return "'";
-    case SEMICOLON: return ";";
-    case NUM0: return "0";
-    case LEFT_BRACKET: return "[";
-    case RIGHT_BRACKET: return "]";
-    case BACKTICK: return "`";
-    default: return "";
+    case SPACE:
+      return " ";
+    case MINUS:
+      return "-";
+    case PLUS:
+      return "+";
+    case TILDE:
+      return "~";
+    case PERIOD:
+      return ".";
+    case COMMA:
+      return ",";
+    case SLASH:
+      return "/";
+    case EQUAL:
+      return "=";
+    case BACKSLASH:
+      return "\\";
+    case MULTIPLY:
+      return "*";
+    case QUOTE:
+      return "'";
+    case SEMICOLON:
+      return ";";
+    case NUM0:
+      return "0";
+    case LEFT_BRACKET:
+      return "[";
+    case RIGHT_BRACKET:
+      return "]";
+    case BACKTICK:
+      return "`";
+    default:
+      return "";
   }
 }
 

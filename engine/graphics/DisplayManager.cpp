@@ -1,15 +1,14 @@
 #include "graphics/DisplayManager.h"
 
-#include <cstdlib>
-#include <locale>
-#include <new>
-
 #include <SFML/Graphics/Font.hpp>
 #include <SFML/Graphics/RectangleShape.hpp>
 #include <SFML/Graphics/Text.hpp>
 #include <SFML/Graphics/Transform.hpp>
 #include <SFML/Graphics/VertexArray.hpp>
 #include <SFML/Window/VideoMode.hpp>
+#include <cstdlib>
+#include <locale>
+#include <new>
 
 #include "core/Config.h"
 #include "core/LogManager.h"
@@ -67,11 +66,13 @@ struct Rgb {
 
 // BLACK to WHITE, in the order of Color.
 const Rgb COLOR_TABLE[] = {
-    {0, 0, 0},     {255, 0, 0},   {0, 255, 0},   {255, 255, 0},
-    {0, 0, 255},   {255, 0, 255}, {0, 255, 255}, {255, 255, 255},
+    {0, 0, 0},   {255, 0, 0},   {0, 255, 0},   {255, 255, 0},
+    {0, 0, 255}, {255, 0, 255}, {0, 255, 255}, {255, 255, 255},
 };
 
-bool isNamedColor(Color color) { return color >= BLACK && color <= WHITE; }
+bool isNamedColor(Color color) {
+  return color >= BLACK && color <= WHITE;
+}
 
 #if defined(__linux__)
 // SFML ends the process when it cannot reach the X server, so the display checks first
@@ -185,7 +186,8 @@ int DisplayManager::startUp() {
       release();
       return -1;
     }
-    drawing->rectangle = new (std::nothrow) sf::RectangleShape(sf::Vector2f(cellWidth(), cellHeight()));
+    drawing->rectangle =
+        new (std::nothrow) sf::RectangleShape(sf::Vector2f(cellWidth(), cellHeight()));
     if (!drawing->rectangle) {
       log_manager.writeLog("DisplayManager::startUp(): Error! Unable to allocate rectangle.");
       release();
@@ -256,8 +258,8 @@ int DisplayManager::drawCharacter(Vector world_pos, char ch, Color color, float 
   return drawCharacter(world_pos, ch, red, green, blue, angle);
 }
 
-int DisplayManager::drawCharacter(Vector world_pos, char ch, unsigned char red,
-                                  unsigned char green, unsigned char blue, float angle) const {
+int DisplayManager::drawCharacter(Vector world_pos, char ch, unsigned char red, unsigned char green,
+                                  unsigned char blue, float angle) const {
   if (!isStarted()) {
     LogManager::getInstance().writeLog("%s not started!", getType().c_str());
     return -1;
@@ -269,7 +271,8 @@ int DisplayManager::drawCharacter(Vector world_pos, char ch, unsigned char red,
   const float cell_height = cellHeight();
   const float px = view_pos.getX() * cell_width;
   const float py = view_pos.getY() * cell_height;
-  LogManager::getInstance().writeLog(30, "spacesToPixels(int): spaces (%.2f,%.2f) = pixels (%.2f,%.2f)",
+  LogManager::getInstance().writeLog(30,
+                                     "spacesToPixels(int): spaces (%.2f,%.2f) = pixels (%.2f,%.2f)",
                                      view_pos.getX(), view_pos.getY(), px, py);
 
   // A character wholly outside the window cannot show (a rotated cell reaches less than
@@ -340,8 +343,8 @@ int DisplayManager::drawText(Vector world_pos, std::string str, Justification ju
   unsigned char red = 0, green = 0, blue = 0;
   colorToRGB(color, red, green, blue);
   for (int i = 0; i < length; i++)
-    drawCharacter(Vector(start + static_cast<float>(i), world_pos.getY()), str[static_cast<size_t>(i)],
-                  red, green, blue, 0);
+    drawCharacter(Vector(start + static_cast<float>(i), world_pos.getY()),
+                  str[static_cast<size_t>(i)], red, green, blue, 0);
   return 0;
 }
 
@@ -375,7 +378,8 @@ float cellHeight() {
 
 Vector spacesToPixels(Vector spaces) {
   const Vector pixels(spaces.getX() * cellWidth(), spaces.getY() * cellHeight());
-  LogManager::getInstance().writeLog(30, "spacesToPixels(int): spaces (%.2f,%.2f) = pixels (%.2f,%.2f)",
+  LogManager::getInstance().writeLog(30,
+                                     "spacesToPixels(int): spaces (%.2f,%.2f) = pixels (%.2f,%.2f)",
                                      spaces.getX(), spaces.getY(), pixels.getX(), pixels.getY());
   return pixels;
 }
@@ -385,7 +389,8 @@ Vector pixelsToSpaces(Vector pixels) {
   const float cell_height = cellHeight();
   const Vector spaces(cell_width > 0 ? pixels.getX() / cell_width : 0,
                       cell_height > 0 ? pixels.getY() / cell_height : 0);
-  LogManager::getInstance().writeLog(30, "pixelsToSpaces(): pixels (%.2f,%.2f) = spaces (%.2f,%.2f)",
+  LogManager::getInstance().writeLog(30,
+                                     "pixelsToSpaces(): pixels (%.2f,%.2f) = spaces (%.2f,%.2f)",
                                      pixels.getX(), pixels.getY(), spaces.getX(), spaces.getY());
   return spaces;
 }
@@ -399,7 +404,8 @@ void colorToRGB(Color color, unsigned char &red, unsigned char &green, unsigned 
     return;
   }
   if (color != CUSTOM)
-    LogManager::getInstance().writeLog(5, "colorToRGB(): Color %d not supported.", static_cast<int>(color));
+    LogManager::getInstance().writeLog(5, "colorToRGB(): Color %d not supported.",
+                                       static_cast<int>(color));
 }
 
 sf::Color colorToSFML(Color color) {
@@ -410,7 +416,8 @@ sf::Color colorToSFML(Color color) {
   if (color == CUSTOM)
     LogManager::getInstance().writeLog(5, "colorToSFML(): Color is CUSTOM.");
   else
-    LogManager::getInstance().writeLog(5, "colorToSFML(): Color %d not supported.", static_cast<int>(color));
+    LogManager::getInstance().writeLog(5, "colorToSFML(): Color %d not supported.",
+                                       static_cast<int>(color));
   return sf::Color::White;
 }
 

@@ -1,8 +1,7 @@
 #include "graphics/Shape.h"
 
-#include <cstdio>
-
 #include <SFML/Graphics/CircleShape.hpp>
+#include <cstdio>
 
 #include "core/Config.h"
 #include "core/LogManager.h"
@@ -33,15 +32,15 @@ std::string toString(ShapeType type) {
   }
 }
 
-Shape::Shape()
-    : color(WHITE), red(0), green(0), blue(0), type(CIRCLE), size(0), opacity(255) {
+Shape::Shape() : color(WHITE), red(0), green(0), blue(0), type(CIRCLE), size(0), opacity(255) {
   const float smaller = cellWidth() < cellHeight() ? cellWidth() : cellHeight();
   size = Config::getInstance().getFontScale() * static_cast<float>(static_cast<int>(smaller));
 }
 
 void Shape::setType(int new_type) {
   if (new_type < UNDEFINED_SHAPE || new_type > TRIANGLE) {
-    LogManager::getInstance().writeLog("Shape::setType(): Unknown shape type %d. Ignoring.", new_type);
+    LogManager::getInstance().writeLog("Shape::setType(): Unknown shape type %d. Ignoring.",
+                                       new_type);
     return;
   }
   type = static_cast<ShapeType>(new_type);
@@ -54,7 +53,8 @@ void Shape::setRGB(unsigned char new_red, unsigned char new_green, unsigned char
   color = CUSTOM;
 }
 
-void Shape::getRGB(unsigned char &out_red, unsigned char &out_green, unsigned char &out_blue) const {
+void Shape::getRGB(unsigned char &out_red, unsigned char &out_green,
+                   unsigned char &out_blue) const {
   out_red = red;
   out_green = green;
   out_blue = blue;
@@ -105,7 +105,8 @@ void Shape::draw(Vector world_pos) {
       figure.setPosition(p.getX() - s * 0.5f, p.getY() - s * 0.5f);
       break;
   }
-  LogManager::getInstance().writeLog(25, "Shape::draw(): Drawing at (%.2f, %.2f)", p.getX(), p.getY());
+  LogManager::getInstance().writeLog(25, "Shape::draw(): Drawing at (%.2f, %.2f)", p.getX(),
+                                     p.getY());
   p_window->draw(figure);
 }
 

@@ -61,15 +61,32 @@ const KeyEntry HELD_KEYS[] = {
     {sf::Keyboard::F8, Keyboard::F8},
     {sf::Keyboard::F9, Keyboard::F9},
     {sf::Keyboard::F10, Keyboard::F10},
-    {sf::Keyboard::A, Keyboard::A}, {sf::Keyboard::B, Keyboard::B}, {sf::Keyboard::C, Keyboard::C},
-    {sf::Keyboard::D, Keyboard::D}, {sf::Keyboard::E, Keyboard::E}, {sf::Keyboard::F, Keyboard::F},
-    {sf::Keyboard::G, Keyboard::G}, {sf::Keyboard::H, Keyboard::H}, {sf::Keyboard::I, Keyboard::I},
-    {sf::Keyboard::J, Keyboard::J}, {sf::Keyboard::K, Keyboard::K}, {sf::Keyboard::L, Keyboard::L},
-    {sf::Keyboard::M, Keyboard::M}, {sf::Keyboard::N, Keyboard::N}, {sf::Keyboard::O, Keyboard::O},
-    {sf::Keyboard::P, Keyboard::P}, {sf::Keyboard::Q, Keyboard::Q}, {sf::Keyboard::R, Keyboard::R},
-    {sf::Keyboard::S, Keyboard::S}, {sf::Keyboard::T, Keyboard::T}, {sf::Keyboard::U, Keyboard::U},
-    {sf::Keyboard::V, Keyboard::V}, {sf::Keyboard::W, Keyboard::W}, {sf::Keyboard::X, Keyboard::X},
-    {sf::Keyboard::Y, Keyboard::Y}, {sf::Keyboard::Z, Keyboard::Z},
+    {sf::Keyboard::A, Keyboard::A},
+    {sf::Keyboard::B, Keyboard::B},
+    {sf::Keyboard::C, Keyboard::C},
+    {sf::Keyboard::D, Keyboard::D},
+    {sf::Keyboard::E, Keyboard::E},
+    {sf::Keyboard::F, Keyboard::F},
+    {sf::Keyboard::G, Keyboard::G},
+    {sf::Keyboard::H, Keyboard::H},
+    {sf::Keyboard::I, Keyboard::I},
+    {sf::Keyboard::J, Keyboard::J},
+    {sf::Keyboard::K, Keyboard::K},
+    {sf::Keyboard::L, Keyboard::L},
+    {sf::Keyboard::M, Keyboard::M},
+    {sf::Keyboard::N, Keyboard::N},
+    {sf::Keyboard::O, Keyboard::O},
+    {sf::Keyboard::P, Keyboard::P},
+    {sf::Keyboard::Q, Keyboard::Q},
+    {sf::Keyboard::R, Keyboard::R},
+    {sf::Keyboard::S, Keyboard::S},
+    {sf::Keyboard::T, Keyboard::T},
+    {sf::Keyboard::U, Keyboard::U},
+    {sf::Keyboard::V, Keyboard::V},
+    {sf::Keyboard::W, Keyboard::W},
+    {sf::Keyboard::X, Keyboard::X},
+    {sf::Keyboard::Y, Keyboard::Y},
+    {sf::Keyboard::Z, Keyboard::Z},
     {sf::Keyboard::Num1, Keyboard::NUM1},
     {sf::Keyboard::Num2, Keyboard::NUM2},
     {sf::Keyboard::Num3, Keyboard::NUM3},
@@ -91,18 +108,21 @@ const KeyEntry TRANSLATED_ONLY[] = {
 
 // SFML 2.5's key codes, by value, named after SFML's own enumerators.
 const char *const KEY_NAMES[sf::Keyboard::KeyCount] = {
-    "A", "B", "C", "D", "E", "F", "G", "H", "I", "J", "K", "L", "M", "N", "O", "P", "Q", "R",
-    "S", "T", "U", "V", "W", "X", "Y", "Z",
-    "Num0", "Num1", "Num2", "Num3", "Num4", "Num5", "Num6", "Num7", "Num8", "Num9",
-    "Escape", "LControl", "LShift", "LAlt", "LSystem", "RControl", "RShift", "RAlt", "RSystem",
-    "Menu", "LBracket", "RBracket", "Semicolon", "Comma", "Period", "Quote", "Slash",
-    "Backslash", "Tilde", "Equal", "Hyphen", "Space", "Enter", "Backspace", "Tab", "PageUp",
-    "PageDown", "End", "Home", "Insert", "Delete", "Add", "Subtract", "Multiply", "Divide",
-    "Left", "Right", "Up", "Down",
-    "Numpad0", "Numpad1", "Numpad2", "Numpad3", "Numpad4", "Numpad5", "Numpad6", "Numpad7",
-    "Numpad8", "Numpad9",
-    "F1", "F2", "F3", "F4", "F5", "F6", "F7", "F8", "F9", "F10", "F11", "F12", "F13", "F14",
-    "F15", "Pause",
+    "A",       "B",       "C",        "D",         "E",         "F",        "G",
+    "H",       "I",       "J",        "K",         "L",         "M",        "N",
+    "O",       "P",       "Q",        "R",         "S",         "T",        "U",
+    "V",       "W",       "X",        "Y",         "Z",         "Num0",     "Num1",
+    "Num2",    "Num3",    "Num4",     "Num5",      "Num6",      "Num7",     "Num8",
+    "Num9",    "Escape",  "LControl", "LShift",    "LAlt",      "LSystem",  "RControl",
+    "RShift",  "RAlt",    "RSystem",  "Menu",      "LBracket",  "RBracket", "Semicolon",
+    "Comma",   "Period",  "Quote",    "Slash",     "Backslash", "Tilde",    "Equal",
+    "Hyphen",  "Space",   "Enter",    "Backspace", "Tab",       "PageUp",   "PageDown",
+    "End",     "Home",    "Insert",   "Delete",    "Add",       "Subtract", "Multiply",
+    "Divide",  "Left",    "Right",    "Up",        "Down",      "Numpad0",  "Numpad1",
+    "Numpad2", "Numpad3", "Numpad4",  "Numpad5",   "Numpad6",   "Numpad7",  "Numpad8",
+    "Numpad9", "F1",      "F2",       "F3",        "F4",        "F5",       "F6",
+    "F7",      "F8",      "F9",       "F10",       "F11",       "F12",      "F13",
+    "F14",     "F15",     "Pause",
 };
 
 // SFML key code to engine key, filled from the two tables above on first use.
@@ -156,14 +176,17 @@ EventKeyboard toEventKeyboard(const sf::Event &window_event) {
   const int code = window_event.key.code;
   const Keyboard::Key key = translateKey(code);
   if (key == Keyboard::UNDEFINED_KEY)
-    log_manager.writeLog(1, "InputManager::toEventKeyboard(): Warning key '%s' not handled.", keyName(code));
+    log_manager.writeLog(1, "InputManager::toEventKeyboard(): Warning key '%s' not handled.",
+                         keyName(code));
   keyboard_event.setKey(key);
   log_manager.writeLog(15, "InputManager::toEventKeyboard(): Keyboard event '%s' (%s)",
                        toString(key).c_str(), keyName(code));
   return keyboard_event;
 }
 
-InputManager::InputManager() { setType("InputManager"); }
+InputManager::InputManager() {
+  setType("InputManager");
+}
 
 InputManager &InputManager::getInstance() {
   static InputManager input_manager;
@@ -186,7 +209,8 @@ int InputManager::startUp() {
       p_window->setKeyRepeatEnabled(false);
       log_manager.writeLog(2, "InputManager::startUp(): Keyboard repeated disabled.");
     } else {
-      log_manager.writeLog("InputManager::startUp(): Warning! DisplayManager null. Cannot disable keyboard repeat.");
+      log_manager.writeLog(
+          "InputManager::startUp(): Warning! DisplayManager null. Cannot disable keyboard repeat.");
     }
   }
   Manager::startUp();
@@ -213,7 +237,8 @@ void InputManager::getInput() {
   if (Config::getInstance().getHeadless()) return;
   RenderWindow *p_window = DisplayManager::getInstance().getRenderWindow();
   if (!p_window) {
-    LogManager::getInstance().writeLog("InputManager::getInput(): DisplayManager unexpectedly returned null window!");
+    LogManager::getInstance().writeLog(
+        "InputManager::getInput(): DisplayManager unexpectedly returned null window!");
     return;
   }
 
@@ -221,14 +246,15 @@ void InputManager::getInput() {
   while (p_window->pollEvent(window_event)) {
     switch (window_event.type) {
       case sf::Event::Closed:
-        LogManager::getInstance().writeLog(1, "InputManager::getInput(): Window closed. Setting game over.");
+        LogManager::getInstance().writeLog(
+            1, "InputManager::getInput(): Window closed. Setting game over.");
         GameManager::getInstance().setGameOver(true);
         return;
       case sf::Event::KeyPressed:
       case sf::Event::KeyReleased: {
         EventKeyboard keyboard_event = toEventKeyboard(window_event);
         keyboard_event.setKeyboardAction(window_event.type == sf::Event::KeyPressed ? KEY_PRESSED
-                                                                                     : KEY_RELEASED);
+                                                                                    : KEY_RELEASED);
         onEvent(&keyboard_event);
         break;
       }
@@ -236,8 +262,9 @@ void InputManager::getInput() {
         EventMouse mouse_event;
         mouse_event.setMouseAction(MOUSE_MOVED);
         mouse_event.setMouseButton(Mouse::UNDEFINED_MOUSE_BUTTON);
-        mouse_event.setMousePosition(pixelsToSpaces(Vector(static_cast<float>(window_event.mouseMove.x),
-                                                           static_cast<float>(window_event.mouseMove.y))));
+        mouse_event.setMousePosition(
+            pixelsToSpaces(Vector(static_cast<float>(window_event.mouseMove.x),
+                                  static_cast<float>(window_event.mouseMove.y))));
         onEvent(&mouse_event);
         break;
       }
@@ -245,8 +272,9 @@ void InputManager::getInput() {
         EventMouse mouse_event;
         mouse_event.setMouseAction(MOUSE_CLICKED);
         mouse_event.setMouseButton(translateButton(window_event.mouseButton.button));
-        mouse_event.setMousePosition(pixelsToSpaces(Vector(static_cast<float>(window_event.mouseButton.x),
-                                                           static_cast<float>(window_event.mouseButton.y))));
+        mouse_event.setMousePosition(
+            pixelsToSpaces(Vector(static_cast<float>(window_event.mouseButton.x),
+                                  static_cast<float>(window_event.mouseButton.y))));
         onEvent(&mouse_event);
         break;
       }

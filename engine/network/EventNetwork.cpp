@@ -13,8 +13,8 @@ bool isNetworkEventType(const std::string &event_type) {
          event_type == NETWORK_SYNC_EVENT;
 }
 
-EventNetwork::EventNetwork(int init_label) : label(UNDEFINED_NETWORK_LABEL), socket(-1), bytes(0),
-                                              p_message(nullptr) {
+EventNetwork::EventNetwork(int init_label)
+    : label(UNDEFINED_NETWORK_LABEL), socket(-1), bytes(0), p_message(nullptr) {
   setType(NETWORK_EVENT);
   setLabel(init_label);
 }

@@ -12,7 +12,9 @@ namespace {
 const int LISTEN_BACKLOG = 8;
 }  // namespace
 
-NetworkManager::NetworkManager() : sock(-1), max_connections(3) { setType("NetworkManager"); }
+NetworkManager::NetworkManager() : sock(-1), max_connections(3) {
+  setType("NetworkManager");
+}
 
 NetworkManager::~NetworkManager() {
   // Quietly release what is still open at process exit: the log may be gone by now.
@@ -27,8 +29,8 @@ NetworkManager &NetworkManager::getInstance() {
 
 bool NetworkManager::isValid(std::string event_type) const {
   if (isNetworkEventType(event_type)) return true;
-  LogManager::getInstance().writeLog("NetworkManager::isValid(): Error! NetworkManager does not handle %s.",
-                                     event_type.c_str());
+  LogManager::getInstance().writeLog(
+      "NetworkManager::isValid(): Error! NetworkManager does not handle %s.", event_type.c_str());
   return false;
 }
 
@@ -66,8 +68,8 @@ int NetworkManager::setServer(int port, const std::string &address) {
   const int s = net::listenOn(address, port, LISTEN_BACKLOG);
   if (s == -1) {
     const int code = net::lastError();
-    log_manager.writeLog("NetworkManager::setServer(): Error! Cannot listen on %s port %d:",
-                         address.c_str(), port);
+    log_manager.writeLog(
+        "NetworkManager::setServer(): Error! Cannot listen on %s port %d:", address.c_str(), port);
     writeErrorLine(code);
     return -1;
   }
@@ -78,7 +80,9 @@ int NetworkManager::setServer(int port, const std::string &address) {
   return 0;
 }
 
-int NetworkManager::getServerPort() const { return sock == -1 ? -1 : net::localPort(sock); }
+int NetworkManager::getServerPort() const {
+  return sock == -1 ? -1 : net::localPort(sock);
+}
 
 int NetworkManager::accept() {
   LogManager &log_manager = LogManager::getInstance();
@@ -87,7 +91,8 @@ int NetworkManager::accept() {
     return -2;
   }
   if (static_cast<int>(sockets.size()) >= max_connections) {
-    log_manager.writeLog(20, "NetworkManager::accept(): Won't check for new connetions since at max.");
+    log_manager.writeLog(20,
+                         "NetworkManager::accept(): Won't check for new connetions since at max.");
     log_manager.writeLog(20, "\tUse NM.setMaxConnections() to change max.");
     return -1;
   }
@@ -159,8 +164,8 @@ int NetworkManager::close(int socket) {
 bool NetworkManager::isConnected(int socket) const {
   if (socket == -1) return !sockets.empty();
   if (indexOf(socket) != -1) return true;
-  LogManager::getInstance().writeLog("NetworkManager::isConnected(): Warning! Socket %d not connected.",
-                                     socket);
+  LogManager::getInstance().writeLog(
+      "NetworkManager::isConnected(): Warning! Socket %d not connected.", socket);
   return false;
 }
 

@@ -12,11 +12,17 @@
 namespace kx {
 namespace net {
 
-int startUp() { return 0; }
+int startUp() {
+  return 0;
+}
 
-int cleanUp() { return 0; }
+int cleanUp() {
+  return 0;
+}
 
-int lastError() { return errno; }
+int lastError() {
+  return errno;
+}
 
 std::string errorText(int code) {
   char buf[256];
@@ -30,7 +36,9 @@ std::string errorText(int code) {
   return result;
 }
 
-bool wouldBlock(int code) { return code == EAGAIN || code == EWOULDBLOCK || code == EINTR; }
+bool wouldBlock(int code) {
+  return code == EAGAIN || code == EWOULDBLOCK || code == EINTR;
+}
 
 bool connectionGone(int code) {
   return code == ENOTCONN || code == EBADF || code == EPIPE;
@@ -53,7 +61,9 @@ int sendBytes(int socket, const void *data, int length) {
   return static_cast<int>(sent);
 }
 
-int closeSocket(int socket) { return ::close(socket); }
+int closeSocket(int socket) {
+  return ::close(socket);
+}
 
 int listenOn(const std::string &address, int port, int backlog) {
   if (port < 0 || port > 65535) {

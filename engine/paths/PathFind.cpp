@@ -14,7 +14,9 @@ namespace kx {
 
 namespace {
 
-Vector toVector(Cell c) { return Vector(static_cast<float>(c.x), static_cast<float>(c.y)); }
+Vector toVector(Cell c) {
+  return Vector(static_cast<float>(c.x), static_cast<float>(c.y));
+}
 
 float straightLine(int dx, int dy) {
   return static_cast<float>(std::sqrt(static_cast<double>(dx) * dx + static_cast<double>(dy) * dy));
@@ -23,8 +25,15 @@ float straightLine(int dx, int dy) {
 }  // namespace
 
 PathFind::PathFind(Object *p_init_object, Cell init_start, Cell init_goal, Object *p_init_target)
-    : p_object(p_init_object), p_target(p_init_target), start(init_start), goal(init_goal),
-      width(0), height(0), open_count(0), next_open_order(0), found(false) {
+    : p_object(p_init_object),
+      p_target(p_init_target),
+      start(init_start),
+      goal(init_goal),
+      width(0),
+      height(0),
+      open_count(0),
+      next_open_order(0),
+      found(false) {
   const Box boundary = WorldManager::getInstance().getBoundary();
   const float w = std::trunc(boundary.getHorizontal());
   const float h = std::trunc(boundary.getVertical());
@@ -34,7 +43,8 @@ PathFind::PathFind(Object *p_init_object, Cell init_start, Cell init_goal, Objec
   width = static_cast<int>(w);
   height = static_cast<int>(h);
   if (!inGrid(start.x, start.y)) return;
-  graph.assign(static_cast<std::size_t>(height), std::vector<Node>(static_cast<std::size_t>(width)));
+  graph.assign(static_cast<std::size_t>(height),
+               std::vector<Node>(static_cast<std::size_t>(width)));
   node(start).g = 0;
 }
 

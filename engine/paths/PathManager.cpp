@@ -16,12 +16,15 @@ namespace {
 
 // The cell an object at this position stands on: the default box is centred on it.
 Cell cellOf(Vector v) {
-  return Cell{static_cast<int>(std::floor(v.getX() + 0.5f)), static_cast<int>(std::floor(v.getY() + 0.5f))};
+  return Cell{static_cast<int>(std::floor(v.getX() + 0.5f)),
+              static_cast<int>(std::floor(v.getY() + 0.5f))};
 }
 
 }  // namespace
 
-PathManager::PathManager() : min_cycle_time(0) { setType("PathManager"); }
+PathManager::PathManager() : min_cycle_time(0) {
+  setType("PathManager");
+}
 
 PathManager &PathManager::getInstance() {
   static PathManager path_manager;
@@ -102,7 +105,9 @@ int PathManager::startSearch(Object *p_o, Vector where, Object *p_target) {
   return 0;
 }
 
-int PathManager::findPath(Object *p_o, Vector where) { return startSearch(p_o, where, nullptr); }
+int PathManager::findPath(Object *p_o, Vector where) {
+  return startSearch(p_o, where, nullptr);
+}
 
 int PathManager::findPath(Object *p_o, Object *p_target) {
   if (p_target == nullptr) {

@@ -158,7 +158,8 @@ int Object::deserialize(std::stringstream *p_ss, unsigned int *p_a) {
     lm.writeLog(25, "\tEVENTS: %d", count);
     if (count > MAX_OBJ_EVENTS) {
       // More names than an object can hold: the rest of the stream cannot be trusted.
-      lm.writeLog("Object::deserialize(): Error! %d interests, more than %d.", count, MAX_OBJ_EVENTS);
+      lm.writeLog("Object::deserialize(): Error! %d interests, more than %d.", count,
+                  MAX_OBJ_EVENTS);
       p_ss->setstate(std::ios::failbit);
       count = 0;
     }

@@ -6,12 +6,14 @@
 namespace kx {
 
 int Particle::serialize(std::stringstream *p_ss, unsigned int attr) {
-  LogManager::getInstance().writeLog(1, "Particle::serialize(): Warning!  Particles attributes are not serialized.");
+  LogManager::getInstance().writeLog(
+      1, "Particle::serialize(): Warning!  Particles attributes are not serialized.");
   return Object::serialize(p_ss, attr);
 }
 
 int Particle::deserialize(std::stringstream *p_ss, unsigned int *p_a) {
-  LogManager::getInstance().writeLog(1, "Particle::deserialize(): Warning!  Cannot deserialize particles.");
+  LogManager::getInstance().writeLog(
+      1, "Particle::deserialize(): Warning!  Cannot deserialize particles.");
   return Object::deserialize(p_ss, p_a);
 }
 

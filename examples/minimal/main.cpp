@@ -24,14 +24,23 @@ class Ship : public kx::Object {
     if (p_k->getKeyboardAction() == kx::KEY_RELEASED) return 0;
     kx::Vector step(0, 0);
     switch (p_k->getKey()) {
-      case kx::Keyboard::W: step = kx::Vector(0, -1); break;
-      case kx::Keyboard::S: step = kx::Vector(0, 1); break;
-      case kx::Keyboard::A: step = kx::Vector(-1, 0); break;
-      case kx::Keyboard::D: step = kx::Vector(1, 0); break;
+      case kx::Keyboard::W:
+        step = kx::Vector(0, -1);
+        break;
+      case kx::Keyboard::S:
+        step = kx::Vector(0, 1);
+        break;
+      case kx::Keyboard::A:
+        step = kx::Vector(-1, 0);
+        break;
+      case kx::Keyboard::D:
+        step = kx::Vector(1, 0);
+        break;
       case kx::Keyboard::Q:
         kx::GameManager::getInstance().setGameOver(true);
         return 1;
-      default: return 0;
+      default:
+        return 0;
     }
     const kx::Vector where(getPosition().getX() + step.getX(), getPosition().getY() + step.getY());
     kx::WorldManager::getInstance().moveObject(this, where);

@@ -6,10 +6,10 @@
 // buffer (a note that rings past the end continues at the start), which makes the
 // loop seamless: the last sample leads into the first without a step.
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
-#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -30,7 +30,9 @@ class Noise {
   uint32_t state = 0x2545F491u;
 };
 
-double midiToHz(int note) { return 440.0 * std::pow(2.0, (note - 69) / 12.0); }
+double midiToHz(int note) {
+  return 440.0 * std::pow(2.0, (note - 69) / 12.0);
+}
 
 // Attack-decay envelope: linear rise over `attack` seconds, then exponential fall.
 double envelope(double t, double attack, double decay) {
@@ -39,7 +41,9 @@ double envelope(double t, double attack, double decay) {
   return std::exp(-(t - attack) / decay);
 }
 
-double square(double phase) { return std::fmod(phase, 1.0) < 0.5 ? 1.0 : -1.0; }
+double square(double phase) {
+  return std::fmod(phase, 1.0) < 0.5 ? 1.0 : -1.0;
+}
 double triangle(double phase) {
   double p = std::fmod(phase, 1.0);
   return p < 0.5 ? 4 * p - 1 : 3 - 4 * p;
@@ -67,13 +71,13 @@ bool writeWav(const std::string &path, const std::vector<double> &samples) {
   std::fwrite("RIFF", 1, 4, file);
   put32(36 + data_bytes);
   std::fwrite("WAVEfmt ", 1, 8, file);
-  put32(16);          // format chunk size
-  put16(1);           // PCM
-  put16(1);           // mono
-  put32(kRate);       // sample rate
-  put32(kRate * 2);   // byte rate
-  put16(2);           // block align
-  put16(16);          // bits per sample
+  put32(16);         // format chunk size
+  put16(1);          // PCM
+  put16(1);          // mono
+  put32(kRate);      // sample rate
+  put32(kRate * 2);  // byte rate
+  put16(2);          // block align
+  put16(16);         // bits per sample
   std::fwrite("data", 1, 4, file);
   put32(data_bytes);
   for (double s : samples) {
@@ -192,10 +196,16 @@ std::vector<double> titleMusic() {
       double env = std::min(1.0, t / 0.008) * release;
       double s;
       switch (voice) {
-        case 0: s = triangle(f * t) * std::exp(-t / 0.9); break;                   // bass
-        case 1: s = 0.5 * square(f * t) * std::exp(-t / 0.12); break;              // arpeggio
-        default: s = (std::sin(2 * kPi * f * t) + 0.3 * triangle(2 * f * t)) *
-                     (1 + 0.004 * std::sin(2 * kPi * 6 * t)); break;               // lead
+        case 0:
+          s = triangle(f * t) * std::exp(-t / 0.9);
+          break;  // bass
+        case 1:
+          s = 0.5 * square(f * t) * std::exp(-t / 0.12);
+          break;  // arpeggio
+        default:
+          s = (std::sin(2 * kPi * f * t) + 0.3 * triangle(2 * f * t)) *
+              (1 + 0.004 * std::sin(2 * kPi * 6 * t));
+          break;  // lead
       }
       out[(first + k) % total] += level * env * s;
     }
@@ -205,14 +215,12 @@ std::vector<double> titleMusic() {
                             {57, 60, 64}, {53, 57, 60}, {55, 59, 62}, {52, 56, 59}};
   // Lead melody, two eighths per beat, 0 = rest; two phrases of 8 bars.
   const int melody[2][64] = {
-      {76, 0, 74, 72, 74, 0, 72, 69, 72, 0, 69, 0, 65, 0, 0, 0,
-       67, 0, 69, 72, 74, 0, 72, 0, 71, 0, 67, 0, 62, 0, 0, 0,
-       76, 0, 74, 72, 74, 0, 76, 79, 77, 0, 76, 0, 72, 0, 69, 0,
-       71, 0, 72, 74, 71, 0, 68, 0, 64, 0, 0, 0, 0, 0, 0, 0},
-      {69, 72, 76, 0, 74, 72, 74, 0, 72, 69, 65, 0, 69, 0, 0, 0,
-       67, 72, 76, 0, 79, 0, 76, 0, 74, 71, 67, 0, 71, 0, 0, 0,
-       81, 0, 79, 76, 77, 0, 76, 72, 74, 0, 72, 71, 72, 0, 74, 0,
-       76, 0, 74, 71, 68, 0, 71, 0, 69, 0, 0, 0, 0, 0, 0, 0}};
+      {76, 0, 74, 72, 74, 0, 72, 69, 72, 0, 69, 0, 65, 0,  0,  0, 67, 0,  69, 72, 74, 0,
+       72, 0, 71, 0,  67, 0, 62, 0,  0,  0, 76, 0, 74, 72, 74, 0, 76, 79, 77, 0,  76, 0,
+       72, 0, 69, 0,  71, 0, 72, 74, 71, 0, 68, 0, 64, 0,  0,  0, 0,  0,  0,  0},
+      {69, 72, 76, 0,  74, 72, 74, 0,  72, 69, 65, 0, 69, 0,  0,  0, 67, 72, 76, 0, 79, 0,
+       76, 0,  74, 71, 67, 0,  71, 0,  0,  0,  81, 0, 79, 76, 77, 0, 76, 72, 74, 0, 72, 71,
+       72, 0,  74, 0,  76, 0,  74, 71, 68, 0,  71, 0, 69, 0,  0,  0, 0,  0,  0,  0}};
   for (int bar = 0; bar < bars; ++bar) {
     const int *chord = chords[bar % 8];
     const double t0 = bar * 4 * beat;

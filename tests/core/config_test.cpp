@@ -1,13 +1,13 @@
 // Configuration: the key:value matcher and the configuration file.
 
-#include <gtest/gtest.h>
+#include "core/Config.h"
 
+#include <gtest/gtest.h>
 #include <stdlib.h>
 
 #include <functional>
 #include <string>
 
-#include "core/Config.h"
 #include "core/LogManager.h"
 #include "support/EngineFixture.h"
 
@@ -104,10 +104,8 @@ TEST_F(ConfigFile, AppliesSettingsAsWritten) {
       {"style 7", "window_style:7,", [](C c) { EXPECT_EQ(c.getWindowStyle(), 7); }, ""},
       {"style 0 refused", "window_style:0,", [](C c) { EXPECT_EQ(c.getWindowStyle(), 5); },
        "loadConfig(): Unsupported window style '0'"},
-      {"fullscreen", "window_state:fullscreen,", [](C c) { EXPECT_EQ(c.getWindowState(), 1); },
-       ""},
-      {"unknown state", "window_state:maximised,",
-       [](C c) { EXPECT_EQ(c.getWindowState(), 0); },
+      {"fullscreen", "window_state:fullscreen,", [](C c) { EXPECT_EQ(c.getWindowState(), 1); }, ""},
+      {"unknown state", "window_state:maximised,", [](C c) { EXPECT_EQ(c.getWindowState(), 0); },
        "loadConfig(): Unsupported window state 'maximised'"},
       {"booleans are exactly true", "networking:TRUE,show_mouse:true,headless:yes,",
        [](C c) {
@@ -123,8 +121,10 @@ TEST_F(ConfigFile, AppliesSettingsAsWritten) {
          EXPECT_EQ(c.getRandomSeed(), -1);
        },
        ""},
-      {"every other key", "font_scale:1.5,window_horizontal_pixels:640,window_vertical_pixels:480,"
-       "window_horizontal_chars:40,window_vertical_chars:12,font_file:f.ttf,logfile:l.log,grid_height:4,",
+      {"every other key",
+       "font_scale:1.5,window_horizontal_pixels:640,window_vertical_pixels:480,"
+       "window_horizontal_chars:40,window_vertical_chars:12,font_file:f.ttf,logfile:l.log,grid_"
+       "height:4,",
        [](C c) {
          EXPECT_FLOAT_EQ(c.getFontScale(), 1.5f);
          EXPECT_EQ(c.getWindowHorizontalPixels(), 640);
@@ -136,8 +136,8 @@ TEST_F(ConfigFile, AppliesSettingsAsWritten) {
          EXPECT_EQ(c.getGridHeight(), 4);
        },
        ""},
-      {"empty value keeps the default", "frame_time:,", [](C c) { EXPECT_EQ(c.getFrameTime(), 33); },
-       ""},
+      {"empty value keeps the default", "frame_time:,",
+       [](C c) { EXPECT_EQ(c.getFrameTime(), 33); }, ""},
   };
   for (const FileCase &c : cases) {
     SCOPED_TRACE(c.name);
@@ -155,8 +155,12 @@ TEST_F(ConfigFile, BadFilesKeepTheDefaults) {
   std::string binary;
   for (int i = 0; i < 4096; i++) binary += static_cast<char>((i * 37) & 0xff);
   const std::string huge_line(10 * 1024 * 1024, 'x');
-  const std::string cases[] = {"", binary, "frame_time 16 window_title Foo", huge_line,
-                               huge_line + ":" + huge_line, std::string(100000, ',')};
+  const std::string cases[] = {"",
+                               binary,
+                               "frame_time 16 window_title Foo",
+                               huge_line,
+                               huge_line + ":" + huge_line,
+                               std::string(100000, ',')};
   for (const std::string &contents : cases) {
     SCOPED_TRACE(contents.size());
     kx::Config::getInstance().reset();
@@ -181,8 +185,9 @@ TEST_F(ConfigFile, EnvironmentNamesTheFile) {
   const std::string err = load("frame_time:99,");
   kx::LogManager::getInstance().setLogLevel(0);
   EXPECT_EQ(kx::Config::getInstance().getFrameTime(), 33);
-  EXPECT_NE(err.find("Config::readConfig(): Cannot open Kestrix configuration file 'no-such-file.txt'."),
-            std::string::npos)
+  EXPECT_NE(
+      err.find("Config::readConfig(): Cannot open Kestrix configuration file 'no-such-file.txt'."),
+      std::string::npos)
       << err;
   unsetenv("KESTRIX_CONFIG");
 }

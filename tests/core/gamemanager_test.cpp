@@ -1,14 +1,14 @@
 // GameManager: start-up, the game loop and shut-down, in a headless engine.
 
-#include <gtest/gtest.h>
+#include "core/GameManager.h"
 
+#include <gtest/gtest.h>
 #include <stdlib.h>
 
 #include <string>
 #include <vector>
 
 #include "core/Clock.h"
-#include "core/GameManager.h"
 #include "core/LogManager.h"
 #include "core/Platform.h"
 #include "support/EngineFixture.h"
@@ -67,14 +67,16 @@ TEST_F(EngineFixture, VerboseStartUpAndShutDownFollowTheManagerOrder) {
   const auto lines = messages();
   std::vector<std::string> order;
   for (const std::string &m : lines)
-    if (m.find("manager started.") != std::string::npos || m.find("Manager started.") != std::string::npos ||
+    if (m.find("manager started.") != std::string::npos ||
+        m.find("Manager started.") != std::string::npos ||
         m.find("manager stopped") != std::string::npos)
       order.push_back(m);
-  EXPECT_EQ(order, (std::vector<std::string>{
-                       "Log Manager started.", "Display manager started.", "Input manager started.",
-                       "Resource manager started.", "World manager started.", "Path manager started.",
-                       "Path manager stopped", "World manager stopped", "Resource manager stopped",
-                       "Input manager stopped", "Display manager stopped"}));
+  EXPECT_EQ(order,
+            (std::vector<std::string>{
+                "Log Manager started.", "Display manager started.", "Input manager started.",
+                "Resource manager started.", "World manager started.", "Path manager started.",
+                "Path manager stopped", "World manager stopped", "Resource manager stopped",
+                "Input manager stopped", "Display manager stopped"}));
   EXPECT_EQ(countMessages(lines, "Kestrix configuration:"), 1);
   EXPECT_EQ(countMessages(lines, "  Networking: false"), 1);
   EXPECT_EQ(countMessages(lines, "Working directory:"), 1);
@@ -87,14 +89,16 @@ TEST_F(EngineFixture, SeedSettings) {
     const char *config;
     bool seeded;
   };
-  const Case cases[] = {{"random_seed:-1,", false}, {"random_seed:0,", true}, {"random_seed:1234,", true}};
+  const Case cases[] = {
+      {"random_seed:-1,", false}, {"random_seed:0,", true}, {"random_seed:1234,", true}};
   for (const Case &c : cases) {
     SCOPED_TRACE(c.config);
     kx::LogManager::getInstance().setLogLevel(10);
     ASSERT_EQ(startEngine(std::string("headless:true,") + c.config), 0);
     stopEngine();
     kx::LogManager::getInstance().setLogLevel(0);
-    const int seed_lines = countContaining(messages(), "GameManager()::startUp(): srand() seed with");
+    const int seed_lines =
+        countContaining(messages(), "GameManager()::startUp(): srand() seed with");
     EXPECT_EQ(seed_lines, c.seeded ? 1 : 0);
   }
   // A fixed seed gives the C library generator a fixed sequence.
@@ -109,7 +113,9 @@ TEST_F(EngineFixture, SecondStartUpIsRefused) {
   ASSERT_EQ(startEngine(), 0);
   EXPECT_EQ(kx::GameManager::getInstance().startUp(), -1);
   stopEngine();
-  EXPECT_EQ(countMessages(messages(), "GameManager::startup(): Warning! GameManager already started."), 1);
+  EXPECT_EQ(
+      countMessages(messages(), "GameManager::startup(): Warning! GameManager already started."),
+      1);
 }
 
 TEST_F(EngineFixture, GameOverDuringAStepFinishesThatFrame) {
@@ -118,7 +124,8 @@ TEST_F(EngineFixture, GameOverDuringAStepFinishesThatFrame) {
   new StepRecorder(&steps, 4);
   kx::GameManager::getInstance().run();
   EXPECT_EQ(steps, (std::vector<int>{0, 1, 2, 3, 4}));
-  EXPECT_EQ(kx::GameManager::getInstance().getStepCount(), 5) << "counted once more before run returns";
+  EXPECT_EQ(kx::GameManager::getInstance().getStepCount(), 5)
+      << "counted once more before run returns";
   // A second run starts again at step 0.
   steps.clear();
   runFrames(2);
@@ -129,7 +136,9 @@ TEST_F(EngineFixture, NetworkingSettingControlsTheNetworkManager) {
   for (bool networking : {true, false}) {
     SCOPED_TRACE(networking);
     kx::LogManager::getInstance().setLogLevel(1);
-    ASSERT_EQ(startEngine(std::string("headless:true,networking:") + (networking ? "true," : "false,")), 0);
+    ASSERT_EQ(
+        startEngine(std::string("headless:true,networking:") + (networking ? "true," : "false,")),
+        0);
     runFrames(2);
     stopEngine();
     kx::LogManager::getInstance().setLogLevel(0);
@@ -153,7 +162,8 @@ TEST_F(EngineFixture, SlowFramesWarnButNotOnTheFirstFrame) {
   new Slow;
   runFrames(5);
   stopEngine();
-  EXPECT_EQ(countContaining(messages(), "GameManager::run(): Can't keep up! frame_time 5 ms, split "), 2);
+  EXPECT_EQ(
+      countContaining(messages(), "GameManager::run(): Can't keep up! frame_time 5 ms, split "), 2);
 }
 
 TEST_F(EngineFixture, LoopKeepsItsFramePeriod) {

@@ -1,7 +1,6 @@
 // LogManager: line format, levels, destinations and the time of day.
 
 #include <gtest/gtest.h>
-
 #include <stdlib.h>
 
 #include <cctype>
@@ -89,7 +88,8 @@ TEST(LogManager, WritesToStandardErrorWhenNotStarted) {
   EXPECT_EQ(err.find("while started"), std::string::npos);
   const std::string file = kxtest::readFile(temp.path() + "/a.log");
   EXPECT_NE(file.find("while started"), std::string::npos);
-  EXPECT_NE(file.find("LogManager::startup(): Warning! LogManager already started."), std::string::npos);
+  EXPECT_NE(file.find("LogManager::startup(): Warning! LogManager already started."),
+            std::string::npos);
   EXPECT_EQ(file.find("after stop"), std::string::npos);
 }
 

@@ -1,5 +1,7 @@
 // Manager: start/stop flags, interest registration and event dispatch.
 
+#include "core/Manager.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -10,7 +12,6 @@
 #include "core/EventKeyboard.h"
 #include "core/GameManager.h"
 #include "core/LogManager.h"
-#include "core/Manager.h"
 #include "input/InputManager.h"
 #include "support/EngineFixture.h"
 #include "world/Object.h"
@@ -86,7 +87,8 @@ TEST_F(ManagerTest, RefusedTypeIsNotRegistered) {
   Listener *a = make();
   EXPECT_EQ(manager.registerInterest(a, "refused"), -1);
   EXPECT_EQ(kxtest::countMessages(
-                messages(), "Manager(Manager)::registerInterest(): Event 'refused' not valid for this Manager"),
+                messages(),
+                "Manager(Manager)::registerInterest(): Event 'refused' not valid for this Manager"),
             1);
 }
 
@@ -132,7 +134,8 @@ TEST_F(ManagerTest, DispatchWalksACopyOfTheList) {
   EXPECT_EQ(received, (std::vector<std::string>{tag(a, "tick"), tag(b, "tick"), tag(c, "tick")}));
   received.clear();
   EXPECT_EQ(manager.onEvent(&e), 3);
-  EXPECT_EQ(received, (std::vector<std::string>{tag(b, "tick"), tag(c, "tick"), tag(late, "tick")}));
+  EXPECT_EQ(received,
+            (std::vector<std::string>{tag(b, "tick"), tag(c, "tick"), tag(late, "tick")}));
 }
 
 TEST_F(ManagerTest, InactiveObjectsAreSkippedButStayRegistered) {

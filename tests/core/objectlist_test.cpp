@@ -1,5 +1,7 @@
 // ObjectList and its iterator: growth, order, duplicates, bounds and live iteration.
 
+#include "core/ObjectList.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -7,12 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "core/ObjectList.h"
-
 namespace {
 
 // The list only stores and compares addresses: these are never dereferenced.
-kx::Object *fake(int i) { return reinterpret_cast<kx::Object *>(static_cast<std::uintptr_t>(0x1000 + 16 * i)); }
+kx::Object *fake(int i) {
+  return reinterpret_cast<kx::Object *>(static_cast<std::uintptr_t>(0x1000 + 16 * i));
+}
 
 std::vector<kx::Object *> contents(const kx::ObjectList &list) {
   std::vector<kx::Object *> out;

@@ -1,7 +1,6 @@
 // The real skyraid program: start-up banner and a failing start-up.
 
 #include <gtest/gtest.h>
-
 #include <sys/wait.h>
 
 #include <cstdlib>
@@ -43,8 +42,11 @@ TEST(Program, UnopenableLogEndsStartUpCleanly) {
         runIn(temp.path(), "KESTRIX_LOG='" + log + "' timeout 20 " + skyraid + " 2>stderr.txt");
     EXPECT_EQ(status, 0) << "the program exits normally";
     const auto lines = kxtest::logMessages(kxtest::readFile(temp.path() + "/stderr.txt"));
-    EXPECT_EQ(kxtest::countMessages(lines, "LogManager::startup(): Warning! Unable to open file '" + log + "'."), 1);
-    EXPECT_EQ(kxtest::countMessages(lines, "GameManager::startUp(): Error! Starting log manager."), 1);
+    EXPECT_EQ(kxtest::countMessages(
+                  lines, "LogManager::startup(): Warning! Unable to open file '" + log + "'."),
+              1);
+    EXPECT_EQ(kxtest::countMessages(lines, "GameManager::startUp(): Error! Starting log manager."),
+              1);
     EXPECT_EQ(kxtest::countMessages(lines, "Error starting game manager!"), 1);
   }
 }

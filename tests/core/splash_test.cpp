@@ -1,12 +1,13 @@
 // The start-up splash in a started headless engine: its timeline, its objects, a key
 // that skips it, and its refusal before start-up.
 
+#include "core/Splash.h"
+
 #include <string>
 #include <vector>
 
 #include "core/EventKeyboard.h"
 #include "core/GameManager.h"
-#include "core/Splash.h"
 #include "graphics/Sprite.h"
 #include "input/InputManager.h"
 #include "support/EngineFixture.h"

@@ -9,7 +9,6 @@
 #include <cstdlib>
 #include <string>
 
-
 #include "core/GameManager.h"
 #include "core/Splash.h"
 #include "support/EngineFixture.h"
@@ -20,7 +19,8 @@ namespace {
 // Runs shell commands at chosen steps of the game loop.
 class Script : public kx::Object {
  public:
-  Script(int focus_at, int key_at, std::string title) : focus_step(focus_at), key_step(key_at), window_title(std::move(title)) {
+  Script(int focus_at, int key_at, std::string title)
+      : focus_step(focus_at), key_step(key_at), window_title(std::move(title)) {
     setType("Script");
     setSolidness(kx::SPECTRAL);
     registerInterest(kx::STEP_EVENT);
@@ -46,7 +46,9 @@ class Script : public kx::Object {
 class SplashWindowTest : public kxtest::EngineFixture {};
 
 TEST_F(SplashWindowTest, ARealKeyPressSkipsTheSplash) {
-  ASSERT_EQ(startEngine(std::string("headless:false,window_title:KxSplashKey,font_file:") + KX_FONT_FILE + ","), 0);
+  ASSERT_EQ(startEngine(std::string("headless:false,window_title:KxSplashKey,font_file:") +
+                        KX_FONT_FILE + ","),
+            0);
   new Script(2, 12, "KxSplashKey");
   ASSERT_EQ(kx::splash(), 0);
   const int steps = kx::GameManager::getInstance().getStepCount();
@@ -112,8 +114,10 @@ TEST(SplashGameTest, TheGameShowsTheGreenLetteringOneSecondIn) {
     const int r = static_cast<unsigned char>(rgb[i]);
     const int g = static_cast<unsigned char>(rgb[i + 1]);
     const int b = static_cast<unsigned char>(rgb[i + 2]);
-    if (g > 150 && r < 80 && b < 80) green++;
-    else if (r > 150 || b > 150) other_bright++;
+    if (g > 150 && r < 80 && b < 80)
+      green++;
+    else if (r > 150 || b > 150)
+      other_bright++;
   }
   // 47 x 8 cells of lettering, about a hundred of them drawn characters.
   EXPECT_GT(green, 1000) << "green pixels on screen one second in";

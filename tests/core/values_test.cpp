@@ -84,8 +84,11 @@ TEST(BoxTests, ContainsAndIntersectIncludeTheEdges) {
     bool inside;
   };
   const Contains contains[] = {
-      {unit, {0, 0}, true},        {unit, {1, 1}, true},         {unit, {0.5f, 1}, true},
-      {unit, {1.01f, 0.5f}, false}, {unit, {-0.01f, 0}, false},
+      {unit, {0, 0}, true},
+      {unit, {1, 1}, true},
+      {unit, {0.5f, 1}, true},
+      {unit, {1.01f, 0.5f}, false},
+      {unit, {-0.01f, 0}, false},
       {kx::Box(kx::Vector(3, 3), 0, 0), {3, 3}, true},  // a box of extent 0 contains its corner
   };
   for (const Contains &c : contains) {
@@ -97,8 +100,8 @@ TEST(BoxTests, ContainsAndIntersectIncludeTheEdges) {
     bool meet;
   };
   const Intersects intersects[] = {
-      {unit, kx::Box(kx::Vector(1, 0), 1, 1), true},      // touching edge
-      {unit, kx::Box(kx::Vector(1, 1), 1, 1), true},      // touching corner
+      {unit, kx::Box(kx::Vector(1, 0), 1, 1), true},  // touching edge
+      {unit, kx::Box(kx::Vector(1, 1), 1, 1), true},  // touching corner
       {unit, kx::Box(kx::Vector(1.01f, 0), 1, 1), false},
       {unit, kx::Box(kx::Vector(-5, -5), 10, 10), true},  // one inside the other
       {unit, kx::Box(kx::Vector(0.5f, 2), 1, 1), false},

@@ -6,10 +6,10 @@
 
 #include <string>
 
-#include "support/EngineFixture.h"
 #include "core/Color.h"
 #include "graphics/ResourceManager.h"
 #include "graphics/Sprite.h"
+#include "support/EngineFixture.h"
 
 namespace {
 
@@ -45,7 +45,9 @@ const SpriteCase kSprites[] = {
     {"gamecontrols-spr.txt", "gamecontrols", 1, 71, 19, kx::CYAN},
 };
 
-std::string gameFile(const std::string &relative) { return std::string(KX_GAME_DIR) + "/" + relative; }
+std::string gameFile(const std::string &relative) {
+  return std::string(KX_GAME_DIR) + "/" + relative;
+}
 
 class GameData : public kxtest::EngineFixture {};
 
@@ -78,7 +80,8 @@ TEST_F(GameData, AnimationPacingFitsTheGame) {
   kx::ResourceManager &resources = kx::ResourceManager::getInstance();
   for (const char *label : {"explosion", "gameover", "ship", "enemy"})
     for (const auto &c : kSprites)
-      if (std::string(c.label) == label) resources.loadSprite(gameFile(std::string("sprites/") + c.file), label);
+      if (std::string(c.label) == label)
+        resources.loadSprite(gameFile(std::string("sprites/") + c.file), label);
   // An animated explosion lives one step per frame: it must change frame every draw.
   const kx::Sprite *p_explosion = resources.getSprite("explosion");
   ASSERT_NE(p_explosion, nullptr);

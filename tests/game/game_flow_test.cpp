@@ -28,8 +28,8 @@ class GameFlow : public GameFixture {
     return controls.size() == 1 && controls[0]->isActive();
   }
   // Every type that must be gone after a game-over teardown.
-  static constexpr const char *kGameTypes[] = {"ViewObject", "Enemy", "Ground", "Target",
-                                                "Reticle", "BackgroundCity", "Bomb"};
+  static constexpr const char *kGameTypes[] = {"ViewObject", "Enemy",          "Ground", "Target",
+                                               "Reticle",    "BackgroundCity", "Bomb"};
   void expectCompleteGame() {
     EXPECT_EQ(count("Enemy"), 15);
     EXPECT_EQ(count("Hero"), 1);
@@ -172,9 +172,9 @@ TEST_F(GameFlow, GameOverTeardownLeavesExactlyThePermanentWorld) {
   EXPECT_EQ(count("GameControls", true), 1);
   EXPECT_FALSE(controlsShown());
   // Whatever else is left is only what flies or burns out on its own.
-  const std::set<std::string> allowed = {"GameStart", "GameControls", "background", "Bullet",
-                                         "EnemyBullet", "Particle", "Debris", "(Undefined)",
-                                         "enemy - Explosion"};
+  const std::set<std::string> allowed = {"GameStart", "GameControls", "background",
+                                         "Bullet",    "EnemyBullet",  "Particle",
+                                         "Debris",    "(Undefined)",  "enemy - Explosion"};
   const kx::ObjectList all = kx::WorldManager::getInstance().getAllObjects(true);
   for (int i = 0; i < all.getCount(); ++i)
     EXPECT_TRUE(allowed.count(all[i]->getType())) << all[i]->getType();

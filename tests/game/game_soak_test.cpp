@@ -12,10 +12,17 @@ namespace {
 TEST_F(GameFixture, HundredThousandStepsOfRandomInput) {
   startGame();
   std::mt19937 random(20261215);
-  const kx::Keyboard::Key keys[] = {kx::Keyboard::W, kx::Keyboard::A, kx::Keyboard::S,
-                                    kx::Keyboard::D, kx::Keyboard::SPACE, kx::Keyboard::P,
-                                    kx::Keyboard::TAB, kx::Keyboard::Q, kx::Keyboard::X,
-                                    kx::Keyboard::ESCAPE, kx::Keyboard::UNDEFINED_KEY};
+  const kx::Keyboard::Key keys[] = {kx::Keyboard::W,
+                                    kx::Keyboard::A,
+                                    kx::Keyboard::S,
+                                    kx::Keyboard::D,
+                                    kx::Keyboard::SPACE,
+                                    kx::Keyboard::P,
+                                    kx::Keyboard::TAB,
+                                    kx::Keyboard::Q,
+                                    kx::Keyboard::X,
+                                    kx::Keyboard::ESCAPE,
+                                    kx::Keyboard::UNDEFINED_KEY};
   const kx::KeyboardAction key_actions[] = {kx::KEY_PRESSED, kx::KEY_HELD, kx::KEY_RELEASED,
                                             kx::UNDEFINED_KEYBOARD_ACTION};
   const kx::MouseAction mouse_actions[] = {kx::MOUSE_CLICKED, kx::MOUSE_HELD, kx::MOUSE_MOVED,

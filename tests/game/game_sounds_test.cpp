@@ -22,13 +22,18 @@ struct Wav {
   double seconds() const { return rate ? static_cast<double>(samples.size()) / rate : 0; }
 };
 
-uint32_t le32(const unsigned char *p) { return p[0] | p[1] << 8 | p[2] << 16 | uint32_t(p[3]) << 24; }
-uint16_t le16(const unsigned char *p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
+uint32_t le32(const unsigned char *p) {
+  return p[0] | p[1] << 8 | p[2] << 16 | uint32_t(p[3]) << 24;
+}
+uint16_t le16(const unsigned char *p) {
+  return static_cast<uint16_t>(p[0] | p[1] << 8);
+}
 
 Wav readWav(const std::string &path) {
   Wav wav;
   std::ifstream in(path, std::ios::binary);
-  std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)),
+                                   std::istreambuf_iterator<char>());
   if (bytes.size() < 44 || std::string(bytes.begin(), bytes.begin() + 4) != "RIFF" ||
       std::string(bytes.begin() + 8, bytes.begin() + 16) != "WAVEfmt ")
     return wav;
@@ -58,8 +63,11 @@ struct EffectCase {
 };
 
 TEST(GameSounds, EffectsAreShortMonoPcmEndingInSilence) {
-  const EffectCase cases[] = {{"fire.wav", 0.5}, {"explode2.wav", 1.5}, {"game-over.wav", 3.0},
-                              {"tm_wetTissue.wav", 1.0}, {"hit.wav", 1.0}};
+  const EffectCase cases[] = {{"fire.wav", 0.5},
+                              {"explode2.wav", 1.5},
+                              {"game-over.wav", 3.0},
+                              {"tm_wetTissue.wav", 1.0},
+                              {"hit.wav", 1.0}};
   for (const auto &c : cases) {
     SCOPED_TRACE(c.file);
     Wav wav = readWav(std::string(KX_GAME_DIR) + "/sounds/" + c.file);

@@ -193,7 +193,8 @@ TEST_P(SceneryWraps, ComesBackFurtherRightWhenItLeaves) {
   tap(kx::Keyboard::P);
   kx::Object *p_layer = nullptr;
   for (int i = 0; i < count(c.type); ++i)
-    if (ofType(c.type)[i]->getAnimation().getName().rfind(c.sprite, 0) == 0) p_layer = ofType(c.type)[i];
+    if (ofType(c.type)[i]->getAnimation().getName().rfind(c.sprite, 0) == 0)
+      p_layer = ofType(c.type)[i];
   ASSERT_NE(p_layer, nullptr);
   const float half = p_layer->getBox().getHorizontal() / 2;
   const float y = p_layer->getPosition().getY();

@@ -29,14 +29,24 @@ class ScoreHealth : public GameFixture, public ::testing::WithParamInterface<Sco
   void doKey(kx::Keyboard::Key k, kx::KeyboardAction a) { key(k, a); }
 };
 
-kx::WorldManager &world() { return kx::WorldManager::getInstance(); }
-Hero *theHero() { return dynamic_cast<Hero *>(world().objectsOfType("Hero")[0]); }
+kx::WorldManager &world() {
+  return kx::WorldManager::getInstance();
+}
+Hero *theHero() {
+  return dynamic_cast<Hero *>(world().objectsOfType("Hero")[0]);
+}
 kx::Vector beside(float dx) {
   return kx::Vector(theHero()->getPosition().getX() + dx, theHero()->getPosition().getY());
 }
-Target *aTarget() { return dynamic_cast<Target *>(world().objectsOfType("Target")[0]); }
-Enemy *anEnemy() { return dynamic_cast<Enemy *>(world().objectsOfType("Enemy")[0]); }
-void protectHero() { theHero()->takeHit(); }  // a hit just taken: 3 steps of protection
+Target *aTarget() {
+  return dynamic_cast<Target *>(world().objectsOfType("Target")[0]);
+}
+Enemy *anEnemy() {
+  return dynamic_cast<Enemy *>(world().objectsOfType("Enemy")[0]);
+}
+void protectHero() {
+  theHero()->takeHit();
+}  // a hit just taken: 3 steps of protection
 
 // The hero flies into an object put 8 columns ahead of it.
 void crashInto(kx::Object *p_other) {
@@ -45,8 +55,8 @@ void crashInto(kx::Object *p_other) {
 }
 
 const ScoreCase kCases[] = {
-    {"StepMultipleOf30", nullptr, [](GameFixture &f) { static_cast<ScoreHealth &>(f).doStepNumbered(60); },
-     1, 0, 0},
+    {"StepMultipleOf30", nullptr,
+     [](GameFixture &f) { static_cast<ScoreHealth &>(f).doStepNumbered(60); }, 1, 0, 0},
     {"OtherStep", nullptr, [](GameFixture &f) { static_cast<ScoreHealth &>(f).doStepNumbered(61); },
      0, 0, 0},
     {"EnemyDestroyed", nullptr,
@@ -145,7 +155,8 @@ TEST_F(GameFixture, PointsGoBelowZeroAndHealthShowsZeroAndLess) {
   startGame();
   tap(kx::Keyboard::P);
   ASSERT_EQ(points(), 0);
-  EnemyBullet *p_shot = new EnemyBullet(kx::Vector(hero()->getPosition().getX() + 8, hero()->getPosition().getY()));
+  EnemyBullet *p_shot =
+      new EnemyBullet(kx::Vector(hero()->getPosition().getX() + 8, hero()->getPosition().getY()));
   kx::WorldManager::getInstance().moveObject(p_shot, hero()->getPosition());
   EXPECT_EQ(points(), -20);
   for (int i = 0; i < 5; ++i) {  // five hits, three protected steps apart

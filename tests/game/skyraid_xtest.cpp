@@ -35,7 +35,9 @@ std::string run(const std::string &command, int *status = nullptr) {
   return out;
 }
 
-void pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+void pause(int ms) {
+  std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
 
 struct Pixels {
   int width = 0, height = 0;
@@ -44,7 +46,8 @@ struct Pixels {
   int near(int r, int g, int b) const {
     int found = 0;
     for (size_t i = 0; i + 2 < rgb.size(); i += 3)
-      if (std::abs(rgb[i] - r) < 60 && std::abs(rgb[i + 1] - g) < 60 && std::abs(rgb[i + 2] - b) < 60)
+      if (std::abs(rgb[i] - r) < 60 && std::abs(rgb[i + 1] - g) < 60 &&
+          std::abs(rgb[i + 2] - b) < 60)
         found++;
     return found;
   }
@@ -54,7 +57,8 @@ struct Pixels {
 Pixels readPpm(const std::string &data) {
   Pixels p;
   int maxval = 0, used = 0;
-  if (std::sscanf(data.c_str(), "P6 %d %d %d%n", &p.width, &p.height, &maxval, &used) != 3) return p;
+  if (std::sscanf(data.c_str(), "P6 %d %d %d%n", &p.width, &p.height, &maxval, &used) != 3)
+    return p;
   const size_t start = static_cast<size_t>(used) + 1;
   const size_t size = static_cast<size_t>(p.width) * p.height * 3;
   if (maxval != 255 || data.size() < start + size) return p;
@@ -87,8 +91,10 @@ class Skyraid : public ::testing::Test {
     // The window is named after the configuration's title, "Kestrix".
     for (int i = 0; i < 100 && window.empty(); ++i) {
       const std::string found = run("xdotool search --onlyvisible --name '^Kestrix$' 2>/dev/null");
-      if (!found.empty()) window = found.substr(0, found.find('\n'));
-      else pause(100);
+      if (!found.empty())
+        window = found.substr(0, found.find('\n'));
+      else
+        pause(100);
     }
     ASSERT_FALSE(window.empty()) << "no skyraid window";
     run("xdotool windowfocus " + window + " 2>/dev/null");
@@ -155,8 +161,8 @@ TEST_F(Skyraid, PlayedFromTitleToGameOverAndQuit) {
   const Pixels controls = waitFor("skyraid-controls", cyan_controls, 5000);
   xdo("keyup Tab");
   EXPECT_TRUE(cyan_controls(controls)) << "the cyan controls screen";
-  const Pixels hidden = waitFor("skyraid-title-after-tab",
-                                [](const Pixels &p) { return p.near(0, 255, 255) < 500; }, 5000);
+  const Pixels hidden = waitFor(
+      "skyraid-title-after-tab", [](const Pixels &p) { return p.near(0, 255, 255) < 500; }, 5000);
   EXPECT_LT(hidden.near(0, 255, 255), 500) << "hidden again";
 
   xdo("key p");
@@ -175,7 +181,8 @@ TEST_F(Skyraid, PlayedFromTitleToGameOverAndQuit) {
   pause(500);
   xdo("keyup d keyup w");
   const int click_x = title.width * 72 / 80, click_y = title.height * 6 / 24;
-  xdo("mousemove --window " + window + " " + std::to_string(click_x) + " " + std::to_string(click_y));
+  xdo("mousemove --window " + window + " " + std::to_string(click_x) + " " +
+      std::to_string(click_y));
   pause(100);
   xdo("click 1");
   pause(150);
@@ -185,12 +192,12 @@ TEST_F(Skyraid, PlayedFromTitleToGameOverAndQuit) {
 
   // Give up: the game-over screen shows, passes, and the title returns.
   xdo("key q");
-  const Pixels over = waitFor("skyraid-gameover",
-                              [](const Pixels &p) { return p.near(255, 0, 0) > 1500; }, 5000);
+  const Pixels over = waitFor(
+      "skyraid-gameover", [](const Pixels &p) { return p.near(255, 0, 0) > 1500; }, 5000);
   EXPECT_GT(over.near(255, 0, 0), 1500) << "the red game-over screen";
-  const Pixels back = waitFor("skyraid-title-again", [&](const Pixels &p) {
-    return yellow_title(p) && p.near(255, 0, 0) < 100;
-  }, 20000);
+  const Pixels back = waitFor(
+      "skyraid-title-again",
+      [&](const Pixels &p) { return yellow_title(p) && p.near(255, 0, 0) < 100; }, 20000);
   EXPECT_GT(back.near(255, 255, 0), 500) << "the title is back";
   EXPECT_LT(back.near(255, 0, 0), 100) << "displays and game-over screen gone";
 

@@ -97,7 +97,8 @@ TEST(SkyraidProgram, OpensTheDefaultWindowAndClosesOnRequest) {
   ASSERT_NE(status, -1) << "the program did not end after the close request";
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0);
-  const std::vector<std::string> log = kxtest::logMessages(kxtest::readFile(dir.path() + "/kestrix.log"));
+  const std::vector<std::string> log =
+      kxtest::logMessages(kxtest::readFile(dir.path() + "/kestrix.log"));
   EXPECT_EQ(countMessages(log, "** Game engine stopped **"), 1);
   EXPECT_EQ(countMessages(log, "Error starting game manager!"), 0);
 }
@@ -162,7 +163,8 @@ TEST_P(BadFont, EndsTheProgram) {
   ASSERT_NE(status, -1) << "the program did not end";
   ASSERT_TRUE(WIFEXITED(status)) << "the program died of a signal";
   EXPECT_EQ(WEXITSTATUS(status), 0);
-  const std::vector<std::string> log = kxtest::logMessages(kxtest::readFile(temp.path() + "/kestrix.log"));
+  const std::vector<std::string> log =
+      kxtest::logMessages(kxtest::readFile(temp.path() + "/kestrix.log"));
   EXPECT_EQ(countMessages(log, message()), 1);
   EXPECT_EQ(countMessages(log, "Error starting game manager!"), 1);
 }
@@ -180,7 +182,8 @@ TEST(SkyraidProgram, EndsCleanlyWithoutAWindowSystem) {
   ASSERT_NE(status, -1) << "the program did not end";
   ASSERT_TRUE(WIFEXITED(status)) << "the program died of a signal";
   EXPECT_EQ(WEXITSTATUS(status), 0);
-  const std::vector<std::string> log = kxtest::logMessages(kxtest::readFile(dir.path() + "/kestrix.log"));
+  const std::vector<std::string> log =
+      kxtest::logMessages(kxtest::readFile(dir.path() + "/kestrix.log"));
   EXPECT_EQ(countMessages(log, "DisplayManager::startUp(): Unable to allocate window!"), 1);
   EXPECT_EQ(countMessages(log, "Error starting game manager!"), 1);
 }

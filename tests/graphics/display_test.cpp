@@ -22,8 +22,7 @@ std::vector<int> drawEverything() {
   kx::DisplayManager &dm = kx::DisplayManager::getInstance();
   return {dm.drawCharacter(kx::Vector(1, 1), 'A', kx::RED),
           dm.drawCharacter(kx::Vector(1, 1), 'A', 1, 2, 3, 45),
-          dm.drawText(kx::Vector(5, 5), "text", kx::JUSTIFY_CENTER, kx::WHITE),
-          dm.presentFrame()};
+          dm.drawText(kx::Vector(5, 5), "text", kx::JUSTIFY_CENTER, kx::WHITE), dm.presentFrame()};
 }
 
 }  // namespace
@@ -43,7 +42,8 @@ TEST_F(DisplayHeadless, DrawsNothingAndSaysNothing) {
   kx::DisplayManager &dm = kx::DisplayManager::getInstance();
   EXPECT_TRUE(dm.isStarted());
   EXPECT_EQ(dm.getRenderWindow(), nullptr);
-  EXPECT_EQ(countMessages(messages(), "DisplayManager::startUp(): no graphics in headless mode."), 1);
+  EXPECT_EQ(countMessages(messages(), "DisplayManager::startUp(): no graphics in headless mode."),
+            1);
   EXPECT_EQ(countMessages(messages(), "DisplayManager::startUp(): successfully started."), 1);
   EXPECT_EQ(countContaining(messages(), "window resolution"), 0);
 
@@ -74,7 +74,9 @@ TEST_F(DisplayHeadless, DrawingWhileNotStartedFailsWithItsMessage) {
 TEST_F(DisplayHeadless, SecondStartUpWarns) {
   ASSERT_EQ(startEngine("headless:true,"), 0);
   EXPECT_EQ(kx::DisplayManager::getInstance().startUp(), -1);
-  EXPECT_EQ(countMessages(messages(), "DisplayManager::startup(): Warning! DisplayManager already started."), 1);
+  EXPECT_EQ(countMessages(messages(),
+                          "DisplayManager::startup(): Warning! DisplayManager already started."),
+            1);
 }
 
 struct GeometryCase {
@@ -88,7 +90,8 @@ TEST_P(DisplayGeometry, CellSizeAndConversions) {
   ASSERT_EQ(startEngine(std::string("headless:true,") + GetParam().config), 0);
   EXPECT_FLOAT_EQ(kx::cellWidth(), GetParam().cell_width);
   EXPECT_FLOAT_EQ(kx::cellHeight(), GetParam().cell_height);
-  const kx::Vector cells[] = {kx::Vector(0, 0), kx::Vector(3, 7), kx::Vector(79.5f, 23.25f), kx::Vector(-2, -1)};
+  const kx::Vector cells[] = {kx::Vector(0, 0), kx::Vector(3, 7), kx::Vector(79.5f, 23.25f),
+                              kx::Vector(-2, -1)};
   for (const kx::Vector &cell : cells) {
     SCOPED_TRACE(cell.getX());
     const kx::Vector pixels = kx::spacesToPixels(cell);
@@ -112,8 +115,11 @@ TEST_F(DisplayHeadless, ConversionsLogAtLevelThirty) {
   ASSERT_EQ(startEngine("headless:true,"), 0);
   kx::spacesToPixels(kx::Vector(2, 3));
   kx::pixelsToSpaces(kx::Vector(25.6f, 96));
-  EXPECT_EQ(countMessages(messages(), "spacesToPixels(int): spaces (2.00,3.00) = pixels (25.60,96.00)"), 1);
-  EXPECT_EQ(countMessages(messages(), "pixelsToSpaces(): pixels (25.60,96.00) = spaces (2.00,3.00)"), 1);
+  EXPECT_EQ(
+      countMessages(messages(), "spacesToPixels(int): spaces (2.00,3.00) = pixels (25.60,96.00)"),
+      1);
+  EXPECT_EQ(
+      countMessages(messages(), "pixelsToSpaces(): pixels (25.60,96.00) = spaces (2.00,3.00)"), 1);
 }
 
 TEST_F(DisplayHeadless, ColourTable) {
@@ -123,9 +129,10 @@ TEST_F(DisplayHeadless, ColourTable) {
     kx::Color color;
     unsigned char r, g, b;
   };
-  const Entry table[] = {{kx::BLACK, 0, 0, 0},     {kx::RED, 255, 0, 0},     {kx::GREEN, 0, 255, 0},
-                         {kx::YELLOW, 255, 255, 0}, {kx::BLUE, 0, 0, 255},    {kx::MAGENTA, 255, 0, 255},
-                         {kx::CYAN, 0, 255, 255},  {kx::WHITE, 255, 255, 255}};
+  const Entry table[] = {{kx::BLACK, 0, 0, 0},    {kx::RED, 255, 0, 0},
+                         {kx::GREEN, 0, 255, 0},  {kx::YELLOW, 255, 255, 0},
+                         {kx::BLUE, 0, 0, 255},   {kx::MAGENTA, 255, 0, 255},
+                         {kx::CYAN, 0, 255, 255}, {kx::WHITE, 255, 255, 255}};
   for (const Entry &e : table) {
     SCOPED_TRACE(static_cast<int>(e.color));
     unsigned char r = 1, g = 2, b = 3;
@@ -173,8 +180,10 @@ TEST_F(DisplayHeadless, NoWindowSystemFailsCleanly) {
     EXPECT_EQ(startEngine("headless:false,"), -1);
     EXPECT_FALSE(kx::DisplayManager::getInstance().isStarted());
     EXPECT_EQ(kx::DisplayManager::getInstance().getRenderWindow(), nullptr);
-    EXPECT_EQ(countMessages(messages(), "DisplayManager::startUp(): Unable to allocate window!"), 1);
-    EXPECT_EQ(countMessages(messages(), "GameManager::startUp(): Error! Starting display manager."), 1);
+    EXPECT_EQ(countMessages(messages(), "DisplayManager::startUp(): Unable to allocate window!"),
+              1);
+    EXPECT_EQ(countMessages(messages(), "GameManager::startUp(): Error! Starting display manager."),
+              1);
     stopEngine();
   }
   if (saved) setenv("DISPLAY", previous.c_str(), 1);

@@ -3,7 +3,6 @@
 
 #include <SFML/Graphics/Image.hpp>
 #include <SFML/Graphics/Texture.hpp>
-
 #include <cmath>
 #include <filesystem>
 #include <functional>
@@ -46,7 +45,9 @@ inline std::function<bool(sf::Color)> exactly(sf::Color wanted) {
 
 /// Matches every colour but one (alpha ignored).
 inline std::function<bool(sf::Color)> anythingBut(sf::Color unwanted) {
-  return [unwanted](sf::Color c) { return c.r != unwanted.r || c.g != unwanted.g || c.b != unwanted.b; };
+  return [unwanted](sf::Color c) {
+    return c.r != unwanted.r || c.g != unwanted.g || c.b != unwanted.b;
+  };
 }
 
 /// Matches colours with some of the wanted hue: each component is high where the

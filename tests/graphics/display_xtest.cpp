@@ -12,14 +12,14 @@
 #include "world/WorldManager.h"
 
 using kxtest::anythingBut;
+using kxtest::CellPixels;
 using kxtest::DisplayWindow;
 using kxtest::exactly;
 using kxtest::findPixels;
 using kxtest::GREY;
 using kxtest::PixelBox;
-using kxtest::tinted;
-using kxtest::CellPixels;
 using kxtest::rectangleOf;
+using kxtest::tinted;
 
 TEST_F(DisplayWindow, DefaultWindowGeometry) {
   ASSERT_EQ(startWindow(), 0);
@@ -38,7 +38,8 @@ TEST_F(DisplayWindow, ConfiguredSizeSetsWindowAndCells) {
   EXPECT_EQ(window().getSize(), sf::Vector2u(640, 480));
   // The X server knows the window by the configured title.
   const std::string command =
-      "xdotool getwindowname " + std::to_string(static_cast<unsigned long>(window().getSystemHandle()));
+      "xdotool getwindowname " +
+      std::to_string(static_cast<unsigned long>(window().getSystemHandle()));
   FILE *pipe = popen(command.c_str(), "r");
   ASSERT_NE(pipe, nullptr);
   char title[64] = {};
@@ -73,8 +74,9 @@ TEST_P(CharacterInCell, LandsInItsCellInItsColour) {
   ASSERT_EQ(startWindow(), 0);
   kx::DisplayManager &dm = kx::DisplayManager::getInstance();
   window().clear(GREY);
-  const int result = c.custom ? dm.drawCharacter(kx::Vector(c.column, c.row), c.ch, c.rgb.r, c.rgb.g, c.rgb.b)
-                              : dm.drawCharacter(kx::Vector(c.column, c.row), c.ch, c.color);
+  const int result =
+      c.custom ? dm.drawCharacter(kx::Vector(c.column, c.row), c.ch, c.rgb.r, c.rgb.g, c.rgb.b)
+               : dm.drawCharacter(kx::Vector(c.column, c.row), c.ch, c.color);
   ASSERT_EQ(result, 0);
   const sf::Image image = grab();
 
@@ -105,11 +107,12 @@ TEST_P(CharacterInCell, LandsInItsCellInItsColour) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cells, CharacterInCell,
-    ::testing::Values(CellCase{"RedMiddle", 10, 5, 'M', false, kx::RED, sf::Color(255, 0, 0)},
-                      CellCase{"GreenCorner", 0, 0, '#', false, kx::GREEN, sf::Color(0, 255, 0)},
-                      CellCase{"YellowLastCell", 79, 22, 'W', false, kx::YELLOW, sf::Color(255, 255, 0)},
-                      CellCase{"MagentaFractional", 20.5f, 7.5f, '@', false, kx::MAGENTA, sf::Color(255, 0, 255)},
-                      CellCase{"CustomRgb", 33, 12, 'H', true, kx::CUSTOM, sf::Color(10, 200, 30)}),
+    ::testing::Values(
+        CellCase{"RedMiddle", 10, 5, 'M', false, kx::RED, sf::Color(255, 0, 0)},
+        CellCase{"GreenCorner", 0, 0, '#', false, kx::GREEN, sf::Color(0, 255, 0)},
+        CellCase{"YellowLastCell", 79, 22, 'W', false, kx::YELLOW, sf::Color(255, 255, 0)},
+        CellCase{"MagentaFractional", 20.5f, 7.5f, '@', false, kx::MAGENTA, sf::Color(255, 0, 255)},
+        CellCase{"CustomRgb", 33, 12, 'H', true, kx::CUSTOM, sf::Color(10, 200, 30)}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(DisplayWindow, CellAtViewCornerDrawsAtOrigin) {
@@ -153,12 +156,18 @@ TEST_F(DisplayWindow, LaterCharacterHidesEarlierInSameCell) {
     SCOPED_TRACE(std::string(1, p.first) + " then '" + p.second + "'");
     window().clear(GREY);
     ASSERT_EQ(dm.drawCharacter(kx::Vector(12, 6), p.first, p.first_color), 0);
-    ASSERT_GT(findPixels(grab(), tinted(p.first_rgb), cell.left, cell.top, cell.right, cell.bottom).count, 10);
+    ASSERT_GT(
+        findPixels(grab(), tinted(p.first_rgb), cell.left, cell.top, cell.right, cell.bottom).count,
+        10);
     ASSERT_EQ(dm.drawCharacter(kx::Vector(12, 6), p.second, p.second_color), 0);
     const sf::Image image = grab();
-    EXPECT_EQ(findPixels(image, tinted(p.first_rgb), cell.left, cell.top, cell.right, cell.bottom).count, 0)
+    EXPECT_EQ(
+        findPixels(image, tinted(p.first_rgb), cell.left, cell.top, cell.right, cell.bottom).count,
+        0)
         << "the first character shows through";
-    EXPECT_GT(findPixels(image, exactly(p.second_rgb), cell.left, cell.top, cell.right, cell.bottom).count, 0);
+    EXPECT_GT(findPixels(image, exactly(p.second_rgb), cell.left, cell.top, cell.right, cell.bottom)
+                  .count,
+              0);
   }
 }
 
@@ -178,7 +187,9 @@ TEST_P(DrawText, CoversTheJustifiedColumns) {
   const TextCase &c = GetParam();
   ASSERT_EQ(startWindow("window_background_color:blue,"), 0);
   window().clear(GREY);
-  ASSERT_EQ(kx::DisplayManager::getInstance().drawText(kx::Vector(c.x, 8), c.text, c.justification, kx::YELLOW), 0);
+  ASSERT_EQ(kx::DisplayManager::getInstance().drawText(kx::Vector(c.x, 8), c.text, c.justification,
+                                                       kx::YELLOW),
+            0);
   const sf::Image image = grab();
   const PixelBox rectangles = findPixels(image, exactly(sf::Color::Blue));
   if (c.first_column < 0) {
@@ -191,8 +202,12 @@ TEST_P(DrawText, CoversTheJustifiedColumns) {
   // Every non-blank character shows yellow in its own cell.
   for (size_t i = 0; i < c.text.size(); i++) {
     if (c.text[i] == ' ') continue;
-    const CellPixels cell = rectangleOf(static_cast<float>(c.first_column + static_cast<int>(i)), 8);
-    EXPECT_GT(findPixels(image, exactly(sf::Color::Yellow), cell.left, cell.top, cell.right, cell.bottom).count, 0)
+    const CellPixels cell =
+        rectangleOf(static_cast<float>(c.first_column + static_cast<int>(i)), 8);
+    EXPECT_GT(
+        findPixels(image, exactly(sf::Color::Yellow), cell.left, cell.top, cell.right, cell.bottom)
+            .count,
+        0)
         << "character " << i;
   }
 }

@@ -80,7 +80,8 @@ TEST_F(DisplayWindow, FramePictureWithSpriteTextAndShapes) {
   ASSERT_EQ(written.getSize(), sf::Vector2u(1024, 768));
   int differing = 0;
   for (unsigned y = 0; y < 768; y += 3)
-    for (unsigned x = 0; x < 1024; x += 3) differing += written.getPixel(x, y) != image.getPixel(x, y);
+    for (unsigned x = 0; x < 1024; x += 3)
+      differing += written.getPixel(x, y) != image.getPixel(x, y);
   EXPECT_EQ(differing, 0);
 
   // Each part is where it belongs: the sprite's 9 x 3 cells centred on (12, 5) are
@@ -93,12 +94,13 @@ TEST_F(DisplayWindow, FramePictureWithSpriteTextAndShapes) {
   // their points (512, 576) and (768, 576).
   const PixelBox red = findPixels(image, kxtest::exactly(sf::Color::Red));
   expectInside(red, {256 - 13, 576 - 13, 256 + 37, 576 + 37}, "circle");
-  expectInside(findPixels(image, kxtest::exactly(sf::Color::Blue)), {512 - 20, 576 - 30, 512 + 30, 576 + 30},
-               "square");
-  expectInside(findPixels(image, kxtest::exactly(sf::Color(200, 90, 60))), {768 - 13, 576 - 13, 768 + 13, 576 + 7},
-               "triangle");
+  expectInside(findPixels(image, kxtest::exactly(sf::Color::Blue)),
+               {512 - 20, 576 - 30, 512 + 30, 576 + 30}, "square");
+  expectInside(findPixels(image, kxtest::exactly(sf::Color(200, 90, 60))),
+               {768 - 13, 576 - 13, 768 + 13, 576 + 7}, "triangle");
   // The sprite's transparent cells were not painted: the top-left cell is still black.
-  const PixelBox top_left = findPixels(image, kxtest::anythingBut(sf::Color::Black), static_cast<int>(8 * CW),
-                                       static_cast<int>(4 * CH + 7), static_cast<int>(9 * CW), static_cast<int>(5 * CH));
+  const PixelBox top_left =
+      findPixels(image, kxtest::anythingBut(sf::Color::Black), static_cast<int>(8 * CW),
+                 static_cast<int>(4 * CH + 7), static_cast<int>(9 * CW), static_cast<int>(5 * CH));
   EXPECT_TRUE(top_left.empty());
 }

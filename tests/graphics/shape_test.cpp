@@ -1,8 +1,9 @@
 // Shapes without a window: their values, text form, type checks and the headless draw.
+#include "graphics/Shape.h"
+
 #include <gtest/gtest.h>
 
 #include "core/LogManager.h"
-#include "graphics/Shape.h"
 #include "support/EngineFixture.h"
 
 using kxtest::countMessages;
@@ -22,8 +23,8 @@ TEST_F(ShapeValues, DefaultsFollowTheDisplayGeometry) {
   };
   // font_scale times the smaller cell side cut to whole pixels.
   const Case cases[] = {
-      {"", 24.0f},                                                   // 2 x 12 (of 12.8)
-      {"font_scale:1.5,", 18.0f},                                    // 1.5 x 12
+      {"", 24.0f},                                                      // 2 x 12 (of 12.8)
+      {"font_scale:1.5,", 18.0f},                                       // 1.5 x 12
       {"window_horizontal_chars:40,window_vertical_chars:48,", 32.0f},  // 2 x 16 (of 25.6 x 16)
   };
   for (const Case &c : cases) {
@@ -45,9 +46,9 @@ TEST_F(ShapeValues, SetTypeAcceptsOnlyKnownTypes) {
     kx::ShapeType after;
     bool warns;
   };
-  const Case cases[] = {{kx::SQUARE, kx::SQUARE, false}, {3, kx::SQUARE, true},
+  const Case cases[] = {{kx::SQUARE, kx::SQUARE, false},     {3, kx::SQUARE, true},
                         {kx::TRIANGLE, kx::TRIANGLE, false}, {-2, kx::TRIANGLE, true},
-                        {-1, kx::UNDEFINED_SHAPE, false}, {1000, kx::UNDEFINED_SHAPE, true},
+                        {-1, kx::UNDEFINED_SHAPE, false},    {1000, kx::UNDEFINED_SHAPE, true},
                         {kx::CIRCLE, kx::CIRCLE, false}};
   kx::Shape shape;
   for (const Case &c : cases) {
@@ -56,8 +57,8 @@ TEST_F(ShapeValues, SetTypeAcceptsOnlyKnownTypes) {
                                                      std::to_string(c.type) + ". Ignoring.");
     shape.setType(c.type);
     EXPECT_EQ(shape.getType(), c.after);
-    EXPECT_EQ(countMessages(messages(), "Shape::setType(): Unknown shape type " + std::to_string(c.type) +
-                                            ". Ignoring."),
+    EXPECT_EQ(countMessages(messages(), "Shape::setType(): Unknown shape type " +
+                                            std::to_string(c.type) + ". Ignoring."),
               before + (c.warns ? 1 : 0));
   }
 }

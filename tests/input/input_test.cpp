@@ -27,12 +27,12 @@ class InputTables : public EngineFixture {
 TEST_F(InputTables, EverySfmlKeyCode) {
   // SFML 2.5 key code -> engine key; every code not listed is undefined.
   std::map<int, K::Key> expected = {
-      {57, K::SPACE},        {58, K::ENTER},         {36, K::ESCAPE},       {60, K::TAB},
-      {71, K::LEFT_ARROW},   {72, K::RIGHT_ARROW},   {73, K::UP_ARROW},     {74, K::DOWN_ARROW},
-      {100, K::PAUSE},       {68, K::MINUS},         {67, K::PLUS},         {54, K::TILDE},
-      {50, K::PERIOD},       {49, K::COMMA},         {52, K::SLASH},        {55, K::EQUAL},
-      {53, K::BACKSLASH},    {69, K::MULTIPLY},      {51, K::QUOTE},        {48, K::SEMICOLON},
-      {37, K::LEFT_CONTROL}, {41, K::RIGHT_CONTROL}, {38, K::LEFT_SHIFT},   {42, K::RIGHT_SHIFT},
+      {57, K::SPACE},        {58, K::ENTER},         {36, K::ESCAPE},        {60, K::TAB},
+      {71, K::LEFT_ARROW},   {72, K::RIGHT_ARROW},   {73, K::UP_ARROW},      {74, K::DOWN_ARROW},
+      {100, K::PAUSE},       {68, K::MINUS},         {67, K::PLUS},          {54, K::TILDE},
+      {50, K::PERIOD},       {49, K::COMMA},         {52, K::SLASH},         {55, K::EQUAL},
+      {53, K::BACKSLASH},    {69, K::MULTIPLY},      {51, K::QUOTE},         {48, K::SEMICOLON},
+      {37, K::LEFT_CONTROL}, {41, K::RIGHT_CONTROL}, {38, K::LEFT_SHIFT},    {42, K::RIGHT_SHIFT},
       {59, K::BACKSPACE},    {46, K::LEFT_BRACKET},  {47, K::RIGHT_BRACKET}, {26, K::NUM0},
   };
   for (int i = 0; i < 12; i++) expected[85 + i] = static_cast<K::Key>(K::F1 + i);
@@ -44,8 +44,9 @@ TEST_F(InputTables, EverySfmlKeyCode) {
     EXPECT_EQ(kx::translateKey(code), found == expected.end() ? K::UNDEFINED_KEY : found->second);
   }
   // The keys the engine leaves alone, by name.
-  const char *untranslated[] = {"LAlt", "RAlt", "LSystem", "RSystem", "Menu", "Hyphen", "PageUp", "PageDown",
-                                "End", "Home", "Insert", "Delete", "Divide", "Numpad0", "Numpad9", "F13", "F15"};
+  const char *untranslated[] = {"LAlt",   "RAlt",     "LSystem", "RSystem", "Menu",   "Hyphen",
+                                "PageUp", "PageDown", "End",     "Home",    "Insert", "Delete",
+                                "Divide", "Numpad0",  "Numpad9", "F13",     "F15"};
   for (const char *name : untranslated) {
     int code = 0;
     while (code < sf::Keyboard::KeyCount && std::string(kx::keyName(code)) != name) code++;
@@ -76,7 +77,8 @@ TEST_F(InputTables, WindowEventsToKeyboardEvents) {
     const char *log;
   };
   const Case cases[] = {
-      {sf::Event::KeyPressed, sf::Keyboard::W, K::W, "InputManager::toEventKeyboard(): Keyboard event 'W' (W)"},
+      {sf::Event::KeyPressed, sf::Keyboard::W, K::W,
+       "InputManager::toEventKeyboard(): Keyboard event 'W' (W)"},
       {sf::Event::KeyReleased, sf::Keyboard::Subtract, K::MINUS,
        "InputManager::toEventKeyboard(): Keyboard event '-' (Subtract)"},
       {sf::Event::KeyPressed, sf::Keyboard::Escape, K::ESCAPE,
@@ -85,14 +87,17 @@ TEST_F(InputTables, WindowEventsToKeyboardEvents) {
        "InputManager::toEventKeyboard(): Warning key 'Hyphen' not handled."},
       {sf::Event::KeyReleased, sf::Keyboard::Unknown, K::UNDEFINED_KEY,
        "InputManager::toEventKeyboard(): Warning key 'Unknown' not handled."},
-      {sf::Event::MouseMoved, sf::Keyboard::A, K::UNDEFINED_KEY, "toEventKeyboard(): Error! Called with non-keyboard event."},
-      {sf::Event::Closed, sf::Keyboard::A, K::UNDEFINED_KEY, "toEventKeyboard(): Error! Called with non-keyboard event."},
+      {sf::Event::MouseMoved, sf::Keyboard::A, K::UNDEFINED_KEY,
+       "toEventKeyboard(): Error! Called with non-keyboard event."},
+      {sf::Event::Closed, sf::Keyboard::A, K::UNDEFINED_KEY,
+       "toEventKeyboard(): Error! Called with non-keyboard event."},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.log);
     sf::Event window_event{};
     window_event.type = c.type;
-    if (c.type == sf::Event::KeyPressed || c.type == sf::Event::KeyReleased) window_event.key.code = c.code;
+    if (c.type == sf::Event::KeyPressed || c.type == sf::Event::KeyReleased)
+      window_event.key.code = c.code;
     const int before = countMessages(messages(), c.log);
     const kx::EventKeyboard event = kx::toEventKeyboard(window_event);
     EXPECT_EQ(event.getKey(), c.key);
@@ -100,7 +105,8 @@ TEST_F(InputTables, WindowEventsToKeyboardEvents) {
     EXPECT_EQ(event.getType(), kx::KEYBOARD_EVENT);
     EXPECT_EQ(countMessages(messages(), c.log), before + 1);
   }
-  EXPECT_EQ(countMessages(messages(), "InputManager::toEventKeyboard(): Keyboard event '' (Hyphen)"), 1)
+  EXPECT_EQ(
+      countMessages(messages(), "InputManager::toEventKeyboard(): Keyboard event '' (Hyphen)"), 1)
       << "an untranslated key is still reported";
 }
 
@@ -120,7 +126,9 @@ TEST_F(InputTables, HeadlessStartsAndDoesNothing) {
   runFrames(2);
   EXPECT_EQ(messages().size(), before + 2) << "only the game loop's start and end lines";
   EXPECT_EQ(im.startUp(), -1);
-  EXPECT_EQ(countMessages(messages(), "InputManager::startup(): Warning! InputManager already started."), 1);
+  EXPECT_EQ(
+      countMessages(messages(), "InputManager::startup(): Warning! InputManager already started."),
+      1);
   stopEngine();
   EXPECT_EQ(countMessages(messages(), "InputManager::shutDown(): successfully stopped."), 1);
   EXPECT_EQ(countMessages(messages(), "InputManager::shutDown(): Keyboard repeat enabled."), 0);
@@ -136,6 +144,8 @@ TEST_F(InputTables, NeedsTheDisplayStartedFirst) {
   ASSERT_FALSE(kx::DisplayManager::getInstance().isStarted());
   EXPECT_EQ(kx::InputManager::getInstance().startUp(), -1);
   EXPECT_FALSE(kx::InputManager::getInstance().isStarted());
-  EXPECT_EQ(countMessages(messages(), "InputManager::startUp(): Error! DisplayManager must be started first."), 1);
+  EXPECT_EQ(countMessages(messages(),
+                          "InputManager::startUp(): Error! DisplayManager must be started first."),
+            1);
   kx::LogManager::getInstance().shutDown();
 }

@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "../graphics/display_window.h"
 #include "core/EventKeyboard.h"
 #include "core/EventMouse.h"
 #include "core/GameManager.h"
 #include "input/InputManager.h"
-#include "../graphics/display_window.h"
 #include "world/Object.h"
 
 namespace kxtest {
@@ -29,7 +29,8 @@ struct Received {
 /// event with the step it came in, and ends the game loop at the last step.
 class InputRecorder : public kx::Object {
  public:
-  InputRecorder(std::vector<Received> &out, std::map<int, std::vector<std::string>> script, int last)
+  InputRecorder(std::vector<Received> &out, std::map<int, std::vector<std::string>> script,
+                int last)
       : received(out), commands(std::move(script)), last_step(last) {
     setType("InputRecorder");
     registerInterest(kx::STEP_EVENT);
@@ -56,7 +57,8 @@ class InputRecorder : public kx::Object {
     }
     if (p_e->getType() == kx::MSE_EVENT) {
       const auto *p_m = static_cast<const kx::EventMouse *>(p_e);
-      received.push_back({step, false, p_m->getMouseButton(), p_m->getMouseAction(), p_m->getMousePosition()});
+      received.push_back(
+          {step, false, p_m->getMouseButton(), p_m->getMouseAction(), p_m->getMousePosition()});
       return 1;
     }
     return 0;
@@ -79,8 +81,9 @@ class InputWindow : public DisplayWindow {
   }
   void TearDown() override {
     // X input state outlives the test: let go of everything a test may have held.
-    std::system(("xdotool keyup a b F11 F12 minus KP_Subtract space Up Shift_L BackSpace bracketleft "
-                 "grave mouseup 1 mouseup 2 mouseup 3 2>/dev/null"));
+    std::system(
+        ("xdotool keyup a b F11 F12 minus KP_Subtract space Up Shift_L BackSpace bracketleft "
+         "grave mouseup 1 mouseup 2 mouseup 3 2>/dev/null"));
     DisplayWindow::TearDown();
   }
   static void run(const std::string &command) {

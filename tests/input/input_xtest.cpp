@@ -53,7 +53,8 @@ class KeyInput : public InputWindow, public ::testing::WithParamInterface<KeyCas
 TEST_P(KeyInput, PressHeldRelease) {
   const KeyCase &c = GetParam();
   const int down = 2, up = 2 + c.hold_frames;
-  play({{down, {xdotool(std::string("keydown ") + c.xkey)}}, {up, {xdotool(std::string("keyup ") + c.xkey)}}},
+  play({{down, {xdotool(std::string("keydown ") + c.xkey)}},
+        {up, {xdotool(std::string("keyup ") + c.xkey)}}},
        up + 3);
   const std::vector<Received> events = keyEvents(received, c.key);
 
@@ -89,8 +90,8 @@ TEST_P(KeyInput, PressHeldRelease) {
 
   const std::vector<std::string> m = messages();
   if (c.untranslated)
-    EXPECT_EQ(countMessages(m, std::string("InputManager::toEventKeyboard(): Warning key '") + c.untranslated +
-                                   "' not handled."),
+    EXPECT_EQ(countMessages(m, std::string("InputManager::toEventKeyboard(): Warning key '") +
+                                   c.untranslated + "' not handled."),
               2);
   else
     EXPECT_EQ(kxtest::countContaining(m, "not handled"), 0);
@@ -98,19 +99,20 @@ TEST_P(KeyInput, PressHeldRelease) {
 
 INSTANTIATE_TEST_SUITE_P(
     Keys, KeyInput,
-    ::testing::Values(KeyCase{"A", "a", kx::Keyboard::A, true, nullptr, 4},
-                      // Held past the X server's auto-repeat delay: still one press.
-                      KeyCase{"ALongHold", "a", kx::Keyboard::A, true, nullptr, 35},
-                      KeyCase{"UpArrow", "Up", kx::Keyboard::UP_ARROW, true, nullptr, 3},
-                      KeyCase{"Space", "space", kx::Keyboard::SPACE, true, nullptr, 3},
-                      KeyCase{"LeftShift", "Shift_L", kx::Keyboard::LEFT_SHIFT, true, nullptr, 3},
-                      KeyCase{"Backspace", "BackSpace", kx::Keyboard::BACKSPACE, true, nullptr, 3},
-                      KeyCase{"LeftBracket", "bracketleft", kx::Keyboard::LEFT_BRACKET, true, nullptr, 3},
-                      KeyCase{"Grave", "grave", kx::Keyboard::TILDE, true, nullptr, 3},
-                      KeyCase{"KeypadMinus", "KP_Subtract", kx::Keyboard::MINUS, true, nullptr, 3},
-                      KeyCase{"F11NeverHeld", "F11", kx::Keyboard::F11, false, nullptr, 4},
-                      KeyCase{"F12NeverHeld", "F12", kx::Keyboard::F12, false, nullptr, 4},
-                      KeyCase{"HyphenUndefined", "minus", kx::Keyboard::UNDEFINED_KEY, false, "Hyphen", 3}),
+    ::testing::Values(
+        KeyCase{"A", "a", kx::Keyboard::A, true, nullptr, 4},
+        // Held past the X server's auto-repeat delay: still one press.
+        KeyCase{"ALongHold", "a", kx::Keyboard::A, true, nullptr, 35},
+        KeyCase{"UpArrow", "Up", kx::Keyboard::UP_ARROW, true, nullptr, 3},
+        KeyCase{"Space", "space", kx::Keyboard::SPACE, true, nullptr, 3},
+        KeyCase{"LeftShift", "Shift_L", kx::Keyboard::LEFT_SHIFT, true, nullptr, 3},
+        KeyCase{"Backspace", "BackSpace", kx::Keyboard::BACKSPACE, true, nullptr, 3},
+        KeyCase{"LeftBracket", "bracketleft", kx::Keyboard::LEFT_BRACKET, true, nullptr, 3},
+        KeyCase{"Grave", "grave", kx::Keyboard::TILDE, true, nullptr, 3},
+        KeyCase{"KeypadMinus", "KP_Subtract", kx::Keyboard::MINUS, true, nullptr, 3},
+        KeyCase{"F11NeverHeld", "F11", kx::Keyboard::F11, false, nullptr, 4},
+        KeyCase{"F12NeverHeld", "F12", kx::Keyboard::F12, false, nullptr, 4},
+        KeyCase{"HyphenUndefined", "minus", kx::Keyboard::UNDEFINED_KEY, false, "Hyphen", 3}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(InputWindow, PressAndReleaseInOneFrameGiveNoHeld) {
@@ -124,7 +126,10 @@ TEST_F(InputWindow, PressAndReleaseInOneFrameGiveNoHeld) {
 
 TEST_F(InputWindow, TwoHeldKeysComeInPollingOrder) {
   // UP_ARROW is polled before A, whatever order they went down in.
-  play({{2, {xdotool("keydown a")}}, {3, {xdotool("keydown Up")}}, {6, {xdotool("keyup a keyup Up")}}}, 7);
+  play({{2, {xdotool("keydown a")}},
+        {3, {xdotool("keydown Up")}},
+        {6, {xdotool("keyup a keyup Up")}}},
+       7);
   std::vector<int> held_at_5;
   for (const Received &r : received)
     if (r.step == 5 && r.action == kx::KEY_HELD) held_at_5.push_back(r.key_or_button);
@@ -203,9 +208,10 @@ TEST_P(MouseInput, ClicksAndHeldButtons) {
 
 INSTANTIATE_TEST_SUITE_P(
     Buttons, MouseInput,
-    ::testing::Values(MouseCase{"Left", "1", {kx::Mouse::LEFT}},
-                      MouseCase{"RightThenLeft", "3 1", {kx::Mouse::LEFT, kx::Mouse::RIGHT}},
-                      MouseCase{"AllThree", "2 3 1", {kx::Mouse::LEFT, kx::Mouse::RIGHT, kx::Mouse::MIDDLE}}),
+    ::testing::Values(
+        MouseCase{"Left", "1", {kx::Mouse::LEFT}},
+        MouseCase{"RightThenLeft", "3 1", {kx::Mouse::LEFT, kx::Mouse::RIGHT}},
+        MouseCase{"AllThree", "2 3 1", {kx::Mouse::LEFT, kx::Mouse::RIGHT, kx::Mouse::MIDDLE}}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(InputWindow, CloseRequestEndsTheLoopAndDropsTheRestOfTheFrame) {
@@ -216,7 +222,8 @@ TEST_F(InputWindow, CloseRequestEndsTheLoopAndDropsTheRestOfTheFrame) {
         {4, {std::string(KX_CLOSE_WINDOW) + " " + id, xdotool("keydown b keyup b")}}},
        100);
   kx::LogManager::getInstance().setLogLevel(0);
-  EXPECT_EQ(kx::GameManager::getInstance().getStepCount(), 5) << "the loop ends after the close frame";
+  EXPECT_EQ(kx::GameManager::getInstance().getStepCount(), 5)
+      << "the loop ends after the close frame";
   int last_step = -1;
   for (const Received &r : received) {
     EXPECT_NE(r.key_or_button, kx::Keyboard::B);
@@ -224,7 +231,8 @@ TEST_F(InputWindow, CloseRequestEndsTheLoopAndDropsTheRestOfTheFrame) {
   }
   EXPECT_EQ(last_step, 3);
   EXPECT_EQ(countAt(keyEvents(received, kx::Keyboard::A), 3, kx::KEY_HELD), 1);
-  EXPECT_EQ(countMessages(messages(), "InputManager::getInput(): Window closed. Setting game over."), 1);
+  EXPECT_EQ(
+      countMessages(messages(), "InputManager::getInput(): Window closed. Setting game over."), 1);
 }
 
 TEST_F(InputWindow, KeyRepeatIsOffWhileStarted) {

@@ -147,11 +147,16 @@ TEST_F(NetworkTest, NotAServerRefusesToAcceptAndHasNoConnections) {
   EXPECT_EQ(nm.queueMessage("x", 1, 42, 0), -1);
   EXPECT_EQ(nm.sendDue(), 0);
   const auto lines = messages();
-  EXPECT_EQ(kxtest::countMessages(lines, "NetworkManager::accept(): Error! Not setup as server."), 1);
+  EXPECT_EQ(kxtest::countMessages(lines, "NetworkManager::accept(): Error! Not setup as server."),
+            1);
   // isConnected(-1) writes nothing; isConnected(42) inside send writes the warning, then
   // send writes its own error.
-  EXPECT_EQ(kxtest::countMessages(lines, "NetworkManager::isConnected(): Warning! Socket 42 not connected."), 1);
-  EXPECT_EQ(kxtest::countMessages(lines, "NetworkManager::send(): Error! Socket 42 not connected. Unable to send."), 1);
+  EXPECT_EQ(kxtest::countMessages(
+                lines, "NetworkManager::isConnected(): Warning! Socket 42 not connected."),
+            1);
+  EXPECT_EQ(kxtest::countMessages(
+                lines, "NetworkManager::send(): Error! Socket 42 not connected. Unable to send."),
+            1);
   EXPECT_EQ(kxtest::countContaining(lines, "NetworkManager::close(): Error!"), 1);
 }
 
@@ -281,9 +286,9 @@ TEST_F(NetworkTest, APeerThatVanishesIsClosedWithoutKillingTheProcess) {
 
 TEST_F(NetworkTest, IsValidAcceptsExactlyTheNetworkEventNames) {
   const std::string network_names[] = {
-      "kx-network", "kx-network-accept", "kx-network-close", "kx-network-connect",
-      "kx-network-create", "kx-network-delete", "kx-network-sync", "kx-network-game-over",
-      "kx-keyboard-network", "kx-mouse-network", "kx-custom-network"};
+      "kx-network",          "kx-network-accept", "kx-network-close", "kx-network-connect",
+      "kx-network-create",   "kx-network-delete", "kx-network-sync",  "kx-network-game-over",
+      "kx-keyboard-network", "kx-mouse-network",  "kx-custom-network"};
   NetworkManager &nm = NetworkManager::getInstance();
   for (const std::string &name : network_names) {
     SCOPED_TRACE(name);
@@ -295,7 +300,9 @@ TEST_F(NetworkTest, IsValidAcceptsExactlyTheNetworkEventNames) {
     EXPECT_FALSE(nm.isValid(name));
   }
   const auto lines = messages();
-  EXPECT_EQ(kxtest::countMessages(lines, "NetworkManager::isValid(): Error! NetworkManager does not handle kx-step."), 1);
+  EXPECT_EQ(kxtest::countMessages(
+                lines, "NetworkManager::isValid(): Error! NetworkManager does not handle kx-step."),
+            1);
   EXPECT_EQ(kxtest::countContaining(lines, "NetworkManager::isValid(): Error!"), 5);
 }
 
@@ -305,7 +312,8 @@ TEST_F(NetworkTest, EventLabelsOutsideTheKnownRangeAreUndefined) {
     int stored;
     bool logged;
   };
-  const Case cases[] = {{-1, -1, false}, {0, 0, false}, {3, 3, false}, {7, -1, true}, {-2, -1, true}};
+  const Case cases[] = {
+      {-1, -1, false}, {0, 0, false}, {3, 3, false}, {7, -1, true}, {-2, -1, true}};
   for (const Case &c : cases) {
     SCOPED_TRACE(c.label);
     kx::EventNetwork e(c.label);

@@ -1,5 +1,7 @@
 // Path search on the world's cells, in a started engine with real world objects.
 
+#include "paths/PathFind.h"
+
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -9,7 +11,6 @@
 #include "core/ObjectList.h"
 #include "core/utility.h"
 #include "paths/EventPath.h"
-#include "paths/PathFind.h"
 #include "paths/PathManager.h"
 #include "support/EngineFixture.h"
 #include "world/Object.h"
@@ -23,7 +24,8 @@ using kx::Vector;
 
 std::vector<Vector> cells(std::initializer_list<std::pair<int, int>> list) {
   std::vector<Vector> v;
-  for (const auto &p : list) v.emplace_back(static_cast<float>(p.first), static_cast<float>(p.second));
+  for (const auto &p : list)
+    v.emplace_back(static_cast<float>(p.first), static_cast<float>(p.second));
   return v;
 }
 
@@ -67,8 +69,13 @@ struct ReferenceSearch {
   bool found = false;
 
   ReferenceSearch(kx::Object *p_o, Cell s, Cell g, int width, int height)
-      : p_object(p_o), start(s), goal(g), w(width), h(height),
-        graph(static_cast<std::size_t>(height), std::vector<Node>(static_cast<std::size_t>(width))) {}
+      : p_object(p_o),
+        start(s),
+        goal(g),
+        w(width),
+        h(height),
+        graph(static_cast<std::size_t>(height),
+              std::vector<Node>(static_cast<std::size_t>(width))) {}
   static bool contains(const std::vector<Cell> &list, Cell c) {
     for (const Cell &e : list)
       if (e == c) return true;
@@ -80,8 +87,9 @@ struct ReferenceSearch {
     kx::ObjectListIterator li(&l);
     for (li.first(); !li.isDone(); li.next()) {
       if (li.currentObject()->getSolidness() != kx::HARD) continue;
-      return !kx::boxContainsPosition(kx::getWorldBox(li.currentObject()),
-                                      Vector(static_cast<float>(goal.x), static_cast<float>(goal.y)));
+      return !kx::boxContainsPosition(
+          kx::getWorldBox(li.currentObject()),
+          Vector(static_cast<float>(goal.x), static_cast<float>(goal.y)));
     }
     return false;
   }
@@ -104,9 +112,11 @@ struct ReferenceSearch {
         const Cell n{current.x + dx, current.y + dy};
         if (n.x < 0 || n.x >= w || n.y < 0 || n.y >= h) continue;
         if (contains(closed, n) || blocked(n.x, n.y)) continue;
-        if (dx != 0 && dy != 0 && blocked(current.x + dx, current.y) && blocked(current.x, current.y + dy))
+        if (dx != 0 && dy != 0 && blocked(current.x + dx, current.y) &&
+            blocked(current.x, current.y + dy))
           continue;
-        const float g_new = node(current).g + static_cast<float>(std::sqrt(static_cast<double>(dx * dx + dy * dy)));
+        const float g_new =
+            node(current).g + static_cast<float>(std::sqrt(static_cast<double>(dx * dx + dy * dy)));
         const bool in_open = contains(open, n);
         if (in_open && g_new > node(n).g) continue;
         if (!in_open) open.push_back(n);
@@ -137,12 +147,36 @@ TEST_F(PathFindTest, SearchesEndWithTheExpectedPath) {
   };
   const std::vector<Case> cases = {
       {"start equal to goal", {4, 4}, {4, 4}, {}, 2, cells({{4, 4}})},
-      {"diagonal in an empty world", {0, 0}, {3, 3}, {}, 2, cells({{0, 0}, {1, 1}, {2, 2}, {3, 3}})},
-      {"straight along the top edge", {0, 0}, {3, 0}, {}, 2, cells({{0, 0}, {1, 0}, {2, 0}, {3, 0}})},
-      {"HARD object on the goal", {1, 1}, {4, 1}, {{4, 1}}, 2, cells({{1, 1}, {2, 1}, {3, 1}, {4, 1}})},
-      {"one blocked corner lets the diagonal pass", {5, 5}, {6, 6}, {{6, 5}}, 2, cells({{5, 5}, {6, 6}})},
-      {"goal enclosed by HARD objects", {1, 1}, {10, 10},
-       {{9, 9}, {10, 9}, {11, 9}, {9, 10}, {11, 10}, {9, 11}, {10, 11}, {11, 11}}, 0, {}},
+      {"diagonal in an empty world",
+       {0, 0},
+       {3, 3},
+       {},
+       2,
+       cells({{0, 0}, {1, 1}, {2, 2}, {3, 3}})},
+      {"straight along the top edge",
+       {0, 0},
+       {3, 0},
+       {},
+       2,
+       cells({{0, 0}, {1, 0}, {2, 0}, {3, 0}})},
+      {"HARD object on the goal",
+       {1, 1},
+       {4, 1},
+       {{4, 1}},
+       2,
+       cells({{1, 1}, {2, 1}, {3, 1}, {4, 1}})},
+      {"one blocked corner lets the diagonal pass",
+       {5, 5},
+       {6, 6},
+       {{6, 5}},
+       2,
+       cells({{5, 5}, {6, 6}})},
+      {"goal enclosed by HARD objects",
+       {1, 1},
+       {10, 10},
+       {{9, 9}, {10, 9}, {11, 9}, {9, 10}, {11, 10}, {9, 11}, {10, 11}, {11, 11}},
+       0,
+       {}},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
@@ -246,7 +280,9 @@ TEST_F(PathFindTest, NoGraphMeansNoPath) {
   kx::WorldManager::getInstance().setBoundary(kx::Box(Vector(0, 0), 0.5f, 20));
   PathFind narrow(p_m, Cell{0, 0}, Cell{0, 5});
   EXPECT_EQ(narrow.cycleOnce(), kx::PATH_NOT_FOUND);
-  EXPECT_EQ(kxtest::countMessages(messages(), "PathFind::cycleOnce(): node graph not allocated.  Cannot find path."), 2);
+  EXPECT_EQ(kxtest::countMessages(
+                messages(), "PathFind::cycleOnce(): node graph not allocated.  Cannot find path."),
+            2);
 }
 
 // Counts the path events it receives and lets the default handling follow the path.
@@ -347,7 +383,8 @@ TEST_F(PathFindTest, DeletingAnObjectDiscardsItsSearch) {
   kx::Object *p_m = mover(1, 1);
   ASSERT_EQ(kx::PathManager::getInstance().findPath(p_m, Vector(25, 15)), 0);
   ASSERT_EQ(kx::PathManager::getInstance().findPath(p_m, Vector(20, 15)), 0);
-  EXPECT_EQ(kx::PathManager::getInstance().getSearches().size(), 1u) << "a new search replaces the old";
+  EXPECT_EQ(kx::PathManager::getInstance().getSearches().size(), 1u)
+      << "a new search replaces the old";
   delete p_m;
   EXPECT_TRUE(kx::PathManager::getInstance().getSearches().empty());
 }

@@ -46,9 +46,11 @@ TEST_F(ObjectFuzzInputsTest, EveryKnownInputIsReadCleanly) {
     delete p_o;
   }
   // The well-formed seeds read completely.
-  for (const char *seed : {"object_full", "object_position", "viewobject_full", "viewobject_value_appearance"}) {
+  for (const char *seed :
+       {"object_full", "object_position", "viewobject_full", "viewobject_value_appearance"}) {
     SCOPED_TRACE(seed);
-    const std::string data = kxtest::readFile(std::string(KX_SOURCE_DIR) + "/fuzz/corpus/object_fuzz/" + seed);
+    const std::string data =
+        kxtest::readFile(std::string(KX_SOURCE_DIR) + "/fuzz/corpus/object_fuzz/" + seed);
     ASSERT_FALSE(data.empty());
     std::stringstream stream(data.substr(1));
     kx::Object *p_o = data[0] % 2 == 0 ? new kx::Object : new kx::ViewObject;

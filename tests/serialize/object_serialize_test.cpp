@@ -21,7 +21,9 @@ std::string u32(std::uint32_t v) {
   for (int i = 0; i < 4; i++) s += static_cast<char>((v >> (8 * i)) & 0xFF);
   return s;
 }
-std::string i32(int v) { return u32(static_cast<std::uint32_t>(v)); }
+std::string i32(int v) {
+  return u32(static_cast<std::uint32_t>(v));
+}
 std::string u64(std::uint64_t v) {
   std::string s;
   for (int i = 0; i < 8; i++) s += static_cast<char>((v >> (8 * i)) & 0xFF);
@@ -32,9 +34,15 @@ std::string f32(float f) {
   std::memcpy(&bits, &f, sizeof(bits));
   return u32(bits);
 }
-std::string b8(bool b) { return std::string(1, b ? '\x01' : '\x00'); }
-std::string str(const std::string &s) { return u64(s.size()) + s; }
-std::string vec(float x, float y) { return f32(x) + f32(y); }
+std::string b8(bool b) {
+  return std::string(1, b ? '\x01' : '\x00');
+}
+std::string str(const std::string &s) {
+  return u64(s.size()) + s;
+}
+std::string vec(float x, float y) {
+  return f32(x) + f32(y);
+}
 
 std::string bytesOf(kx::Object &o, unsigned int attr) {
   std::stringstream ss;
@@ -51,19 +59,20 @@ TEST_F(ObjectSerializeTest, ANewObjectWritesEveryAttributeInStreamOrderThenNothi
   auto *p_o = new kx::Object;
   p_o->setType("Hero");
   const kx::Shape shape = p_o->getShape();
-  const std::string expected =
-      u32(0x3FFFF) + i32(p_o->getId()) + b8(true) + b8(true) + i32(0)  // id, active, visible, events
-      + vec(-0.5f, -0.5f) + f32(0.99f) + f32(0.99f)                    // box
-      + vec(1, 1)                                                      // position
-      + u64(4) + "Hero"                                                // type
-      + u64(0) + i32(0) + i32(0)                                       // animation: no sprite
-      + i32(2) + i32(0) + b8(false)                                    // altitude, HARD, no-soft
-      + vec(0, 0) + f32(0)                                             // direction before speed
-      + vec(0, 0)                                                      // acceleration
-      + i32(-1) + f32(shape.getSize()) + i32(kx::WHITE) + std::string("\xff", 1)  // shape
-      + b8(false)                                                      // follow-path before path
-      + u64(0)                                                         // path
-      + b8(false);                                                     // avoid-collisions
+  const std::string expected = u32(0x3FFFF) + i32(p_o->getId()) + b8(true) + b8(true) +
+                               i32(0)  // id, active, visible, events
+                               + vec(-0.5f, -0.5f) + f32(0.99f) + f32(0.99f)  // box
+                               + vec(1, 1)                                    // position
+                               + u64(4) + "Hero"                              // type
+                               + u64(0) + i32(0) + i32(0)     // animation: no sprite
+                               + i32(2) + i32(0) + b8(false)  // altitude, HARD, no-soft
+                               + vec(0, 0) + f32(0)           // direction before speed
+                               + vec(0, 0)                    // acceleration
+                               + i32(-1) + f32(shape.getSize()) + i32(kx::WHITE) +
+                               std::string("\xff", 1)  // shape
+                               + b8(false)             // follow-path before path
+                               + u64(0)                // path
+                               + b8(false);            // avoid-collisions
   EXPECT_EQ(bytesOf(*p_o, 0), expected);
   EXPECT_EQ(p_o->getModified(), 0u);
   EXPECT_EQ(bytesOf(*p_o, 0), u32(0)) << "nothing changed since";
@@ -105,7 +114,8 @@ TEST_F(ObjectSerializeTest, AViewObjectAppendsValueAndAppearanceAfterTheObject) 
   std::uint32_t mask;
   std::memcpy(&mask, all.data(), 4);
   EXPECT_EQ(mask, 0x3FFFFu | kx::VALUE | kx::APPEARANCE);
-  const std::string tail = i32(0) + str("") + b8(true) + i32(kx::WHITE) + i32(kx::TOP_CENTER) + b8(true);
+  const std::string tail =
+      i32(0) + str("") + b8(true) + i32(kx::WHITE) + i32(kx::TOP_CENTER) + b8(true);
   ASSERT_GT(all.size(), tail.size());
   EXPECT_EQ(all.substr(all.size() - tail.size()), tail);
   EXPECT_EQ(p_v->getModified(), 0u);
@@ -114,8 +124,8 @@ TEST_F(ObjectSerializeTest, AViewObjectAppendsValueAndAppearanceAfterTheObject) 
   EXPECT_EQ(bytesOf(*p_v, 0), u32(kx::VALUE) + i32(42));
   p_v->setViewString("Points");
   p_v->setColor(kx::YELLOW);
-  EXPECT_EQ(bytesOf(*p_v, 0),
-            u32(kx::APPEARANCE) + str("Points") + b8(true) + i32(kx::YELLOW) + i32(kx::TOP_CENTER) + b8(true));
+  EXPECT_EQ(bytesOf(*p_v, 0), u32(kx::APPEARANCE) + str("Points") + b8(true) + i32(kx::YELLOW) +
+                                  i32(kx::TOP_CENTER) + b8(true));
 }
 
 // Every attribute of one object carried into another.
@@ -225,7 +235,8 @@ TEST_F(ObjectSerializeTest, ReadingAppliesOnlyWhatTheMaskNames) {
 
   // A path arrives at its first waypoint; follow-path is applied before it.
   p_o->setSpeed(1);
-  std::stringstream follow(u32(kx::FOLLOW_PATH | kx::PATH) + b8(true) + u64(3) + vec(5, 4) + vec(6, 4) + vec(7, 4));
+  std::stringstream follow(u32(kx::FOLLOW_PATH | kx::PATH) + b8(true) + u64(3) + vec(5, 4) +
+                           vec(6, 4) + vec(7, 4));
   ASSERT_EQ(p_o->deserialize(&follow), 0);
   EXPECT_TRUE(p_o->getFollowPath());
   EXPECT_EQ(p_o->getPath().getIndex(), 0);
@@ -262,7 +273,8 @@ TEST_F(ObjectSerializeTest, BadStreamsAreStreamErrors) {
     const int before = kxtest::countContaining(messages(), "Object::deserialize(): Error! Stream");
     std::stringstream ss(c.bytes);
     EXPECT_EQ(p_o->deserialize(&ss), -1);
-    EXPECT_EQ(kxtest::countContaining(messages(), "Object::deserialize(): Error! Stream") - before, 1);
+    EXPECT_EQ(kxtest::countContaining(messages(), "Object::deserialize(): Error! Stream") - before,
+              1);
     EXPECT_EQ(p_o->getType(), "Keeper");
     EXPECT_LE(p_o->getEventCount(), 1);
     EXPECT_LE(p_o->getPath().getCount(), 2);
@@ -280,7 +292,8 @@ TEST_F(ObjectSerializeTest, AParticleUsesTheObjectFormat) {
   auto *p_p = new kx::Particle(1, 10, 255, kx::RED);
   std::stringstream ss;
   ASSERT_EQ(p_p->serialize(&ss, kx::POSITION | kx::TYPE), 0);
-  EXPECT_EQ(ss.str(), u32(0x60) + vec(p_p->getPosition().getX(), p_p->getPosition().getY()) + str(p_p->getType()));
+  EXPECT_EQ(ss.str(), u32(0x60) + vec(p_p->getPosition().getX(), p_p->getPosition().getY()) +
+                          str(p_p->getType()));
   auto *p_o = new kx::Object;
   ASSERT_EQ(p_o->deserialize(&ss), 0);
   EXPECT_EQ(p_o->getType(), p_p->getType());

@@ -102,7 +102,9 @@ int countContaining(const std::vector<std::string> &messages, const std::string 
   return n;
 }
 
-void EngineFixture::TearDown() { stopEngine(); }
+void EngineFixture::TearDown() {
+  stopEngine();
+}
 
 int EngineFixture::startEngine(const std::string &config) {
   temp.write("kx-config.txt", config);
