@@ -34,13 +34,16 @@ foreach(header ${installed_headers})
   endif()
 endforeach()
 
-set(flags "")
+# The example is compiled with the project's own warnings.
+string(REPLACE ";" " " flags "${KX_WARNINGS}")
+set(link_flags "")
 if(KX_SANITIZE)
-  set(flags "-fsanitize=address,undefined")
+  string(APPEND flags " -fsanitize=address,undefined")
+  set(link_flags "-fsanitize=address,undefined")
 endif()
 run_step("configure the example" ${CMAKE_COMMAND} -S ${KX_SOURCE_DIR}/examples/minimal
   -B ${example_build} -G Ninja -DCMAKE_PREFIX_PATH=${prefix}
-  -DCMAKE_CXX_FLAGS=${flags} -DCMAKE_EXE_LINKER_FLAGS=${flags})
+  "-DCMAKE_CXX_FLAGS=${flags}" "-DCMAKE_EXE_LINKER_FLAGS=${link_flags}")
 run_step("build the example" ${CMAKE_COMMAND} --build ${example_build})
 if(NOT EXISTS ${example_build}/minimal)
   message(FATAL_ERROR "the example program was not built")

@@ -4,6 +4,7 @@ set -euo pipefail
 
 packages=(
   cmake ninja-build g++ pkg-config
+  clang-format clang-tidy             # format and lint gates
   clang libclang-rt-14-dev            # libFuzzer targets
   libsfml-dev libopenal1 libx11-dev   # window, drawing, input, audio
   libgl1-mesa-dri                     # software OpenGL for windows under Xvfb

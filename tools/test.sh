@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Installs what is missing, then builds and runs every test twice (a normal build and one
-# with AddressSanitizer and UndefinedBehaviorSanitizer), then fuzzes every parser for a
-# fixed time. Exits non-zero on any failure.
+# Installs what is missing, checks the formatting, then builds and runs every test twice (a
+# normal build and one with AddressSanitizer and UndefinedBehaviorSanitizer, both with
+# warnings as errors; clang-tidy checks the engine between them), then fuzzes every parser
+# for a fixed time. Exits non-zero on any failure.
 set -uo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 "$root/tools/install-deps.sh" || exit 1
@@ -79,8 +80,43 @@ run_fuzzers() {
   done
 }
 
-run_suite normal "$root/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo
-run_suite sanitizers "$root/build-asan" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKX_SANITIZE=ON
+check_format() {
+  echo "=== format ==="
+  local files
+  mapfile -t files < <(cd "$root" && git ls-files '*.cpp' '*.h')
+  if (cd "$root" && clang-format --dry-run --Werror "${files[@]}"); then
+    echo "format: ${#files[@]} files match .clang-format"
+    passed=$((passed + 1))
+  else
+    echo "format: files differ from .clang-format (run clang-format -i on them)"
+    failed=$((failed + 1)); status=1
+  fi
+}
+
+run_tidy() {  # the engine's sources, with the normal build's compile commands
+  echo "=== clang-tidy ==="
+  local dir="$root/build"
+  if [ ! -f "$dir/compile_commands.json" ]; then
+    echo "clang-tidy: no compile commands in $dir"; failed=$((failed + 1)); status=1; return
+  fi
+  local log="$dir/clang-tidy.log"
+  if (cd "$root" && git ls-files 'engine/*.cpp' \
+        | xargs -P "$jobs" -n 4 clang-tidy -p "$dir" --quiet) >"$log" 2>&1 \
+     && ! grep -q 'error:' "$log"; then
+    echo "clang-tidy: clean"
+    passed=$((passed + 1))
+  else
+    grep -E 'error:|warning:' "$log" | sort -u | head -n 100
+    echo "clang-tidy: findings (full log in $log)"
+    failed=$((failed + 1)); status=1
+  fi
+}
+
+check_format
+run_suite normal "$root/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKX_WERROR=ON
+run_tidy
+run_suite sanitizers "$root/build-asan" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKX_SANITIZE=ON \
+  -DKX_WERROR=ON
 run_fuzzers
 
 echo "summary: $passed passed, $failed failed"
