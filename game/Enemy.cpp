@@ -83,9 +83,9 @@ void Enemy::fire() {
   if (heroes.isEmpty()) return;
   const kx::Object *p_hero = heroes[0];
   if (p_hero->getPosition().getX() > getPosition().getX() - 1) return;
-  kx::Vector direction = p_hero->getPosition() - getPosition();
-  direction.normalize();
-  direction.scale(0.7f);
+  kx::Vector aim = p_hero->getPosition() - getPosition();
+  aim.normalize();
+  aim.scale(0.7f);
   EnemyBullet *p_bullet =
       new EnemyBullet(kx::Vector(getPosition().getX() + 3, getPosition().getY()));
   p_bullet->setVelocity(direction);
@@ -98,12 +98,12 @@ void Enemy::jitter() {
   if (!heroes.isEmpty() && heroes[0]->getPosition().getX() > getPosition().getX() - 1) return;
   if (getPosition().getX() > worldWidth()) return;
   const int r = std::rand() % 2;
-  kx::Vector position = getPosition();
-  if (position.getY() < 0)
-    position.setY(position.getY() + 1);
+  kx::Vector next = getPosition();
+  if (next.getY() < 0)
+    next.setY(next.getY() + 1);
   else
-    position.setY(position.getY() + (r == 0 ? -1 : 1));
-  setPosition(position);
+    next.setY(next.getY() + (r == 0 ? -1 : 1));
+  setPosition(next);
 }
 
 void Enemy::hit(const kx::EventCollision *p_collision) {
@@ -157,7 +157,7 @@ Explosion::Explosion() : time_to_live(0) {
   registerInterest(kx::STEP_EVENT);
 }
 
-Explosion::Explosion(const std::string &label, kx::Vector position) : time_to_live(0) {
+Explosion::Explosion(const std::string &label, kx::Vector where) : time_to_live(0) {
   setSolidness(kx::SPECTRAL);
   setVisible(false);
   setType(label + " - Explosion");
@@ -165,7 +165,7 @@ Explosion::Explosion(const std::string &label, kx::Vector position) : time_to_li
     kx::LogManager::getInstance().writeLog(
         "Explosion::Explosion(): Error! Unable to find sprite: %s", label.c_str());
   } else {
-    kx::explode(getAnimation().getSprite(), getAnimation().getIndex(), position, 5, 1.0f, 1.0f);
+    kx::explode(getAnimation().getSprite(), getAnimation().getIndex(), where, 5, 1.0f, 1.0f);
   }
   kx::WorldManager::getInstance().markForDelete(this);
 }

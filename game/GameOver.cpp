@@ -28,11 +28,11 @@ GameOver::~GameOver() {
   const kx::ObjectList objects = world_manager.getAllObjects(true);
   for (int i = 0; i < objects.getCount(); ++i) {
     kx::Object *p_o = objects[i];
-    const std::string type = p_o->getType();
-    if (type == "GameStart") {
+    const std::string kind = p_o->getType();
+    if (kind == "GameStart") {
       p_o->setActive(true);  // the title returns
-    } else if (type == "ViewObject" || type == "Enemy" || type == "Ground" || type == "Target" ||
-               type == "Reticle" || type == "BackgroundCity" || type == "Bomb") {
+    } else if (kind == "ViewObject" || kind == "Enemy" || kind == "Ground" || kind == "Target" ||
+               kind == "Reticle" || kind == "BackgroundCity" || kind == "Bomb") {
       world_manager.markForDelete(p_o);
     }
   }

@@ -150,11 +150,11 @@ void Hero::fire(kx::Vector target) {
   if (fire_countdown > 0) return;
   if (getPosition().getX() > target.getX()) return;  // only level with the ship or ahead
   fire_countdown = fire_slowdown;
-  kx::Vector direction = target - getPosition();
-  direction.normalize();
-  direction.scale(1);
+  kx::Vector aim = target - getPosition();
+  aim.normalize();
+  aim.scale(1);
   Bullet *p_bullet = new Bullet(kx::Vector(getPosition().getX() + 3, getPosition().getY()));
-  p_bullet->setVelocity(direction);
+  p_bullet->setVelocity(aim);
   playSound("fire");
 }
 

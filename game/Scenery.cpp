@@ -15,13 +15,13 @@
 
 // --- Background layers -----------------------------------------------------
 
-BackgroundCloud::BackgroundCloud(kx::Vector position) {
+BackgroundCloud::BackgroundCloud(kx::Vector start) {
   static const char *const pictures[] = {"cloud1", "cloud2", "cloud3"};
   setSprite(pictures[std::rand() % 3]);
   setType("background");
   setSolidness(kx::SPECTRAL);
   setVelocity(kx::Vector(-0.15f, 0));
-  setPosition(position);
+  setPosition(start);
   setAltitude(0);
 }
 
@@ -31,12 +31,12 @@ int BackgroundCloud::eventHandler(const kx::Event *p_e) {
   return 1;
 }
 
-BackgroundFar::BackgroundFar(kx::Vector position) {
+BackgroundFar::BackgroundFar(kx::Vector start) {
   setSprite("mountain");
   setType("background");
   setSolidness(kx::SPECTRAL);
   setVelocity(kx::Vector(-0.12f, 0));
-  setPosition(position);
+  setPosition(start);
   setAltitude(0);
 }
 
@@ -46,12 +46,12 @@ int BackgroundFar::eventHandler(const kx::Event *p_e) {
   return 1;
 }
 
-BackgroundMid::BackgroundMid(kx::Vector position) {
+BackgroundMid::BackgroundMid(kx::Vector start) {
   setSprite("city");
   setType("BackgroundCity");
   setSolidness(kx::SPECTRAL);
   setVelocity(kx::Vector(-0.21f, 0));
-  setPosition(position);
+  setPosition(start);
   setAltitude(1);
 }
 
@@ -124,11 +124,11 @@ Target::Target() : p_dialogue(nullptr), destroyed(false) {
   build(kx::Vector(worldWidth() + 5, worldHeight() - 3));
 }
 
-Target::Target(kx::Vector position) : p_dialogue(nullptr), destroyed(false) {
-  build(position);
+Target::Target(kx::Vector start) : p_dialogue(nullptr), destroyed(false) {
+  build(start);
 }
 
-void Target::build(kx::Vector position) {
+void Target::build(kx::Vector start) {
   // The bubble is an object of its own: it draws a first line now and is given a
   // second one below, which is the one shown.
   p_dialogue = new Dialogue;
@@ -137,10 +137,10 @@ void Target::build(kx::Vector position) {
   setType("Target");
   setSolidness(kx::SOFT);
   setVelocity(kx::Vector(-0.4f, 0));
-  setPosition(position);
+  setPosition(start);
   registerInterest(BOMB_EVENT);
   p_dialogue->setViewString(Dialogue::randomLine());
-  p_dialogue->setPosition(kx::Vector(position.getX(), position.getY() - 3));
+  p_dialogue->setPosition(kx::Vector(start.getX(), start.getY() - 3));
   p_dialogue->setVelocity(kx::Vector(-0.4f, 0));
 }
 

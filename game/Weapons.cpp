@@ -81,8 +81,8 @@ void Bomb::hit(const kx::EventCollision *p_collision) {
     return;
   }
   // Two objects that both move can meet twice in one step: blow each one up once.
-  for (int id : blown_up)
-    if (id == p_other->getId()) return;
+  for (int blown_id : blown_up)
+    if (blown_id == p_other->getId()) return;
   blown_up.push_back(p_other->getId());
   playSound("explode");
   bomb_event.setPosition(getPosition());

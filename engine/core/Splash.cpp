@@ -101,18 +101,18 @@ int splash() {
 Splash::Splash() : countdown(LETTERS_COUNTDOWN) {
   p_sprite = makeSprite("splash", GREEN, LETTERS_WIDTH, LETTERS_HEIGHT,
                         {LETTERS_SLANTED, LETTERS_UPRIGHT});
-  Animation animation;
-  animation.setSprite(p_sprite);
-  animation.setIndex(0);
-  animation.setSlowdownCount(-1);  // frames change only when told to
-  setAnimation(animation, true);
+  Animation letters;
+  letters.setSprite(p_sprite);
+  letters.setIndex(0);
+  letters.setSlowdownCount(-1);  // frames change only when told to
+  setAnimation(letters, true);
 
   setType("Splash");
   setSolidness(SPECTRAL);
 
   const Box view = WorldManager::getInstance().getView();
-  const Box box = getBox();
-  setPosition(Vector(view.getCorner().getX() + view.getHorizontal() + box.getHorizontal() / 2,
+  const Box own_box = getBox();
+  setPosition(Vector(view.getCorner().getX() + view.getHorizontal() + own_box.getHorizontal() / 2,
                      view.getCorner().getY() + view.getVertical() / 2));
   // Half the frame time, in whole milliseconds; below 2 ms the letters still move in
   // one step rather than dividing by zero.
@@ -145,9 +145,9 @@ int Splash::eventHandler(const Event *p_e) {
   if (p_e->getType() != STEP_EVENT) return 0;
   countdown--;
   if (countdown == 0) {
-    Animation animation = getAnimation();
-    animation.setIndex(1);  // the upright lettering
-    setAnimation(animation, false);
+    Animation letters = getAnimation();
+    letters.setIndex(1);  // the upright lettering
+    setAnimation(letters, false);
     setVelocity(Vector(0, 0));
     new SplashKestrix(Vector(getPosition().getX() + 24, getPosition().getY() + 1));
   }
@@ -160,10 +160,10 @@ SplashKestrix::SplashKestrix(Vector init_target)
   p_sprite = makeSprite("splash-kestrix", BLUE, EMBLEM_WIDTH, EMBLEM_HEIGHT,
                         {EMBLEM_WINGS_UP, EMBLEM_WINGS_DOWN});
   p_sprite->setSlowdown(2);
-  Animation animation;
-  animation.setSprite(p_sprite);
-  animation.setIndex(0);
-  setAnimation(animation, true);
+  Animation emblem;
+  emblem.setSprite(p_sprite);
+  emblem.setIndex(0);
+  setAnimation(emblem, true);
 
   setType("SplashKestrix");
   setSolidness(SPECTRAL);
@@ -200,10 +200,10 @@ int SplashKestrix::eventHandler(const Event *p_e) {
     // The new sprite is in place before the old one goes, so the animation never
     // points at a deleted sprite.
     Sprite *p_rest = makeSprite("splash-kestrix", GREEN, REST_WIDTH, REST_HEIGHT, {EMBLEM_REST});
-    Animation animation;
-    animation.setSprite(p_rest);
-    animation.setIndex(1);
-    setAnimation(animation, true);
+    Animation rest;
+    rest.setSprite(p_rest);
+    rest.setIndex(1);
+    setAnimation(rest, true);
     delete p_sprite;
     p_sprite = p_rest;
     setPosition(Vector(getPosition().getX() - 1, getPosition().getY()));

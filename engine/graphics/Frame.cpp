@@ -16,8 +16,8 @@ int Frame::draw(Vector position, Color color, char transparency) const {
   if (characters.empty()) return 0;
 
   // Centre the picture on the position: a 3-wide frame at x = 10 covers 9, 10 and 11.
-  const float x_off = (width - 1) * 0.5f;
-  const float y_off = (height - 1) * 0.5f;
+  const float x_off = static_cast<float>(width - 1) * 0.5f;
+  const float y_off = static_cast<float>(height - 1) * 0.5f;
   const DisplayManager &display_manager = DisplayManager::getInstance();
 
   // A frame built by hand may break the width x height rule: never read past its text.
@@ -29,7 +29,8 @@ int Frame::draw(Vector position, Color color, char transparency) const {
       if (index >= size) return 0;
       const char c = characters[index];
       if (transparency != 0 && c == transparency) continue;
-      const Vector where(position.getX() + x - x_off, position.getY() + y - y_off);
+      const Vector where(position.getX() + static_cast<float>(x) - x_off,
+                         position.getY() + static_cast<float>(y) - y_off);
       if (display_manager.drawCharacter(where, c, color, 0) != 0) return -1;
     }
   }

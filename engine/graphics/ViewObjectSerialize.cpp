@@ -15,13 +15,13 @@ int ViewObject::serialize(std::stringstream *p_ss, unsigned int attr) {
               bytes::boolText(getModified() != 0));
   Object::serialize(p_ss, attr);
 
-  unsigned int modified = getModified();
-  if (bytes::selected(attr, modified, VALUE)) {
+  unsigned int left = getModified();
+  if (bytes::selected(attr, left, VALUE)) {
     lm.writeLog(25, "\tVALUE");
     bytes::writeInt(p_ss, value);
-    modified &= ~VALUE;
+    left &= ~VALUE;
   }
-  if (bytes::selected(attr, modified, APPEARANCE)) {
+  if (bytes::selected(attr, left, APPEARANCE)) {
     lm.writeLog(25, "\tAPPEARANCE");
     bytes::writeString(p_ss, view_string);
     lm.writeLog(25, "\tVIEW_STRING: %s", view_string.c_str());
@@ -33,9 +33,9 @@ int ViewObject::serialize(std::stringstream *p_ss, unsigned int attr) {
     lm.writeLog(25, "\tLOCATION: %s", toString(location).c_str());
     bytes::writeBool(p_ss, draw_value);
     lm.writeLog(25, "\tDRAW_VALUE: %s", bytes::boolText(draw_value));
-    modified &= ~APPEARANCE;
+    left &= ~APPEARANCE;
   }
-  setModified(modified);
+  setModified(left);
   return checkStream("ViewObject::serialize()", *p_ss);
 }
 

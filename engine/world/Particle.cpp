@@ -19,12 +19,12 @@ Particle::Particle(float size, int init_lifetime, unsigned char opacity, Color c
   setAltitude(MAX_ALTITUDE);
   setId(0);
   releaseLastId();
-  Shape shape;
-  shape.setType(CIRCLE);
-  shape.setRGB(red, green, blue);
-  shape.setSize(size);
-  shape.setOpacity(opacity);
-  setShape(shape);
+  Shape dot;
+  dot.setType(CIRCLE);
+  dot.setRGB(red, green, blue);
+  dot.setSize(size);
+  dot.setOpacity(opacity);
+  setShape(dot);
   registerInterest(STEP_EVENT);
 }
 
@@ -53,9 +53,9 @@ Debris::Debris(int init_lifetime, unsigned char opacity, Color init_color, Vecto
       angle(0) {
   setType("Debris");
   setVelocity(velocity);
-  Shape shape = getShape();
-  shape.setType(UNDEFINED_SHAPE);
-  setShape(shape);
+  Shape none = getShape();
+  none.setType(UNDEFINED_SHAPE);
+  setShape(none);
 }
 
 int Debris::draw() {

@@ -146,8 +146,8 @@ ObjectList WorldManager::getAllObjects(bool inactive) const {
   return scene_graph.activeObjects();
 }
 
-ObjectList WorldManager::objectsOfType(std::string type) {
-  return scene_graph.objectsOfType(type);
+ObjectList WorldManager::objectsOfType(std::string object_type) {
+  return scene_graph.objectsOfType(object_type);
 }
 
 ObjectList WorldManager::getCollisions(const Object *p_o, Vector where) const {

@@ -93,7 +93,8 @@ bool writeWav(const std::string &path, const std::vector<double> &samples) {
 // Ends a one-shot effect at silence: a 10 ms linear fade over its last samples.
 std::vector<double> fadeOut(std::vector<double> samples) {
   const size_t n = std::min(samples.size(), static_cast<size_t>(0.01 * kRate));
-  for (size_t k = 0; k < n; ++k) samples[samples.size() - 1 - k] *= static_cast<double>(k) / n;
+  for (size_t k = 0; k < n; ++k)
+    samples[samples.size() - 1 - k] *= static_cast<double>(k) / static_cast<double>(n);
   return samples;
 }
 

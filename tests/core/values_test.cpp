@@ -52,7 +52,7 @@ TEST(TextForms, NumbersVectorsAndBoxes) {
       {kx::toString(kx::BLACK), "Black"},
       {kx::toString(kx::WHITE), "White"},
       {kx::toString(kx::CUSTOM), "Unknown color"},
-      {kx::toString(static_cast<kx::Color>(42)), "Unknown color"},
+      {kx::toString(static_cast<kx::Color>(15)), "Unknown color"},
       {kx::toString(static_cast<kx::Solidness>(0)), "hard"},
       {kx::toString(static_cast<kx::Solidness>(1)), "soft"},
       {kx::toString(static_cast<kx::Solidness>(2)), "spectral"},

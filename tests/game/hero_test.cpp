@@ -49,8 +49,8 @@ INSTANTIATE_TEST_SUITE_P(FourWays, HeroBounds,
                                            BoundCase{"Down", kx::Keyboard::S, 40, 21},
                                            BoundCase{"Left", kx::Keyboard::A, 2, 12},
                                            BoundCase{"Right", kx::Keyboard::D, 77, 12}),
-                         [](const ::testing::TestParamInfo<BoundCase> &info) {
-                           return std::string(info.param.name);
+                         [](const ::testing::TestParamInfo<BoundCase> &param_info) {
+                           return std::string(param_info.param.name);
                          });
 
 TEST_F(HeroPlay, MovesOneCellPerHeldFrameAndDiagonallyWithTwoKeys) {
@@ -62,7 +62,8 @@ TEST_F(HeroPlay, MovesOneCellPerHeldFrameAndDiagonallyWithTwoKeys) {
     key(kx::Keyboard::W, kx::KEY_HELD);
     key(kx::Keyboard::D, kx::KEY_HELD);
     step();
-    EXPECT_EQ(where(), kx::Vector(start.getX() + frame, start.getY() - frame));
+    EXPECT_EQ(where(), kx::Vector(start.getX() + static_cast<float>(frame),
+                                  start.getY() - static_cast<float>(frame)));
   }
   // Pressing and releasing do not move it.
   key(kx::Keyboard::W, kx::KEY_PRESSED);

@@ -38,7 +38,7 @@ TEST_F(InPlay, ATargetRollingOffTheLeftEdgeComesBack85ColumnsOn) {
   const int steps = stepsUntilGone(p_target, 10);
   ASSERT_GT(steps, 0);
   // It left at x = -2 - 0.4 × steps, the first place where its box is wholly outside.
-  const float left_at = -2 - 0.4f * steps;
+  const float left_at = -2 - 0.4f * static_cast<float>(steps);
   EXPECT_LT(left_at, -3.5f);
   EXPECT_EQ(count("Target"), 2);
   EXPECT_EQ(count("Dialogue"), 2);
@@ -161,7 +161,9 @@ INSTANTIATE_TEST_SUITE_P(
                       SaucerCase{"LevelWithTheHero", kx::Vector(40.5f, 5), false, 0},
                       SaucerCase{"BehindTheHero", kx::Vector(20, 5), false, 0},
                       SaucerCase{"OffTheRightEdge", kx::Vector(81, 5), true, 0}),
-    [](const ::testing::TestParamInfo<SaucerCase> &info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<SaucerCase> &param_info) {
+      return std::string(param_info.param.name);
+    });
 
 TEST_F(InPlay, ExplosionsBurnOut) {
   Explosion *p_blast = new Explosion;
@@ -215,8 +217,8 @@ INSTANTIATE_TEST_SUITE_P(Layers, SceneryWraps,
                          ::testing::Values(WrapCase{"Cloud", "background", "cloud", 100},
                                            WrapCase{"Mountain", "background", "mountain", 160},
                                            WrapCase{"City", "BackgroundCity", "city", 160}),
-                         [](const ::testing::TestParamInfo<WrapCase> &info) {
-                           return std::string(info.param.name);
+                         [](const ::testing::TestParamInfo<WrapCase> &param_info) {
+                           return std::string(param_info.param.name);
                          });
 
 }  // namespace

@@ -146,8 +146,8 @@ TEST_P(ScoreHealth, ChangesPointsAndHealthAsTheTableSays) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryCause, ScoreHealth, ::testing::ValuesIn(kCases),
-                         [](const ::testing::TestParamInfo<ScoreCase> &info) {
-                           return std::string(info.param.name);
+                         [](const ::testing::TestParamInfo<ScoreCase> &param_info) {
+                           return std::string(param_info.param.name);
                          });
 
 // Neither display has bounds.

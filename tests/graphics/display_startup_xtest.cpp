@@ -189,4 +189,4 @@ TEST(SkyraidProgram, EndsCleanlyWithoutAWindowSystem) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Fonts, BadFont, ::testing::ValuesIn(FONT_CASES),
-                         [](const auto &info) { return std::string(info.param.name); });
+                         [](const auto &param_info) { return std::string(param_info.param.name); });

@@ -113,7 +113,7 @@ INSTANTIATE_TEST_SUITE_P(
         CellCase{"YellowLastCell", 79, 22, 'W', false, kx::YELLOW, sf::Color(255, 255, 0)},
         CellCase{"MagentaFractional", 20.5f, 7.5f, '@', false, kx::MAGENTA, sf::Color(255, 0, 255)},
         CellCase{"CustomRgb", 33, 12, 'H', true, kx::CUSTOM, sf::Color(10, 200, 30)}),
-    [](const auto &info) { return std::string(info.param.name); });
+    [](const auto &param_info) { return std::string(param_info.param.name); });
 
 TEST_F(DisplayWindow, CellAtViewCornerDrawsAtOrigin) {
   // The rectangle of the view's corner cell starts at (-1.28, 6.4); with a moved view the
@@ -221,7 +221,7 @@ INSTANTIATE_TEST_SUITE_P(
                       TextCase{"RightFive", "HELLO", kx::JUSTIFY_RIGHT, 10, 5},
                       TextCase{"UnknownIsLeft", "HEY", static_cast<kx::Justification>(7), 10, 10},
                       TextCase{"Empty", "", kx::JUSTIFY_CENTER, 10, -1}),
-    [](const auto &info) { return std::string(info.param.name); });
+    [](const auto &param_info) { return std::string(param_info.param.name); });
 
 // Shake: the offsets of the glyph are the ones the random generator gives, the rectangles
 // never move, and a shake lasts exactly its duration.

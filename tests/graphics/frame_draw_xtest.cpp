@@ -108,7 +108,9 @@ INSTANTIATE_TEST_SUITE_P(
                   {"(0.00,1.00)", "(1.00,1.00)", "(2.00,1.00)"}},
         FrameCase{"all_transparent", 2, 2, "....", '.', 4, 4, {}},
         FrameCase{"empty_frame", 0, 0, "", 0, 4, 4, {}}),
-    [](const ::testing::TestParamInfo<FrameCase> &info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<FrameCase> &param_info) {
+      return std::string(param_info.param.name);
+    });
 
 class SpriteWindow : public DisplayWindow {};
 

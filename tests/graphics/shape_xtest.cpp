@@ -50,7 +50,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ShapeCase{"Triangle", kx::TRIANGLE, 24, 117.6f, 138.4f, 308, 326},
                       // 5 points: a pentagon of radius 5 about top-left (125.5, 317.5).
                       ShapeCase{"SmallCircle", kx::CIRCLE, 5, 125.7f, 135.3f, 317.5f, 327.5f}),
-    [](const auto &info) { return std::string(info.param.name); });
+    [](const auto &param_info) { return std::string(param_info.param.name); });
 
 TEST_F(DisplayWindow, ShapeColoursOpacityAndState) {
   kx::LogManager::getInstance().setLogLevel(25);

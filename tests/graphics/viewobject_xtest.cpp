@@ -21,16 +21,16 @@ namespace {
 const float CELL_W = 12.8f, CELL_H = 32.0f;
 
 bool cellPainted(const sf::Image &image, int column, int row) {
-  const float cx = column * CELL_W - CELL_W / 10 + CELL_W / 2;
-  const float cy = row * CELL_H + CELL_H / 5 + CELL_H / 2;
+  const float cx = static_cast<float>(column) * CELL_W - CELL_W / 10 + CELL_W / 2;
+  const float cy = static_cast<float>(row) * CELL_H + CELL_H / 5 + CELL_H / 2;
   const sf::Color c = image.getPixel(static_cast<unsigned>(cx), static_cast<unsigned>(cy));
   return !(c.r == GREY.r && c.g == GREY.g && c.b == GREY.b);
 }
 
 // True when some pixel inside the cell's rectangle carries the colour's hue.
 bool cellHasGlyph(const sf::Image &image, int column, int row, sf::Color color) {
-  const int x0 = static_cast<int>(column * CELL_W - CELL_W / 10) + 1;
-  const int y0 = static_cast<int>(row * CELL_H + CELL_H / 5) + 1;
+  const int x0 = static_cast<int>(static_cast<float>(column) * CELL_W - CELL_W / 10) + 1;
+  const int y0 = static_cast<int>(static_cast<float>(row) * CELL_H + CELL_H / 5) + 1;
   return !kxtest::findPixels(image, kxtest::tinted(color), x0, y0, x0 + 10, y0 + 29).empty();
 }
 
@@ -165,7 +165,9 @@ INSTANTIATE_TEST_SUITE_P(
                  range(59, 60),
                  {},
                  {}}),
-    [](const ::testing::TestParamInfo<DrawCase> &info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<DrawCase> &param_info) {
+      return std::string(param_info.param.name);
+    });
 
 TEST_F(DisplayWindow, WorldDrawsViewObjectsWhereverTheViewIs) {
   ASSERT_EQ(startWindow(), 0);

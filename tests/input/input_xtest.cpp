@@ -113,7 +113,7 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"F11NeverHeld", "F11", kx::Keyboard::F11, false, nullptr, 4},
         KeyCase{"F12NeverHeld", "F12", kx::Keyboard::F12, false, nullptr, 4},
         KeyCase{"HyphenUndefined", "minus", kx::Keyboard::UNDEFINED_KEY, false, "Hyphen", 3}),
-    [](const auto &info) { return std::string(info.param.name); });
+    [](const auto &param_info) { return std::string(param_info.param.name); });
 
 TEST_F(InputWindow, PressAndReleaseInOneFrameGiveNoHeld) {
   play({{2, {xdotool("keydown a keyup a")}}}, 4);
@@ -212,7 +212,7 @@ INSTANTIATE_TEST_SUITE_P(
         MouseCase{"Left", "1", {kx::Mouse::LEFT}},
         MouseCase{"RightThenLeft", "3 1", {kx::Mouse::LEFT, kx::Mouse::RIGHT}},
         MouseCase{"AllThree", "2 3 1", {kx::Mouse::LEFT, kx::Mouse::RIGHT, kx::Mouse::MIDDLE}}),
-    [](const auto &info) { return std::string(info.param.name); });
+    [](const auto &param_info) { return std::string(param_info.param.name); });
 
 TEST_F(InputWindow, CloseRequestEndsTheLoopAndDropsTheRestOfTheFrame) {
   kx::LogManager::getInstance().setLogLevel(1);

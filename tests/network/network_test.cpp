@@ -68,7 +68,7 @@ struct Observed {
 // events and reads every client socket at the start of each step.
 class Watcher : public kx::Object {
  public:
-  Watcher(Observed &seen, std::vector<int> clients) : seen(seen), clients(std::move(clients)) {
+  Watcher(Observed &observed, std::vector<int> ids) : seen(observed), clients(std::move(ids)) {
     setType("Watcher");
     this->seen.client_closed.assign(this->clients.size(), false);
     registerInterest(kx::STEP_EVENT);

@@ -176,9 +176,10 @@ TEST_F(ParticleTest, ExplodeDrawsSixValuesPerCharacterInOrder) {
     SCOPED_TRACE(i);
     const int jx = std::rand() & 0x7FFF, jy = std::rand() & 0x7FFF, jl = std::rand() & 0x7FFF,
               js = std::rand() & 0x7FFF, jr = std::rand() & 0x7FFF, jsign = std::rand() & 0x7FFF;
-    const Vector p(at.getX() + cells[i].c - 0.5f, at.getY() + cells[i].r - 0.5f);
-    Vector d(p.getX() - at.getX() + jx / 32767.0f * 1.5f - 0.75f,
-             p.getY() - at.getY() + jy / 32767.0f * 1.5f - 0.75f);
+    const Vector p(at.getX() + static_cast<float>(cells[i].c) - 0.5f,
+                   at.getY() + static_cast<float>(cells[i].r) - 0.5f);
+    Vector d(p.getX() - at.getX() + static_cast<float>(jx) / 32767.0f * 1.5f - 0.75f,
+             p.getY() - at.getY() + static_cast<float>(jy) / 32767.0f * 1.5f - 0.75f);
     d.normalize();
     d.scale(static_cast<float>(js % 1000) * (speed / 2) / 1000 + speed / 2);
     float spin = static_cast<float>(jr % 1000) * (rotation / 2) / 1000 + rotation / 2;

@@ -99,7 +99,7 @@ TEST_F(WorldTest, CollisionsBetweenHardSoftAndSpectral) {
 
 TEST_F(WorldTest, CollisionEventCarriesBothObjectsAndThePosition) {
   struct Probe : Recorder {
-    Probe(Vector where) : Recorder("Probe", where) {}
+    Probe(Vector at) : Recorder("Probe", at) {}
     int eventHandler(const kx::Event *p_e) override {
       if (p_e->getType() == kx::COLLISION_EVENT) {
         auto *p_c = static_cast<const kx::EventCollision *>(p_e);
@@ -378,10 +378,10 @@ std::vector<int> drawn;
 
 class Drawn : public Object {
  public:
-  Drawn(Vector where, int altitude) {
+  Drawn(Vector where, int level) {
     setSolidness(kx::SPECTRAL);
     setPosition(where);
-    setAltitude(altitude);
+    setAltitude(level);
   }
   int draw() override {
     drawn.push_back(getId());
