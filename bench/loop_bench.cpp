@@ -67,7 +67,7 @@ void BM_GameLoopFramePeriod(benchmark::State &state) {
     double sum = 0, sum_sq = 0;
     const int periods = static_cast<int>(stamps.size()) - 1;
     for (int i = 1; i <= periods; i++) {
-      const double ms = (stamps[i] - stamps[i - 1]) / 1000.0;
+      const double ms = static_cast<double>(stamps[i] - stamps[i - 1]) / 1000.0;
       sum += ms;
       sum_sq += ms * ms;
     }

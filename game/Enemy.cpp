@@ -88,7 +88,7 @@ void Enemy::fire() {
   aim.scale(0.7f);
   EnemyBullet *p_bullet =
       new EnemyBullet(kx::Vector(getPosition().getX() + 3, getPosition().getY()));
-  p_bullet->setVelocity(direction);
+  p_bullet->setVelocity(aim);
 }
 
 void Enemy::jitter() {

@@ -127,7 +127,7 @@ void Hero::keyboard(const kx::EventKeyboard *p_keyboard_event) {
 void Hero::moveY(int dy) {
   if (move_countdown_y > 0) return;
   move_countdown_y = move_slowdown_y;
-  const kx::Vector target(getPosition().getX(), getPosition().getY() + dy);
+  const kx::Vector target(getPosition().getX(), getPosition().getY() + static_cast<float>(dy));
   if (target.getY() > 1 && target.getY() < worldHeight() - 2)
     kx::WorldManager::getInstance().moveObject(this, target);
 }
@@ -135,7 +135,7 @@ void Hero::moveY(int dy) {
 void Hero::moveX(int dx) {
   if (move_countdown_x > 0) return;
   move_countdown_x = move_slowdown_x;
-  const kx::Vector target(getPosition().getX() + dx, getPosition().getY());
+  const kx::Vector target(getPosition().getX() + static_cast<float>(dx), getPosition().getY());
   if (target.getX() > 1 && target.getX() < worldWidth() - 2)
     kx::WorldManager::getInstance().moveObject(this, target);
 }

@@ -119,7 +119,7 @@ Splash::Splash() : countdown(LETTERS_COUNTDOWN) {
   int h = Config::getInstance().getFrameTime() / 2;
   if (h < 1) h = 1;
   setVelocity(Vector(
-      -(view.getHorizontal() / 2 + box.getHorizontal() / 2 + 11) / static_cast<float>(h), 0));
+      -(view.getHorizontal() / 2 + own_box.getHorizontal() / 2 + 11) / static_cast<float>(h), 0));
 
   registerInterest(STEP_EVENT);
   registerInterest(KEYBOARD_EVENT);

@@ -277,8 +277,8 @@ int DisplayManager::drawCharacter(Vector world_pos, char ch, unsigned char red, 
 
   // A character wholly outside the window cannot show (a rotated cell reaches less than
   // three cell widths or two cell heights from its corner): it is left out of the batch.
-  if (px < -3 * cell_width || px > static_cast<float>(window_horizontal_pixels + 3 * cell_width) ||
-      py < -2 * cell_height || py > static_cast<float>(window_vertical_pixels + 2 * cell_height))
+  if (px < -3 * cell_width || px > static_cast<float>(window_horizontal_pixels) + 3 * cell_width ||
+      py < -2 * cell_height || py > static_cast<float>(window_vertical_pixels) + 2 * cell_height)
     return 0;
 
   // The rectangle paints the cell behind the glyph, a fifth of a cell down and a tenth

@@ -138,8 +138,11 @@ int ViewObject::draw() {
     const std::string dashes(s.size(), '-');
     result += display.drawText(Vector(p.getX(), p.getY() - 1), dashes, JUSTIFY_CENTER, color);
     result += display.drawText(Vector(p.getX(), p.getY() + 1), dashes, JUSTIFY_CENTER, color);
-    result += display.drawCharacter(Vector(p.getX() - h - 1, p.getY()), '|', color, 0);
-    result += display.drawCharacter(Vector(p.getX() - h - 1 + n + 1, p.getY()), '|', color, 0);
+    result += display.drawCharacter(Vector(p.getX() - static_cast<float>(h) - 1, p.getY()), '|',
+                                    color, 0);
+    result += display.drawCharacter(
+        Vector(p.getX() - static_cast<float>(h) - 1 + static_cast<float>(n) + 1, p.getY()), '|',
+        color, 0);
   }
   return result;
 }
