@@ -22,11 +22,11 @@ Reticle::Reticle() {
   setType("Reticle");
   setSolidness(kx::SPECTRAL);
   setAltitude(kx::MAX_ALTITUDE);
-  registerInterest(kx::MSE_EVENT);
+  registerInterest(kx::MOUSE_EVENT);
 }
 
 int Reticle::eventHandler(const kx::Event *p_e) {
-  if (p_e->getType() == kx::MSE_EVENT) {
+  if (p_e->getType() == kx::MOUSE_EVENT) {
     const auto *p_mouse = static_cast<const kx::EventMouse *>(p_e);
     if (p_mouse->getMouseAction() == kx::MOUSE_MOVED) {
       setPosition(p_mouse->getMousePosition());
@@ -60,7 +60,7 @@ Hero::Hero()
   setPosition(kx::Vector(worldWidth() * 0.5f, worldHeight() * 0.5f));
   registerInterest(kx::KEYBOARD_EVENT);
   registerInterest(kx::STEP_EVENT);
-  registerInterest(kx::MSE_EVENT);
+  registerInterest(kx::MOUSE_EVENT);
   p_reticle = new Reticle;
   health = 5;
 }
@@ -77,7 +77,7 @@ int Hero::eventHandler(const kx::Event *p_e) {
     keyboard(static_cast<const kx::EventKeyboard *>(p_e));
     return 1;
   }
-  if (p_e->getType() == kx::MSE_EVENT) {
+  if (p_e->getType() == kx::MOUSE_EVENT) {
     const auto *p_mouse = static_cast<const kx::EventMouse *>(p_e);
     if (p_mouse->getMouseAction() == kx::MOUSE_CLICKED &&
         p_mouse->getMouseButton() == kx::Mouse::LEFT)

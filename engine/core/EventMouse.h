@@ -7,7 +7,7 @@
 
 namespace kx {
 
-const std::string MSE_EVENT = "kx-mouse";
+const std::string MOUSE_EVENT = "kx-mouse";
 
 enum MouseAction {
   UNDEFINED_MOUSE_ACTION = -1,
@@ -32,7 +32,7 @@ enum Button {
 class EventMouse : public Event {
  public:
   EventMouse() : mouse_action(UNDEFINED_MOUSE_ACTION), mouse_button(Mouse::UNDEFINED_MOUSE_BUTTON) {
-    setType(MSE_EVENT);
+    setType(MOUSE_EVENT);
   }
   void setMouseAction(MouseAction new_action) { mouse_action = new_action; }
   MouseAction getMouseAction() const { return mouse_action; }

@@ -230,7 +230,7 @@ void InputManager::shutDown() {
 }
 
 bool InputManager::isValid(std::string event_type) const {
-  return event_type == KEYBOARD_EVENT || event_type == MSE_EVENT;
+  return event_type == KEYBOARD_EVENT || event_type == MOUSE_EVENT;
 }
 
 void InputManager::getInput() {

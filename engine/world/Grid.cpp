@@ -37,8 +37,8 @@ int cellCount(float extent, float size) {
 
 Grid::Grid()
     : allocated(false),
-      m_num_cols(0),
-      m_num_rows(0),
+      num_columns(0),
+      num_rows(0),
       cell_width(DEFAULT_CELL_WIDTH),
       cell_height(DEFAULT_CELL_HEIGHT) {}
 
@@ -53,15 +53,15 @@ Grid::Range Grid::rangeOf(const Object *p_o, Vector where) const {
   const float cw = static_cast<float>(cell_width);
   const float ch = static_cast<float>(cell_height);
   Range r;
-  r.c0 = cellIndex(c.getX(), cw, m_num_cols);
-  r.r0 = cellIndex(c.getY(), ch, m_num_rows);
-  r.c1 = cellIndex(c.getX() + box.getHorizontal(), cw, m_num_cols);
-  r.r1 = cellIndex(c.getY() + box.getVertical(), ch, m_num_rows);
-  r.out = r.r0 < 0 || r.c0 < 0 || r.r1 >= m_num_rows || r.c1 >= m_num_cols;
+  r.c0 = cellIndex(c.getX(), cw, num_columns);
+  r.r0 = cellIndex(c.getY(), ch, num_rows);
+  r.c1 = cellIndex(c.getX() + box.getHorizontal(), cw, num_columns);
+  r.r1 = cellIndex(c.getY() + box.getVertical(), ch, num_rows);
+  r.out = r.r0 < 0 || r.c0 < 0 || r.r1 >= num_rows || r.c1 >= num_columns;
   if (r.r0 < 0) r.r0 = 0;
   if (r.c0 < 0) r.c0 = 0;
-  if (r.r1 > m_num_rows - 1) r.r1 = m_num_rows - 1;
-  if (r.c1 > m_num_cols - 1) r.c1 = m_num_cols - 1;
+  if (r.r1 > num_rows - 1) r.r1 = num_rows - 1;
+  if (r.c1 > num_columns - 1) r.c1 = num_columns - 1;
   return r;
 }
 
@@ -81,7 +81,7 @@ ObjectList *Grid::listAt(int col, int row) {
 
 const ObjectList *Grid::listAt(int col, int row) const {
   if (col == -1 && row == -1) return &out_of_bounds;
-  if (!allocated || col < 0 || row < 0 || col >= m_num_cols || row >= m_num_rows) return nullptr;
+  if (!allocated || col < 0 || row < 0 || col >= num_columns || row >= num_rows) return nullptr;
   return &cells[static_cast<std::size_t>(row)][static_cast<std::size_t>(col)];
 }
 
@@ -104,25 +104,25 @@ int Grid::startUp() {
   cell_height = config.getGridHeight() >= 1 ? config.getGridHeight() : DEFAULT_CELL_HEIGHT;
 
   const Box boundary = WorldManager::getInstance().getBoundary();
-  m_num_cols = cellCount(boundary.getHorizontal(), static_cast<float>(cell_width));
-  m_num_rows = cellCount(boundary.getVertical(), static_cast<float>(cell_height));
-  log_manager.writeLog(5, "Grid::startUp(): m_num_cols %d, m_num_rows %d", m_num_cols, m_num_rows);
+  num_columns = cellCount(boundary.getHorizontal(), static_cast<float>(cell_width));
+  num_rows = cellCount(boundary.getVertical(), static_cast<float>(cell_height));
+  log_manager.writeLog(5, "Grid::startUp(): num_columns %d, num_rows %d", num_columns, num_rows);
 
   try {
-    cells.resize(static_cast<std::size_t>(m_num_rows));
+    cells.resize(static_cast<std::size_t>(num_rows));
   } catch (const std::exception &) {
-    log_manager.writeLog("Grid::startUp(): Error! Unable to allocate %d grid rows.", m_num_rows);
+    log_manager.writeLog("Grid::startUp(): Error! Unable to allocate %d grid rows.", num_rows);
     cells.clear();
-    m_num_cols = m_num_rows = 0;
+    num_columns = num_rows = 0;
     return -1;
   }
   try {
-    for (std::vector<ObjectList> &row : cells) row.resize(static_cast<std::size_t>(m_num_cols));
+    for (std::vector<ObjectList> &row : cells) row.resize(static_cast<std::size_t>(num_columns));
   } catch (const std::exception &) {
     log_manager.writeLog("Grid::startUp(): Error! Unable to allocate columns.");
     cells.clear();
     cells.shrink_to_fit();
-    m_num_cols = m_num_rows = 0;
+    num_columns = num_rows = 0;
     return -1;
   }
   allocated = true;

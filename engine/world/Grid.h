@@ -51,8 +51,8 @@ class Grid {
   /// key outside the grid.
   ObjectList cellObjects(int col, int row) const;
 
-  int getNumCols() const { return m_num_cols; }
-  int getNumRows() const { return m_num_rows; }
+  int getColumns() const { return num_columns; }
+  int getRows() const { return num_rows; }
   int getCellWidth() const { return cell_width; }
   int getCellHeight() const { return cell_height; }
 
@@ -71,8 +71,8 @@ class Grid {
   std::vector<std::vector<ObjectList>> cells;
   bool allocated;
   ObjectList out_of_bounds;
-  int m_num_cols;
-  int m_num_rows;
+  int num_columns;
+  int num_rows;
   int cell_width;
   int cell_height;
 };

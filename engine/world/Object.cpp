@@ -27,7 +27,7 @@ int next_id = 1;
 // to the game manager, the network family to the network manager, everything else
 // (path, view and game-defined events) to the world manager.
 Manager &managerFor(const std::string &event_type) {
-  if (event_type == KEYBOARD_EVENT || event_type == MSE_EVENT) return InputManager::getInstance();
+  if (event_type == KEYBOARD_EVENT || event_type == MOUSE_EVENT) return InputManager::getInstance();
   if (event_type == STEP_EVENT) return GameManager::getInstance();
   if (isNetworkEventType(event_type)) return NetworkManager::getInstance();
   return WorldManager::getInstance();

@@ -91,7 +91,7 @@ void WorldManager::shutDown() {
 }
 
 bool WorldManager::isValid(std::string event_type) const {
-  if (event_type == KEYBOARD_EVENT || event_type == MSE_EVENT || event_type == STEP_EVENT) {
+  if (event_type == KEYBOARD_EVENT || event_type == MOUSE_EVENT || event_type == STEP_EVENT) {
     LogManager::getInstance().writeLog("WorldManager::isValid(): WorldManager does not handle %s",
                                        event_type.c_str());
     return false;

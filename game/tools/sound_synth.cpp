@@ -15,8 +15,8 @@
 
 namespace {
 
-constexpr int kRate = 22050;
-constexpr double kPi = 3.14159265358979323846;
+constexpr int RATE = 22050;
+constexpr double PI = 3.14159265358979323846;
 
 // A small deterministic noise source (linear congruential, upper bits).
 class Noise {
@@ -71,13 +71,13 @@ bool writeWav(const std::string &path, const std::vector<double> &samples) {
   std::fwrite("RIFF", 1, 4, file);
   put32(36 + data_bytes);
   std::fwrite("WAVEfmt ", 1, 8, file);
-  put32(16);         // format chunk size
-  put16(1);          // PCM
-  put16(1);          // mono
-  put32(kRate);      // sample rate
-  put32(kRate * 2);  // byte rate
-  put16(2);          // block align
-  put16(16);         // bits per sample
+  put32(16);        // format chunk size
+  put16(1);         // PCM
+  put16(1);         // mono
+  put32(RATE);      // sample rate
+  put32(RATE * 2);  // byte rate
+  put16(2);         // block align
+  put16(16);        // bits per sample
   std::fwrite("data", 1, 4, file);
   put32(data_bytes);
   for (double s : samples) {
@@ -92,14 +92,14 @@ bool writeWav(const std::string &path, const std::vector<double> &samples) {
 
 // Ends a one-shot effect at silence: a 10 ms linear fade over its last samples.
 std::vector<double> fadeOut(std::vector<double> samples) {
-  const size_t n = std::min(samples.size(), static_cast<size_t>(0.01 * kRate));
+  const size_t n = std::min(samples.size(), static_cast<size_t>(0.01 * RATE));
   for (size_t k = 0; k < n; ++k)
     samples[samples.size() - 1 - k] *= static_cast<double>(k) / static_cast<double>(n);
   return samples;
 }
 
 std::vector<double> silence(double seconds) {
-  return std::vector<double>(static_cast<size_t>(seconds * kRate), 0.0);
+  return std::vector<double>(static_cast<size_t>(seconds * RATE), 0.0);
 }
 
 // A laser zap: a square wave sweeping down from 1400 Hz to 250 Hz.
@@ -107,9 +107,9 @@ std::vector<double> fire() {
   auto out = silence(0.2);
   double phase = 0;
   for (size_t i = 0; i < out.size(); ++i) {
-    double t = static_cast<double>(i) / kRate;
+    double t = static_cast<double>(i) / RATE;
     double f = 250 + 1150 * std::exp(-t * 22);
-    phase += f / kRate;
+    phase += f / RATE;
     out[i] = 0.6 * square(phase) * envelope(t, 0.003, 0.06);
   }
   return out;
@@ -121,12 +121,12 @@ std::vector<double> explode() {
   Noise noise;
   double low = 0, phase = 0;
   for (size_t i = 0; i < out.size(); ++i) {
-    double t = static_cast<double>(i) / kRate;
+    double t = static_cast<double>(i) / RATE;
     double cutoff = 200 + 3000 * std::exp(-t * 6);
-    double a = 1 - std::exp(-2 * kPi * cutoff / kRate);
+    double a = 1 - std::exp(-2 * PI * cutoff / RATE);
     low += a * (noise.next() - low);
-    phase += (30 + 50 * std::exp(-t * 8)) / kRate;
-    double thump = std::sin(2 * kPi * phase) * envelope(t, 0.004, 0.25);
+    phase += (30 + 50 * std::exp(-t * 8)) / RATE;
+    double thump = std::sin(2 * PI * phase) * envelope(t, 0.004, 0.25);
     out[i] = (1.2 * low * envelope(t, 0.002, 0.3) + 0.7 * thump);
   }
   return out;
@@ -141,9 +141,9 @@ std::vector<double> gameOver() {
   for (int n = 0; n < 4; ++n) {
     double f = midiToHz(notes[n]);
     for (size_t i = 0; i < out.size(); ++i) {
-      double t = static_cast<double>(i) / kRate - starts[n];
+      double t = static_cast<double>(i) / RATE - starts[n];
       if (t < 0 || t > lengths[n]) continue;
-      double vibrato = 1 + 0.006 * std::sin(2 * kPi * 5 * t);
+      double vibrato = 1 + 0.006 * std::sin(2 * PI * 5 * t);
       double fade = std::min(1.0, (lengths[n] - t) / 0.05);
       out[i] += 0.5 * triangle(f * vibrato * t) * envelope(t, 0.01, lengths[n] * 0.6) * fade;
     }
@@ -157,10 +157,10 @@ std::vector<double> wetTissue() {
   Noise noise;
   double y1 = 0, y2 = 0;
   for (size_t i = 0; i < out.size(); ++i) {
-    double t = static_cast<double>(i) / kRate;
-    double centre = (180 + 600 * std::exp(-t * 9)) * (1 + 0.35 * std::sin(2 * kPi * 28 * t));
+    double t = static_cast<double>(i) / RATE;
+    double centre = (180 + 600 * std::exp(-t * 9)) * (1 + 0.35 * std::sin(2 * PI * 28 * t));
     double r = 0.985;
-    double c = 2 * r * std::cos(2 * kPi * centre / kRate);
+    double c = 2 * r * std::cos(2 * PI * centre / RATE);
     double y = noise.next() * (1 - r) + c * y1 - r * r * y2;
     y2 = y1;
     y1 = y;
@@ -173,8 +173,8 @@ std::vector<double> wetTissue() {
 std::vector<double> hitPing() {
   auto out = silence(0.35);
   for (size_t i = 0; i < out.size(); ++i) {
-    double t = static_cast<double>(i) / kRate;
-    out[i] = (std::sin(2 * kPi * 1760 * t) + 0.4 * std::sin(2 * kPi * 2650 * t)) *
+    double t = static_cast<double>(i) / RATE;
+    out[i] = (std::sin(2 * PI * 1760 * t) + 0.4 * std::sin(2 * PI * 2650 * t)) *
              envelope(t, 0.002, 0.07);
   }
   return out;
@@ -184,15 +184,15 @@ std::vector<double> hitPing() {
 std::vector<double> titleMusic() {
   const double beat = 0.5;
   const int bars = 16;
-  const size_t total = static_cast<size_t>(bars * 4 * beat * kRate);
+  const size_t total = static_cast<size_t>(bars * 4 * beat * RATE);
   std::vector<double> out(total, 0.0);
   // Adds one note, wrapping its tail round to the start of the loop.
   auto note = [&](double start, double length, int midi, double level, int voice) {
     const double f = midiToHz(midi);
-    const size_t first = static_cast<size_t>(start * kRate);
-    const size_t count = static_cast<size_t>((length + 0.3) * kRate);
+    const size_t first = static_cast<size_t>(start * RATE);
+    const size_t count = static_cast<size_t>((length + 0.3) * RATE);
     for (size_t k = 0; k < count; ++k) {
-      double t = static_cast<double>(k) / kRate;
+      double t = static_cast<double>(k) / RATE;
       double release = t > length ? std::exp(-(t - length) / 0.06) : 1.0;
       double env = std::min(1.0, t / 0.008) * release;
       double s;
@@ -204,8 +204,8 @@ std::vector<double> titleMusic() {
           s = 0.5 * square(f * t) * std::exp(-t / 0.12);
           break;  // arpeggio
         default:
-          s = (std::sin(2 * kPi * f * t) + 0.3 * triangle(2 * f * t)) *
-              (1 + 0.004 * std::sin(2 * kPi * 6 * t));
+          s = (std::sin(2 * PI * f * t) + 0.3 * triangle(2 * f * t)) *
+              (1 + 0.004 * std::sin(2 * PI * 6 * t));
           break;  // lead
       }
       out[(first + k) % total] += level * env * s;

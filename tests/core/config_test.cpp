@@ -9,7 +9,7 @@
 #include <string>
 
 #include "core/LogManager.h"
-#include "support/EngineFixture.h"
+#include "support/engine_fixture.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "core/Clock.h"
 #include "core/LogManager.h"
 #include "core/Platform.h"
-#include "support/EngineFixture.h"
+#include "support/engine_fixture.h"
 #include "world/Object.h"
 #include "world/WorldManager.h"
 

@@ -10,7 +10,7 @@
 
 #include "core/GameManager.h"
 #include "core/LogManager.h"
-#include "support/EngineFixture.h"
+#include "support/engine_fixture.h"
 
 namespace {
 

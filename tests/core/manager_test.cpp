@@ -13,7 +13,7 @@
 #include "core/GameManager.h"
 #include "core/LogManager.h"
 #include "input/InputManager.h"
-#include "support/EngineFixture.h"
+#include "support/engine_fixture.h"
 #include "world/Object.h"
 #include "world/WorldManager.h"
 

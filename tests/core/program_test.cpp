@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "support/EngineFixture.h"
+#include "support/engine_fixture.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 
 #include "core/GameManager.h"
 #include "core/Splash.h"
-#include "support/EngineFixture.h"
+#include "support/engine_fixture.h"
 #include "world/WorldManager.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include "core/Color.h"
 #include "graphics/ResourceManager.h"
 #include "graphics/Sprite.h"
-#include "support/EngineFixture.h"
+#include "support/engine_fixture.h"
 
 namespace {
 
@@ -25,7 +25,7 @@ struct SpriteCase {
 // Sizes matter to the game: the ground spans the 80 columns, the full screens fit an
 // 80 × 24 window when centred at (40, 12), the ship is 5 wide so that bullets start
 // just ahead of it, and objects have odd heights so that they sit on whole rows.
-const SpriteCase kSprites[] = {
+const SpriteCase SPRITES[] = {
     {"ship-spr.txt", "ship", 2, 5, 3, kx::WHITE},
     {"bullet-spr.txt", "bullet", 1, 1, 1, kx::YELLOW},
     {"saucer-spr.txt", "enemy", 2, 5, 3, kx::MAGENTA},
@@ -55,7 +55,7 @@ TEST_F(GameData, EverySpriteLoadsWithItsSizeAndColour) {
   ASSERT_EQ(startEngine(), 0);
   kx::ResourceManager &resources = kx::ResourceManager::getInstance();
   int robust = 0, simple = 0;
-  for (const auto &c : kSprites) {
+  for (const auto &c : SPRITES) {
     SCOPED_TRACE(c.file);
     const std::string path = gameFile(std::string("sprites/") + c.file);
     ASSERT_EQ(resources.loadSprite(path, c.label), 0);
@@ -79,7 +79,7 @@ TEST_F(GameData, AnimationPacingFitsTheGame) {
   ASSERT_EQ(startEngine(), 0);
   kx::ResourceManager &resources = kx::ResourceManager::getInstance();
   for (const char *label : {"explosion", "gameover", "ship", "enemy"})
-    for (const auto &c : kSprites)
+    for (const auto &c : SPRITES)
       if (std::string(c.label) == label)
         resources.loadSprite(gameFile(std::string("sprites/") + c.file), label);
   // An animated explosion lives one step per frame: it must change frame every draw.

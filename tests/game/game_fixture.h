@@ -21,7 +21,7 @@
 #include "game.h"
 #include "graphics/ViewObject.h"
 #include "input/InputManager.h"
-#include "support/EngineFixture.h"
+#include "support/engine_fixture.h"
 #include "world/WorldManager.h"
 
 namespace skyraidtest {

@@ -28,7 +28,7 @@ class GameFlow : public GameFixture {
     return controls.size() == 1 && controls[0]->isActive();
   }
   // Every type that must be gone after a game-over teardown.
-  static constexpr const char *kGameTypes[] = {"ViewObject", "Enemy",          "Ground", "Target",
+  static constexpr const char *GAME_TYPES[] = {"ViewObject", "Enemy",          "Ground", "Target",
                                                "Reticle",    "BackgroundCity", "Bomb"};
   void expectCompleteGame() {
     EXPECT_EQ(count("Enemy"), 15);
@@ -164,7 +164,7 @@ TEST_F(GameFlow, GameOverTeardownLeavesExactlyThePermanentWorld) {
   EXPECT_EQ(count("Enemy"), 15);
 
   ASSERT_TRUE(runUntilTitle());
-  for (const char *type : kGameTypes) EXPECT_EQ(count(type, true), 0) << type;
+  for (const char *type : GAME_TYPES) EXPECT_EQ(count(type, true), 0) << type;
   EXPECT_EQ(count("Dialogue", true), 0) << "each bubble goes with its target";
   EXPECT_EQ(count("GameOver", true), 0);
   EXPECT_EQ(objects("background"), backgrounds_before);

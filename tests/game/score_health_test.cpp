@@ -10,7 +10,7 @@
 namespace skyraidtest {
 namespace {
 
-constexpr int kDestroyed = -100;  // the hero is gone after the cause
+constexpr int DESTROYED = -100;  // the hero is gone after the cause
 
 struct ScoreCase {
   const char *name;
@@ -18,7 +18,7 @@ struct ScoreCase {
   std::function<void(GameFixture &)> cause;
   int points;
   int health_shown;
-  int hero_health;  // change of the hero's own health, or kDestroyed
+  int hero_health;  // change of the hero's own health, or DESTROYED
 };
 
 class ScoreHealth : public GameFixture, public ::testing::WithParamInterface<ScoreCase> {
@@ -54,7 +54,7 @@ void crashInto(kx::Object *p_other) {
   world().moveObject(theHero(), p_other->getPosition());
 }
 
-const ScoreCase kCases[] = {
+const ScoreCase CASES[] = {
     {"StepMultipleOf30", nullptr,
      [](GameFixture &f) { static_cast<ScoreHealth &>(f).doStepNumbered(60); }, 1, 0, 0},
     {"OtherStep", nullptr, [](GameFixture &f) { static_cast<ScoreHealth &>(f).doStepNumbered(61); },
@@ -102,13 +102,13 @@ const ScoreCase kCases[] = {
          static_cast<ScoreHealth &>(f).doStep(1);
        }
      },
-     0, -5, kDestroyed},
+     0, -5, DESTROYED},
     {"PlayerPressesQ", nullptr,
      [](GameFixture &f) {
        static_cast<ScoreHealth &>(f).doKey(kx::Keyboard::Q, kx::KEY_PRESSED);
        world().update();
      },
-     0, -1, kDestroyed},
+     0, -1, DESTROYED},
     {"PlayerPressesQWhileProtected", [](GameFixture &) { protectHero(); },
      [](GameFixture &f) {
        // The hit of Q lands at the step where the protection runs out.
@@ -117,7 +117,7 @@ const ScoreCase kCases[] = {
        EXPECT_EQ(world().objectsOfType("Hero").getCount(), 1);
        static_cast<ScoreHealth &>(f).doStep(3);
      },
-     0, -1, kDestroyed},
+     0, -1, DESTROYED},
 };
 
 TEST_P(ScoreHealth, ChangesPointsAndHealthAsTheTableSays) {
@@ -135,7 +135,7 @@ TEST_P(ScoreHealth, ChangesPointsAndHealthAsTheTableSays) {
 
   EXPECT_EQ(points() - points_before, c.points);
   EXPECT_EQ(healthShown() - shown_before, c.health_shown);
-  if (c.hero_health == kDestroyed) {
+  if (c.hero_health == DESTROYED) {
     world().update();  // a hero marked this step is deleted at its end
     EXPECT_EQ(count("Hero"), 0);
     EXPECT_EQ(count("GameOver"), 1) << "the game-over screen follows the hero";
@@ -145,7 +145,7 @@ TEST_P(ScoreHealth, ChangesPointsAndHealthAsTheTableSays) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryCause, ScoreHealth, ::testing::ValuesIn(kCases),
+INSTANTIATE_TEST_SUITE_P(EveryCause, ScoreHealth, ::testing::ValuesIn(CASES),
                          [](const ::testing::TestParamInfo<ScoreCase> &param_info) {
                            return std::string(param_info.param.name);
                          });

@@ -16,11 +16,11 @@
 #include <thread>
 #include <vector>
 
-#include "support/EngineFixture.h"
+#include "support/engine_fixture.h"
 
 namespace {
 
-const std::string kArtifacts = std::string(KX_BINARY_DIR) + "/artifacts";
+const std::string ARTIFACTS = std::string(KX_BINARY_DIR) + "/artifacts";
 
 // Runs a shell command; its standard output, and its exit status in `status`.
 std::string run(const std::string &command, int *status = nullptr) {
@@ -76,8 +76,8 @@ class Skyraid : public ::testing::Test {
   }
 
   void launch() {
-    mkdir(kArtifacts.c_str(), 0755);
-    log_path = kArtifacts + "/skyraid_xtest.log";
+    mkdir(ARTIFACTS.c_str(), 0755);
+    log_path = ARTIFACTS + "/skyraid_xtest.log";
     std::remove(log_path.c_str());
     pid = fork();
     ASSERT_GE(pid, 0);
@@ -109,7 +109,7 @@ class Skyraid : public ::testing::Test {
 
   // Saves the window as build/artifacts/<name>.png and returns its pixels.
   Pixels screenshot(const std::string &name) {
-    const std::string file = kArtifacts + "/" + name + ".png";
+    const std::string file = ARTIFACTS + "/" + name + ".png";
     int status = 0;
     run("import -window " + window + " " + file, &status);
     EXPECT_EQ(status, 0) << "screenshot " << name;

@@ -12,7 +12,7 @@
 
 #include "graphics/Frame.h"
 #include "graphics/Sprite.h"
-#include "support/EngineFixture.h"
+#include "support/engine_fixture.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "core/LogManager.h"
 #include "graphics/DisplayManager.h"
 #include "graphics/RenderWindowAccess.h"
-#include "support/EngineFixture.h"
+#include "support/engine_fixture.h"
 
 using kxtest::countContaining;
 using kxtest::countMessages;

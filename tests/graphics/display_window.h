@@ -10,7 +10,7 @@
 
 #include "graphics/DisplayManager.h"
 #include "graphics/RenderWindowAccess.h"
-#include "support/EngineFixture.h"
+#include "support/engine_fixture.h"
 
 namespace kxtest {
 

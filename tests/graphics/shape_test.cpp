@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "core/LogManager.h"
-#include "support/EngineFixture.h"
+#include "support/engine_fixture.h"
 
 using kxtest::countMessages;
 

@@ -15,7 +15,7 @@
 #include "graphics/Music.h"
 #include "graphics/ResourceManager.h"
 #include "graphics/sound_wav.h"
-#include "support/EngineFixture.h"
+#include "support/engine_fixture.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include "graphics/ResourceManager.h"
 #include "graphics/Sound.h"
 #include "graphics/sound_wav.h"
-#include "support/EngineFixture.h"
+#include "support/engine_fixture.h"
 
 namespace {
 

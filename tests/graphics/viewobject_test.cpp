@@ -6,7 +6,7 @@
 
 #include "core/EventView.h"
 #include "core/utility.h"
-#include "support/EngineFixture.h"
+#include "support/engine_fixture.h"
 #include "world/WorldManager.h"
 
 using kx::Vector;

@@ -10,7 +10,7 @@
 #include "graphics/DisplayManager.h"
 #include "input/InputManager.h"
 #include "input/InputTranslation.h"
-#include "support/EngineFixture.h"
+#include "support/engine_fixture.h"
 
 using kxtest::countMessages;
 using kxtest::EngineFixture;
@@ -116,7 +116,7 @@ TEST_F(InputTables, HeadlessStartsAndDoesNothing) {
   kx::InputManager &im = kx::InputManager::getInstance();
   EXPECT_TRUE(im.isStarted());
   EXPECT_TRUE(im.isValid(kx::KEYBOARD_EVENT));
-  EXPECT_TRUE(im.isValid(kx::MSE_EVENT));
+  EXPECT_TRUE(im.isValid(kx::MOUSE_EVENT));
   EXPECT_FALSE(im.isValid(kx::STEP_EVENT));
   EXPECT_FALSE(im.isValid("kx-collision"));
   EXPECT_EQ(countMessages(messages(), "InputManager::startUp(): no input in headless mode."), 1);

@@ -36,11 +36,11 @@ class InputRecorder : public kx::Object {
     registerInterest(kx::STEP_EVENT);
     // Straight to the input manager, which sends these events.
     kx::InputManager::getInstance().registerInterest(this, kx::KEYBOARD_EVENT);
-    kx::InputManager::getInstance().registerInterest(this, kx::MSE_EVENT);
+    kx::InputManager::getInstance().registerInterest(this, kx::MOUSE_EVENT);
   }
   ~InputRecorder() override {
     kx::InputManager::getInstance().unregisterInterest(this, kx::KEYBOARD_EVENT);
-    kx::InputManager::getInstance().unregisterInterest(this, kx::MSE_EVENT);
+    kx::InputManager::getInstance().unregisterInterest(this, kx::MOUSE_EVENT);
   }
   int eventHandler(const kx::Event *p_e) override {
     if (p_e->getType() == kx::STEP_EVENT) {
@@ -55,7 +55,7 @@ class InputRecorder : public kx::Object {
       received.push_back({step, true, p_k->getKey(), p_k->getKeyboardAction(), kx::Vector()});
       return 1;
     }
-    if (p_e->getType() == kx::MSE_EVENT) {
+    if (p_e->getType() == kx::MOUSE_EVENT) {
       const auto *p_m = static_cast<const kx::EventMouse *>(p_e);
       received.push_back(
           {step, false, p_m->getMouseButton(), p_m->getMouseAction(), p_m->getMousePosition()});

@@ -16,7 +16,7 @@
 #include "core/LogManager.h"
 #include "network/EventNetwork.h"
 #include "network/NetworkManager.h"
-#include "support/EngineFixture.h"
+#include "support/engine_fixture.h"
 #include "world/Object.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include "core/utility.h"
 #include "paths/EventPath.h"
 #include "paths/PathManager.h"
-#include "support/EngineFixture.h"
+#include "support/engine_fixture.h"
 #include "world/Object.h"
 #include "world/WorldManager.h"
 

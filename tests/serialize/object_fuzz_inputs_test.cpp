@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "graphics/ViewObject.h"
-#include "support/EngineFixture.h"
+#include "support/engine_fixture.h"
 #include "world/Object.h"
 
 namespace {

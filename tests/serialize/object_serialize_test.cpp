@@ -9,7 +9,7 @@
 #include "core/utility.h"
 #include "graphics/ViewObject.h"
 #include "paths/Path.h"
-#include "support/EngineFixture.h"
+#include "support/engine_fixture.h"
 #include "world/Object.h"
 #include "world/Particle.h"
 #include "world/WorldManager.h"

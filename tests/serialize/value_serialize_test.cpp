@@ -11,7 +11,7 @@
 #include "graphics/Animation.h"
 #include "graphics/Shape.h"
 #include "graphics/Sprite.h"
-#include "support/EngineFixture.h"
+#include "support/engine_fixture.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "support/EngineFixture.h"
+#include "support/engine_fixture.h"
 
 #include <stdlib.h>
 #include <unistd.h>

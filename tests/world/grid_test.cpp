@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "support/EngineFixture.h"
+#include "support/engine_fixture.h"
 #include "world/Object.h"
 #include "world/WorldManager.h"
 #include "world_helpers.h"
@@ -32,8 +32,8 @@ std::string keysText(const std::vector<Key> &keys) {
 }
 
 TEST_F(GridTest, DefaultWorldHasFourColumnsAndThreeRows) {
-  EXPECT_EQ(grid().getNumCols(), 4);
-  EXPECT_EQ(grid().getNumRows(), 3);
+  EXPECT_EQ(grid().getColumns(), 4);
+  EXPECT_EQ(grid().getRows(), 3);
   EXPECT_EQ(grid().getCellWidth(), 20);
   EXPECT_EQ(grid().getCellHeight(), 8);
 }
@@ -47,7 +47,7 @@ struct CellCase {
 
 const kx::Box ONE_CELL(Vector(-0.5f, -0.5f), 0.99f, 0.99f);
 
-const CellCase cell_cases[] = {
+const CellCase CELL_CASES[] = {
     {"inside one cell", Vector(10, 4), ONE_CELL, "(0,0)"},
     {"straddling a column border", Vector(20, 4), ONE_CELL, "(0,0)(1,0)"},
     {"left edge exactly on a border", Vector(20.5f, 4), ONE_CELL, "(1,0)"},
@@ -67,7 +67,7 @@ const CellCase cell_cases[] = {
 };
 
 TEST_F(GridTest, CellSetsAtBordersAndOutsideTheGrid) {
-  for (const CellCase &c : cell_cases) {
+  for (const CellCase &c : CELL_CASES) {
     SCOPED_TRACE(c.name);
     Object *o = new Object;
     o->setBox(c.box);
@@ -176,8 +176,8 @@ class ConfiguredGridTest : public kxtest::EngineFixture {};
 TEST_F(ConfiguredGridTest, CellSizeFollowsTheConfiguration) {
   ASSERT_EQ(startEngine("headless:true,grid_width:10,grid_height:5,"), 0);
   const kx::Grid &grid = kx::WorldManager::getInstance().getSceneGraph().getGrid();
-  EXPECT_EQ(grid.getNumCols(), 8);
-  EXPECT_EQ(grid.getNumRows(), 5);  // ceil(24 / 5)
+  EXPECT_EQ(grid.getColumns(), 8);
+  EXPECT_EQ(grid.getRows(), 5);  // ceil(24 / 5)
   Object *o = new Object;
   o->setPosition(Vector(10, 5));
   EXPECT_EQ(keysText(grid.cellsOf(o, o->getPosition())), "(0,0)(1,0)(0,1)(1,1)");
@@ -188,7 +188,7 @@ TEST_F(ConfiguredGridTest, UnusableCellSizeFallsBackToTheDefault) {
   const kx::Grid &grid = kx::WorldManager::getInstance().getSceneGraph().getGrid();
   EXPECT_EQ(grid.getCellWidth(), 20);
   EXPECT_EQ(grid.getCellHeight(), 8);
-  EXPECT_EQ(grid.getNumCols(), 4);
+  EXPECT_EQ(grid.getColumns(), 4);
 }
 
 }  // namespace

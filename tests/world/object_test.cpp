@@ -13,7 +13,7 @@
 #include "graphics/ResourceManager.h"
 #include "graphics/Sprite.h"
 #include "input/InputManager.h"
-#include "support/EngineFixture.h"
+#include "support/engine_fixture.h"
 #include "world/WorldManager.h"
 #include "world_helpers.h"
 
@@ -76,7 +76,7 @@ struct SetterCase {
   unsigned int bits;
 };
 
-const SetterCase setter_cases[] = {
+const SetterCase SETTER_CASES[] = {
     {"type", [](Object *o) { o->setType("Ship"); }, kx::TYPE},
     {"type unchanged still marks", [](Object *o) { o->setType("(Undefined)"); }, kx::TYPE},
     {"position", [](Object *o) { o->setPosition(Vector(5, 6)); }, kx::POSITION},
@@ -103,7 +103,7 @@ const SetterCase setter_cases[] = {
 };
 
 TEST_F(ObjectTest, EachSetterMarksItsOwnBit) {
-  for (const SetterCase &c : setter_cases) {
+  for (const SetterCase &c : SETTER_CASES) {
     SCOPED_TRACE(c.name);
     Object *o = new Object;
     o->setModified(0);

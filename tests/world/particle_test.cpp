@@ -10,7 +10,7 @@
 #include "core/GameManager.h"
 #include "graphics/Frame.h"
 #include "graphics/Sprite.h"
-#include "support/EngineFixture.h"
+#include "support/engine_fixture.h"
 #include "world/WorldManager.h"
 #include "world_helpers.h"
 

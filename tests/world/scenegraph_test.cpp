@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "support/EngineFixture.h"
+#include "support/engine_fixture.h"
 #include "world/Object.h"
 #include "world/WorldManager.h"
 #include "world_helpers.h"
@@ -41,8 +41,8 @@ class SceneGraphTest : public kxtest::EngineFixture {
       EXPECT_EQ(holds(grid.cellObjects(k.col, k.row), o), solid);
     }
     int cells_holding = 0;
-    for (int row = 0; row < grid.getNumRows(); row++)
-      for (int col = 0; col < grid.getNumCols(); col++)
+    for (int row = 0; row < grid.getRows(); row++)
+      for (int col = 0; col < grid.getColumns(); col++)
         cells_holding += holds(grid.cellObjects(col, row), o);
     cells_holding += holds(grid.cellObjects(-1, -1), o);
     int expected_cells = 0;
@@ -60,7 +60,7 @@ struct FilingCase {
   const char *type;
 };
 
-const FilingCase filing_cases[] = {
+const FilingCase FILING_CASES[] = {
     {"new object", [](Object *) {}, true, 2, true, "(Undefined)"},
     {"deactivated", [](Object *o) { o->setActive(false); }, false, -1, false, "(Undefined)"},
     {"deactivated and reactivated",
@@ -140,7 +140,7 @@ const FilingCase filing_cases[] = {
 };
 
 TEST_F(SceneGraphTest, ListsFollowEverySetter) {
-  for (const FilingCase &c : filing_cases) {
+  for (const FilingCase &c : FILING_CASES) {
     SCOPED_TRACE(c.name);
     Object *bystander = new Object;  // another object stays filed as it was
     bystander->setPosition(Vector(44, 12));
@@ -153,8 +153,8 @@ TEST_F(SceneGraphTest, ListsFollowEverySetter) {
     kx::WorldManager::getInstance().update();
     EXPECT_FALSE(holds(graph().activeObjects(), o));
     EXPECT_FALSE(holds(graph().inactiveObjects(), o));
-    for (int row = 0; row < graph().getGrid().getNumRows(); row++)
-      for (int col = 0; col < graph().getGrid().getNumCols(); col++)
+    for (int row = 0; row < graph().getGrid().getRows(); row++)
+      for (int col = 0; col < graph().getGrid().getColumns(); col++)
         EXPECT_TRUE(graph().getGrid().cellObjects(col, row).isEmpty());
     EXPECT_TRUE(graph().getGrid().cellObjects(-1, -1).isEmpty());
   }

@@ -2,7 +2,7 @@
 // grid rebuilt for a new boundary, in a started (headless) engine.
 #include <gtest/gtest.h>
 
-#include "support/EngineFixture.h"
+#include "support/engine_fixture.h"
 #include "world/Object.h"
 #include "world/WorldManager.h"
 #include "world_helpers.h"
@@ -117,11 +117,11 @@ TEST_F(ViewTest, NewBoundaryRebuildsTheGridAndKeepsObjectsFiled) {
   const int types = graph.typeCount();
   world().setBoundary(Box(Vector(0, 0), 80, 24));
   EXPECT_EQ(graph.typeCount(), types);
-  EXPECT_EQ(graph.getGrid().getNumCols(), 4);
+  EXPECT_EQ(graph.getGrid().getColumns(), 4);
 
   world().setBoundary(Box(Vector(0, 0), 200, 100));
-  EXPECT_EQ(graph.getGrid().getNumCols(), 10);
-  EXPECT_EQ(graph.getGrid().getNumRows(), 13);
+  EXPECT_EQ(graph.getGrid().getColumns(), 10);
+  EXPECT_EQ(graph.getGrid().getRows(), 13);
   EXPECT_LT(graph.typeCount(), types);  // rebuilt
   // The object already in the world is filed again: found by type and by collisions.
   EXPECT_TRUE(kxtest::holds(world().objectsOfType("Rock"), a));

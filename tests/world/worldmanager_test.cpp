@@ -15,7 +15,7 @@
 #include "core/GameManager.h"
 #include "core/LogManager.h"
 #include "graphics/ViewObject.h"
-#include "support/EngineFixture.h"
+#include "support/engine_fixture.h"
 #include "world/Object.h"
 #include "world_helpers.h"
 
@@ -50,7 +50,7 @@ struct CollisionCase {
   int events;  // collision events each side receives
 };
 
-const CollisionCase collision_cases[] = {
+const CollisionCase COLLISION_CASES[] = {
     {"hard into hard", kx::HARD, false, kx::HARD, false, 1},
     {"hard into soft", kx::HARD, false, kx::SOFT, true, 1},
     {"no-soft hard into soft", kx::HARD, true, kx::SOFT, false, 1},
@@ -64,7 +64,7 @@ const CollisionCase collision_cases[] = {
 };
 
 TEST_F(WorldTest, CollisionsBetweenHardSoftAndSpectral) {
-  for (const CollisionCase &c : collision_cases) {
+  for (const CollisionCase &c : COLLISION_CASES) {
     SCOPED_TRACE(c.name);
     Recorder *mover = c.no_soft ? new NoSoftRecorder(Vector(10, 5), c.mover)
                                 : new Recorder("Mover", Vector(10, 5), c.mover);
