@@ -2,6 +2,9 @@
 /// \file
 /// EventView: tells heads-up view objects with a matching tag to show or add a value.
 
+#include <string>
+#include <utility>
+
 #include "core/Event.h"
 
 namespace kx {
@@ -11,7 +14,7 @@ const std::string VIEW_EVENT = "kx-view";
 class EventView : public Event {
  public:
   EventView(std::string new_tag, int new_value, bool new_delta)
-      : tag(new_tag), value(new_value), delta(new_delta) {
+      : tag(std::move(new_tag)), value(new_value), delta(new_delta) {
     setType(VIEW_EVENT);
   }
   std::string getTag() const { return tag; }

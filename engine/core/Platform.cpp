@@ -1,10 +1,10 @@
 #include "core/Platform.h"
 
-#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
+#include <ctime>
 
 namespace kx {
 namespace platform {

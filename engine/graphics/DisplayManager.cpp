@@ -332,7 +332,7 @@ int DisplayManager::drawText(Vector world_pos, std::string str, Justification ju
   float start = world_pos.getX();
   switch (just) {
     case JUSTIFY_CENTER:
-      start -= static_cast<float>(length / 2);
+      start -= static_cast<float>(length / 2);  // NOLINT(bugprone-integer-division): whole cells
       break;
     case JUSTIFY_RIGHT:
       start -= static_cast<float>(length);

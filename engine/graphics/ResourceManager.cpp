@@ -64,7 +64,7 @@ class SpriteReader {
   // The first line, not counted, with the stream rewound to the start afterwards.
   std::string peekFirstLine() {
     line_number = 0;
-    const std::string line = getLine(false);
+    std::string line = getLine(false);
     in.clear();
     in.seekg(0);
     return line;

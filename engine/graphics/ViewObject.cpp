@@ -22,7 +22,7 @@ ViewObject::ViewObject()
   markModified(VALUE | APPEARANCE);
 }
 
-ViewObject::~ViewObject() {}
+ViewObject::~ViewObject() = default;
 
 int ViewObject::setPosition(Vector new_position) {
   if (new_position == getPosition()) return 0;

@@ -108,7 +108,7 @@ int PathFind::cycleOnce() {
   // Blocked answers for the 3 x 3 cells around current, asked at most once each:
   // -1 unknown, 0 free, 1 blocked.
   int blocked[3][3] = {{-1, -1, -1}, {-1, -1, -1}, {-1, -1, -1}};
-  auto blockedAt = [&](int dx, int dy) {
+  auto blocked_at = [&](int dx, int dy) {
     int &b = blocked[dy + 1][dx + 1];
     if (b == -1) b = isBlocked(current.x + dx, current.y + dy) ? 1 : 0;
     return b == 1;
@@ -122,9 +122,9 @@ int PathFind::cycleOnce() {
       if (!inGrid(next.x, next.y)) continue;
       Node &n = node(next);
       if (n.in_closed) continue;
-      if (blockedAt(dx, dy)) continue;
+      if (blocked_at(dx, dy)) continue;
       // A diagonal step may pass one blocked corner but not squeeze between two.
-      if (dx != 0 && dy != 0 && blockedAt(dx, 0) && blockedAt(0, dy)) continue;
+      if (dx != 0 && dy != 0 && blocked_at(dx, 0) && blocked_at(0, dy)) continue;
       const float g_new = current_g + straightLine(dx, dy);
       if (n.in_open) {
         if (g_new > n.g) continue;

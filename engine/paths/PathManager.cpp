@@ -53,7 +53,7 @@ void PathManager::cycle(int budget) {
   while (!searches.empty() && !over) {
     if (elapsed() >= limit) break;
     // The length is read anew every time: a delivered result may remove searches.
-    for (std::size_t i = 0; i < searches.size(); i++) {
+    for (std::size_t i = 0; i < searches.size(); i++) {  // NOLINT(modernize-loop-convert)
       PathFind *p_search = searches[i];
       const int result = p_search->cycleOnce();
       if (result == PATH_NOT_FOUND || result == PATH_FOUND) {

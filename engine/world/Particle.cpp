@@ -28,7 +28,7 @@ Particle::Particle(float size, int init_lifetime, unsigned char opacity, Color c
   registerInterest(STEP_EVENT);
 }
 
-Particle::~Particle() {}
+Particle::~Particle() = default;
 
 int Particle::eventHandler(const Event *p_e) {
   const std::string event_type = p_e->getType();

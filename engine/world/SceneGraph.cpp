@@ -26,7 +26,7 @@ bool listHas(const ObjectList &list, const Object *p_o) {
 
 }  // namespace
 
-SceneGraph::SceneGraph() {}
+SceneGraph::SceneGraph() = default;
 
 int SceneGraph::startUp() {
   type_map.clear();
