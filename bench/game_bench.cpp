@@ -69,7 +69,8 @@ void play(int frame) {
           frame % 3 == 0 ? kx::KEY_HELD : kx::KEY_RELEASED);
   sendKey(phase < 120 ? kx::Keyboard::D : kx::Keyboard::A,
           frame % 4 == 0 ? kx::KEY_HELD : kx::KEY_RELEASED);
-  const kx::Vector reticle(60.0f + frame % 17, 3.0f + frame % 11);
+  const kx::Vector reticle(60.0f + static_cast<float>(frame % 17),
+                           3.0f + static_cast<float>(frame % 11));
   sendMouse(kx::MOUSE_MOVED, reticle);
   if (frame % 15 == 0) sendMouse(kx::MOUSE_CLICKED, reticle);
   if (frame % 30 == 0) sendKey(kx::Keyboard::SPACE, kx::KEY_PRESSED);
@@ -82,14 +83,14 @@ void play(int frame) {
 double processCpuMs() {
   timespec t{};
   clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-  return t.tv_sec * 1000.0 + t.tv_nsec / 1e6;
+  return static_cast<double>(t.tv_sec) * 1000.0 + static_cast<double>(t.tv_nsec) / 1e6;
 }
 
 double percentile(std::vector<double> values, double p) {
   if (values.empty()) return 0;
   std::sort(values.begin(), values.end());
-  const size_t index =
-      std::min(values.size() - 1, static_cast<size_t>(p * (values.size() - 1) + 0.5));
+  const size_t index = std::min(
+      values.size() - 1, static_cast<size_t>(p * static_cast<double>(values.size() - 1) + 0.5));
   return values[index];
 }
 
