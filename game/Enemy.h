@@ -22,9 +22,7 @@ class Enemy : public kx::Object {
   void destroy();
   bool isDestroyed() const { return destroyed; }
 
-  int getFireCountdown() const { return fire_countdown; }
   int getJitterSlowdown() const { return jitter_slowdown; }
-  int getJitterCountdown() const { return jitter_countdown; }
 
  private:
   void moveToStart();
@@ -57,7 +55,6 @@ class Explosion : public kx::Object {
   Explosion();
   Explosion(const std::string &label, kx::Vector position);
   int eventHandler(const kx::Event *p_e) override;
-  int getTimeToLive() const { return time_to_live; }
 
  private:
   int time_to_live;

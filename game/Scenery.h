@@ -70,7 +70,6 @@ class Target : public kx::Object {
   ~Target() override;
   int eventHandler(const kx::Event *p_e) override;
 
-  bool isDestroyed() const { return destroyed; }
   Dialogue *getDialogue() const { return p_dialogue; }
 
  private:
