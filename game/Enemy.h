@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "Weapons.h"
 #include "core/Event.h"
 #include "core/EventCollision.h"
 #include "core/Vector.h"
@@ -38,14 +39,13 @@ class Enemy : public kx::Object {
 };
 
 /// A saucer's shot: a green '=' flying toward where the hero was. Costs 20 points.
-class EnemyBullet : public kx::Object {
+class EnemyBullet : public Shot {
  public:
   explicit EnemyBullet(kx::Vector start);
-  int eventHandler(const kx::Event *p_e) override;
   int draw() override;
 
  private:
-  void hit(const kx::EventCollision *p_collision);
+  void hit(const kx::EventCollision *p_collision) override;
 };
 
 /// A blast. `Explosion()` plays the "explosion" animation once where its creator puts
