@@ -15,49 +15,31 @@
 
 // --- Background layers -----------------------------------------------------
 
-BackgroundCloud::BackgroundCloud(kx::Vector position) {
-  static const char *const pictures[] = {"cloud1", "cloud2", "cloud3"};
-  setSprite(pictures[std::rand() % 3]);
-  setType("background");
+namespace {
+const char *const CLOUD_PICTURES[] = {"cloud1", "cloud2", "cloud3"};
+const char *const MOUNTAIN_PICTURES[] = {"mountain"};
+const char *const CITY_PICTURES[] = {"city"};
+}  // namespace
+
+const BackgroundLayer CLOUDS = {CLOUD_PICTURES, 3, "background", 0.15f, 0, 100, true};
+const BackgroundLayer MOUNTAINS = {MOUNTAIN_PICTURES, 1, "background", 0.12f, 0, 160, false};
+const BackgroundLayer CITY = {CITY_PICTURES, 1, "BackgroundCity", 0.21f, 1, 160, false};
+
+Background::Background(const BackgroundLayer &background_layer, kx::Vector position)
+    : layer(background_layer) {
+  const int picture = layer.picture_count > 1 ? std::rand() % layer.picture_count : 0;
+  setSprite(layer.pictures[picture]);
+  setType(layer.type);
   setSolidness(kx::SPECTRAL);
-  setVelocity(kx::Vector(-0.15f, 0));
+  setVelocity(kx::Vector(-layer.speed, 0));
   setPosition(position);
-  setAltitude(0);
+  setAltitude(layer.altitude);
 }
 
-int BackgroundCloud::eventHandler(const kx::Event *p_e) {
+int Background::eventHandler(const kx::Event *p_e) {
   if (p_e->getType() != kx::OUT_EVENT) return 0;
-  setPosition(kx::Vector(getPosition().getX() + 100, static_cast<float>(std::rand() % 5 + 4)));
-  return 1;
-}
-
-BackgroundFar::BackgroundFar(kx::Vector position) {
-  setSprite("mountain");
-  setType("background");
-  setSolidness(kx::SPECTRAL);
-  setVelocity(kx::Vector(-0.12f, 0));
-  setPosition(position);
-  setAltitude(0);
-}
-
-int BackgroundFar::eventHandler(const kx::Event *p_e) {
-  if (p_e->getType() != kx::OUT_EVENT) return 0;
-  setPosition(kx::Vector(getPosition().getX() + 160, getPosition().getY()));
-  return 1;
-}
-
-BackgroundMid::BackgroundMid(kx::Vector position) {
-  setSprite("city");
-  setType("BackgroundCity");
-  setSolidness(kx::SPECTRAL);
-  setVelocity(kx::Vector(-0.21f, 0));
-  setPosition(position);
-  setAltitude(1);
-}
-
-int BackgroundMid::eventHandler(const kx::Event *p_e) {
-  if (p_e->getType() != kx::OUT_EVENT) return 0;
-  setPosition(kx::Vector(getPosition().getX() + 160, getPosition().getY()));
+  const float y = layer.new_height ? static_cast<float>(std::rand() % 5 + 4) : getPosition().getY();
+  setPosition(kx::Vector(getPosition().getX() + layer.wrap, y));
   return 1;
 }
 
