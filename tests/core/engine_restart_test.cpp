@@ -22,7 +22,7 @@ namespace {
 using kx::Vector;
 
 // What one run of the little game below leaves behind.
-struct Run {
+struct Outcome {
   int start_result = -1;
   std::vector<std::string> log;  // every line, time of day blanked
   std::vector<int> ids;          // of every object the game made, in order
@@ -30,7 +30,7 @@ struct Run {
   int objects_left = -1;         // in the world just before the shut-down
 };
 
-Run *p_run = nullptr;
+Outcome *p_run = nullptr;
 
 // The log's lines with the time of day ("hh:mm:ss ") blanked; the step counts stay. A
 // frame that overran on a busy machine is timing, not state: its line is left out.
@@ -96,8 +96,8 @@ class Wall : public kx::Object {
 class EngineRestart : public kxtest::EngineFixture {
  protected:
   // Starts the engine with the same settings file, plays, stops, and reads the log.
-  Run playOnce() {
-    Run run;
+  Outcome playOnce() {
+    Outcome run;
     p_run = &run;
     kx::LogManager::getInstance().setLogLevel(5);
     run.start_result = startEngine("headless:true,random_seed:1234,");
@@ -116,8 +116,8 @@ class EngineRestart : public kxtest::EngineFixture {
 };
 
 TEST_F(EngineRestart, ASecondStartLogsAndPlaysAsTheFirst) {
-  const Run first = playOnce();
-  const Run second = playOnce();
+  const Outcome first = playOnce();
+  const Outcome second = playOnce();
   ASSERT_EQ(first.start_result, 0);
   ASSERT_EQ(second.start_result, 0);
 
