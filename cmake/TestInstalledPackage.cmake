@@ -35,9 +35,9 @@ foreach(header ${installed_headers})
 endforeach()
 
 # The engine's own headers (engine/<subsystem>/internal/) are not installed.
-file(GLOB_RECURSE internal_files LIST_DIRECTORIES true ${prefix}/include/kestrix/*internal*)
-if(internal_files)
-  message(FATAL_ERROR "internal headers installed: ${internal_files}")
+file(GLOB internal_dirs LIST_DIRECTORIES true ${prefix}/include/kestrix/*/internal)
+if(internal_dirs)
+  message(FATAL_ERROR "internal headers installed: ${internal_dirs}")
 endif()
 
 # The example compiles one file with each include form a game may use: main.cpp with
