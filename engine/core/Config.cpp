@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "core/LogManager.h"
-#include "core/Platform.h"
+#include "core/internal/Platform.h"
 #include "core/utility.h"
 
 namespace kx {

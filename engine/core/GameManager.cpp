@@ -8,7 +8,7 @@
 #include "core/Config.h"
 #include "core/LogManager.h"
 #include "core/Manager.h"
-#include "core/Platform.h"
+#include "core/internal/Platform.h"
 #include "graphics/DisplayManager.h"
 #include "graphics/ResourceManager.h"
 #include "input/InputManager.h"
@@ -66,6 +66,7 @@ bool GameManager::isValid(std::string event_type) const {
 
 int GameManager::startUp() {
   if (isStarted()) return warnAlreadyStarted();
+  step_count = 0;  // the start-up lines carry step 0, as in a fresh process
   Config &config = Config::getInstance();
   config.loadConfig("");
 
@@ -146,6 +147,8 @@ void GameManager::shutDown() {
   log_manager.writeLog("** Game engine stopped **");
   if (log_manager.isStarted()) log_manager.shutDown();
   Manager::shutDown();
+  // The next start-up reads the configuration afresh, from the defaults.
+  Config::getInstance().reset();
 }
 
 void GameManager::run() {

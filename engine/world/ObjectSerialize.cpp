@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "core/LogManager.h"
-#include "core/SerializeBytes.h"
+#include "core/internal/SerializeBytes.h"
 #include "core/utility.h"
 #include "world/Object.h"
 
