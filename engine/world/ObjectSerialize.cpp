@@ -1,6 +1,6 @@
 // The byte stream of an object's attributes: a 4-byte attribute mask, then each
 // selected attribute in a fixed order (not the order of the bits: DIRECTION comes
-// before SPEED and FOLLOW_PATH before PATH). See core/SerializeBytes.h for the widths.
+// before SPEED and FOLLOW_PATH before PATH). See core/internal/SerializeBytes.h for the widths.
 
 #include <cstdint>
 
