@@ -17,7 +17,7 @@
 #include "core/Config.h"
 #include "core/GameManager.h"
 #include "core/LogManager.h"
-#include "core/Platform.h"
+#include "core/internal/Platform.h"
 #include "world/Object.h"
 #include "world/WorldManager.h"
 

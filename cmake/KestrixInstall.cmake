@@ -1,7 +1,9 @@
-# Installs the engine as a CMake package: the static library, its headers under
+# Installs the engine as a CMake package: the static library, its public headers under
 # include/kestrix (keeping core/, world/, graphics/ ... so that includes read
-# "core/GameManager.h"), and KestrixConfig.cmake with its version file, so that a game
-# does find_package(Kestrix) and links Kestrix::kestrix.
+# <kestrix/core/GameManager.h> or "core/GameManager.h"), and KestrixConfig.cmake with its
+# version file, so that a game does find_package(Kestrix) and links Kestrix::kestrix.
+# Headers in a directory named internal (engine/<subsystem>/internal/) are the engine's
+# own and are never installed.
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
 
@@ -11,10 +13,12 @@ install(TARGETS kestrix EXPORT KestrixTargets
   ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
   LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
   INCLUDES DESTINATION include/kestrix)
-# The two internal headers that bridge to SFML stay out: a game never sees SFML.
+# The internal headers stay out, among them every one that bridges to SFML: a game never
+# sees SFML. The two names below remain only until those bridge headers move to internal/.
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/engine/
   DESTINATION include/kestrix
   FILES_MATCHING PATTERN "*.h"
+  PATTERN "internal" EXCLUDE
   PATTERN "RenderWindowAccess.h" EXCLUDE
   PATTERN "InputTranslation.h" EXCLUDE)
 install(EXPORT KestrixTargets

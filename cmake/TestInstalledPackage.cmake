@@ -34,6 +34,21 @@ foreach(header ${installed_headers})
   endif()
 endforeach()
 
+# The engine's own headers (engine/<subsystem>/internal/) are not installed.
+file(GLOB internal_dirs LIST_DIRECTORIES true ${prefix}/include/kestrix/*/internal)
+if(internal_dirs)
+  message(FATAL_ERROR "internal headers installed: ${internal_dirs}")
+endif()
+
+# The example compiles one file with each include form a game may use: main.cpp with
+# <kestrix/core/GameManager.h>, Ship.cpp with "world/Object.h".
+set(example_dir ${KX_SOURCE_DIR}/examples/minimal)
+file(STRINGS ${example_dir}/main.cpp prefixed_includes REGEX "^#include <kestrix/")
+file(STRINGS ${example_dir}/Ship.cpp short_includes REGEX "^#include \"[a-z]+/[A-Za-z]+\\.h\"")
+if(NOT prefixed_includes OR NOT short_includes)
+  message(FATAL_ERROR "the example no longer uses both include forms")
+endif()
+
 # The example is compiled with the project's own warnings.
 string(REPLACE ";" " " flags "${KX_WARNINGS}")
 set(link_flags "")
@@ -41,7 +56,7 @@ if(KX_SANITIZE)
   string(APPEND flags " -fsanitize=address,undefined")
   set(link_flags "-fsanitize=address,undefined")
 endif()
-run_step("configure the example" ${CMAKE_COMMAND} -S ${KX_SOURCE_DIR}/examples/minimal
+run_step("configure the example" ${CMAKE_COMMAND} -S ${example_dir}
   -B ${example_build} -G Ninja -DCMAKE_PREFIX_PATH=${prefix}
   "-DCMAKE_CXX_FLAGS=${flags}" "-DCMAKE_EXE_LINKER_FLAGS=${link_flags}")
 run_step("build the example" ${CMAKE_COMMAND} --build ${example_build})

@@ -119,24 +119,7 @@ void Enemy::hit(const kx::EventCollision *p_collision) {
 
 // --- EnemyBullet -----------------------------------------------------------
 
-EnemyBullet::EnemyBullet(kx::Vector start) {
-  setType("EnemyBullet");
-  setSolidness(kx::SOFT);
-  setSpeed(1);
-  setPosition(start);
-}
-
-int EnemyBullet::eventHandler(const kx::Event *p_e) {
-  if (p_e->getType() == kx::OUT_EVENT) {
-    kx::WorldManager::getInstance().markForDelete(this);
-    return 1;
-  }
-  if (p_e->getType() == kx::COLLISION_EVENT) {
-    hit(static_cast<const kx::EventCollision *>(p_e));
-    return 1;
-  }
-  return 0;
-}
+EnemyBullet::EnemyBullet(kx::Vector start) : Shot(nullptr, "EnemyBullet", start) {}
 
 int EnemyBullet::draw() {
   return kx::DisplayManager::getInstance().drawCharacter(getPosition(), '=', kx::GREEN, 0);

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "Weapons.h"
 #include "core/Event.h"
 #include "core/EventCollision.h"
 #include "core/Vector.h"
@@ -22,9 +23,7 @@ class Enemy : public kx::Object {
   void destroy();
   bool isDestroyed() const { return destroyed; }
 
-  int getFireCountdown() const { return fire_countdown; }
   int getJitterSlowdown() const { return jitter_slowdown; }
-  int getJitterCountdown() const { return jitter_countdown; }
 
  private:
   void moveToStart();
@@ -40,14 +39,13 @@ class Enemy : public kx::Object {
 };
 
 /// A saucer's shot: a green '=' flying toward where the hero was. Costs 20 points.
-class EnemyBullet : public kx::Object {
+class EnemyBullet : public Shot {
  public:
   explicit EnemyBullet(kx::Vector start);
-  int eventHandler(const kx::Event *p_e) override;
   int draw() override;
 
  private:
-  void hit(const kx::EventCollision *p_collision);
+  void hit(const kx::EventCollision *p_collision) override;
 };
 
 /// A blast. `Explosion()` plays the "explosion" animation once where its creator puts
@@ -57,7 +55,6 @@ class Explosion : public kx::Object {
   Explosion();
   Explosion(const std::string &label, kx::Vector position);
   int eventHandler(const kx::Event *p_e) override;
-  int getTimeToLive() const { return time_to_live; }
 
  private:
   int time_to_live;

@@ -13,7 +13,6 @@ class GameOver : public kx::ViewObject {
   ~GameOver() override;
   int eventHandler(const kx::Event *p_e) override;
   int draw() override;
-  int getTimeToLive() const { return time_to_live; }
   /// How many game-over screens exist right now (built and not yet deleted).
   static int getLiveCount() { return live_count; }
 

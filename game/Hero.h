@@ -28,10 +28,6 @@ class Hero : public kx::Object {
   void takeHit();
 
   int getHealth() const { return health; }
-  int getFireCountdown() const { return fire_countdown; }
-  int getBombCountdown() const { return bomb_countdown; }
-  int getHitCountdown() const { return hit_countdown; }
-  Reticle *getReticle() const { return p_reticle; }
 
  private:
   void keyboard(const kx::EventKeyboard *p_keyboard_event);

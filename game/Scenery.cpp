@@ -15,49 +15,31 @@
 
 // --- Background layers -----------------------------------------------------
 
-BackgroundCloud::BackgroundCloud(kx::Vector start) {
-  static const char *const pictures[] = {"cloud1", "cloud2", "cloud3"};
-  setSprite(pictures[std::rand() % 3]);
-  setType("background");
+namespace {
+const char *const CLOUD_PICTURES[] = {"cloud1", "cloud2", "cloud3"};
+const char *const MOUNTAIN_PICTURES[] = {"mountain"};
+const char *const CITY_PICTURES[] = {"city"};
+}  // namespace
+
+const BackgroundLayer CLOUDS = {CLOUD_PICTURES, 3, "background", 0.15f, 0, 100, true};
+const BackgroundLayer MOUNTAINS = {MOUNTAIN_PICTURES, 1, "background", 0.12f, 0, 160, false};
+const BackgroundLayer CITY = {CITY_PICTURES, 1, "BackgroundCity", 0.21f, 1, 160, false};
+
+Background::Background(const BackgroundLayer &background_layer, kx::Vector position)
+    : layer(background_layer) {
+  const int picture = layer.picture_count > 1 ? std::rand() % layer.picture_count : 0;
+  setSprite(layer.pictures[picture]);
+  setType(layer.type);
   setSolidness(kx::SPECTRAL);
-  setVelocity(kx::Vector(-0.15f, 0));
-  setPosition(start);
-  setAltitude(0);
+  setVelocity(kx::Vector(-layer.speed, 0));
+  setPosition(position);
+  setAltitude(layer.altitude);
 }
 
-int BackgroundCloud::eventHandler(const kx::Event *p_e) {
+int Background::eventHandler(const kx::Event *p_e) {
   if (p_e->getType() != kx::OUT_EVENT) return 0;
-  setPosition(kx::Vector(getPosition().getX() + 100, static_cast<float>(std::rand() % 5 + 4)));
-  return 1;
-}
-
-BackgroundFar::BackgroundFar(kx::Vector start) {
-  setSprite("mountain");
-  setType("background");
-  setSolidness(kx::SPECTRAL);
-  setVelocity(kx::Vector(-0.12f, 0));
-  setPosition(start);
-  setAltitude(0);
-}
-
-int BackgroundFar::eventHandler(const kx::Event *p_e) {
-  if (p_e->getType() != kx::OUT_EVENT) return 0;
-  setPosition(kx::Vector(getPosition().getX() + 160, getPosition().getY()));
-  return 1;
-}
-
-BackgroundMid::BackgroundMid(kx::Vector start) {
-  setSprite("city");
-  setType("BackgroundCity");
-  setSolidness(kx::SPECTRAL);
-  setVelocity(kx::Vector(-0.21f, 0));
-  setPosition(start);
-  setAltitude(1);
-}
-
-int BackgroundMid::eventHandler(const kx::Event *p_e) {
-  if (p_e->getType() != kx::OUT_EVENT) return 0;
-  setPosition(kx::Vector(getPosition().getX() + 160, getPosition().getY()));
+  const float y = layer.new_height ? static_cast<float>(std::rand() % 5 + 4) : getPosition().getY();
+  setPosition(kx::Vector(getPosition().getX() + layer.wrap, y));
   return 1;
 }
 
@@ -124,11 +106,11 @@ Target::Target() : p_dialogue(nullptr), destroyed(false) {
   build(kx::Vector(worldWidth() + 5, worldHeight() - 3));
 }
 
-Target::Target(kx::Vector start) : p_dialogue(nullptr), destroyed(false) {
-  build(start);
+Target::Target(kx::Vector position) : p_dialogue(nullptr), destroyed(false) {
+  build(position);
 }
 
-void Target::build(kx::Vector start) {
+void Target::build(kx::Vector position) {
   // The bubble is an object of its own: it draws a first line now and is given a
   // second one below, which is the one shown.
   p_dialogue = new Dialogue;
@@ -137,10 +119,10 @@ void Target::build(kx::Vector start) {
   setType("Target");
   setSolidness(kx::SOFT);
   setVelocity(kx::Vector(-0.4f, 0));
-  setPosition(start);
+  setPosition(position);
   registerInterest(BOMB_EVENT);
   p_dialogue->setViewString(Dialogue::randomLine());
-  p_dialogue->setPosition(kx::Vector(start.getX(), start.getY() - 3));
+  p_dialogue->setPosition(kx::Vector(position.getX(), position.getY() - 3));
   p_dialogue->setVelocity(kx::Vector(-0.4f, 0));
 }
 

@@ -15,26 +15,34 @@ namespace kx {
 class Music;
 }
 
+/// What tells one scrolling background layer from another.
+struct BackgroundLayer {
+  const char *const *pictures;  // one of them, chosen with rand() when there are several
+  int picture_count;
+  const char *type;
+  float speed;  // columns per step, leftwards
+  int altitude;
+  float wrap;       // columns it jumps right when it leaves the world
+  bool new_height;  // comes back at a new height, rows 4 to 8
+};
+
 /// A cloud: one of three pictures, drifting slowly; comes back 100 columns further
 /// right at a new height when it leaves the world.
-class BackgroundCloud : public kx::Object {
- public:
-  explicit BackgroundCloud(kx::Vector position);
-  int eventHandler(const kx::Event *p_e) override;
-};
-
+extern const BackgroundLayer CLOUDS;
 /// The mountains, the slowest layer; two of them tile the width of the world.
-class BackgroundFar : public kx::Object {
- public:
-  explicit BackgroundFar(kx::Vector position);
-  int eventHandler(const kx::Event *p_e) override;
-};
-
+extern const BackgroundLayer MOUNTAINS;
 /// The city skyline, the fastest layer; made for each game.
-class BackgroundMid : public kx::Object {
+extern const BackgroundLayer CITY;
+
+/// A piece of scrolling scenery: spectral, it drifts left and wraps round when it
+/// leaves the world.
+class Background : public kx::Object {
  public:
-  explicit BackgroundMid(kx::Vector position);
+  Background(const BackgroundLayer &layer, kx::Vector position);
   int eventHandler(const kx::Event *p_e) override;
+
+ private:
+  const BackgroundLayer &layer;
 };
 
 /// The ground strip along the bottom: touching it ends the game. It restarts the
@@ -70,7 +78,6 @@ class Target : public kx::Object {
   ~Target() override;
   int eventHandler(const kx::Event *p_e) override;
 
-  bool isDestroyed() const { return destroyed; }
   Dialogue *getDialogue() const { return p_dialogue; }
 
  private:

@@ -5,17 +5,17 @@
 #include "core/EventOut.h"
 #include "world/WorldManager.h"
 
-// --- Bullet ----------------------------------------------------------------
+// --- Shot and Bullet --------------------------------------------------------
 
-Bullet::Bullet(kx::Vector start) {
-  setSprite("bullet");
-  setType("Bullet");
+Shot::Shot(const char *sprite, const std::string &type, kx::Vector start) {
+  if (sprite) setSprite(sprite);
+  setType(type);
   setSolidness(kx::SOFT);
   setSpeed(1);
   setPosition(start);
 }
 
-int Bullet::eventHandler(const kx::Event *p_e) {
+int Shot::eventHandler(const kx::Event *p_e) {
   if (p_e->getType() == kx::OUT_EVENT) {
     kx::WorldManager::getInstance().markForDelete(this);
     return 1;
@@ -26,6 +26,8 @@ int Bullet::eventHandler(const kx::Event *p_e) {
   }
   return 0;
 }
+
+Bullet::Bullet(kx::Vector start) : Shot("bullet", "Bullet", start) {}
 
 void Bullet::hit(const kx::EventCollision *p_collision) {
   auto *p_enemy = static_cast<Enemy *>(

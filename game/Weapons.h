@@ -23,15 +23,28 @@ class BombEvent : public kx::Event {
   kx::Vector position;
 };
 
-/// A shot of the hero. Destroys the first saucer it meets (which is replaced) and
-/// disappears when it leaves the world.
-class Bullet : public kx::Object {
+/// A shot: flies straight on at one cell per step and disappears when it leaves the
+/// world; what it does on a collision is up to the kind of shot.
+class Shot : public kx::Object {
  public:
-  explicit Bullet(kx::Vector start);
   int eventHandler(const kx::Event *p_e) override;
 
+ protected:
+  /// Takes the sprite with that label, when one is given, and the type.
+  Shot(const char *sprite, const std::string &type, kx::Vector start);
+
  private:
-  void hit(const kx::EventCollision *p_collision);
+  virtual void hit(const kx::EventCollision *p_collision) = 0;
+};
+
+/// A shot of the hero. Destroys the first saucer it meets (which is replaced) and
+/// disappears when it leaves the world.
+class Bullet : public Shot {
+ public:
+  explicit Bullet(kx::Vector start);
+
+ private:
+  void hit(const kx::EventCollision *p_collision) override;
 };
 
 /// A bomb: drifts back and falls ever faster. Blows up what it meets on the way down

@@ -3,6 +3,8 @@
 //   BM_PathFind/W          the engine's incremental search, stepped to its end
 //   BM_PathFindHeap/W      a plain A* with a binary heap, same neighbours, same collision test
 // The argument is W; the wall variants are BM_PathFindWall and BM_PathFindHeapWall.
+//   BM_PathFindShort/W     a search of ten diagonal steps from the middle of a world of
+//                          side W: its cost must not follow the world's area
 
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
@@ -157,6 +159,22 @@ void runHeapSearch(benchmark::State &state, bool with_wall) {
   state.counters["waypoints"] = waypoints;
 }
 
+void BM_PathFindShort(benchmark::State &state) {
+  const int w = static_cast<int>(state.range(0));
+  World world(w, false);
+  const kx::Cell start{w / 2 - 5, w / 2 - 5};
+  const kx::Cell goal{w / 2 + 5, w / 2 + 5};
+  std::size_t expansions = 0;
+  for (auto _ : state) {
+    kx::PathFind search(world.p_mover, start, goal);
+    int result = kx::PATH_SEARCHING;
+    while (result == kx::PATH_SEARCHING) result = search.cycleOnce();
+    expansions = search.getClosed().size();
+    benchmark::DoNotOptimize(result);
+  }
+  state.counters["expansions"] = static_cast<double>(expansions);
+}
+
 void BM_PathFind(benchmark::State &state) {
   runEngineSearch(state, false);
 }
@@ -175,4 +193,5 @@ void BM_PathFindHeapWall(benchmark::State &state) {
 BENCHMARK(BM_PathFind)->Arg(40)->Arg(80)->Arg(160)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PathFindHeap)->Arg(40)->Arg(80)->Arg(160)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PathFindWall)->Arg(40)->Arg(80)->Arg(160)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PathFindShort)->Arg(40)->Arg(1000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PathFindHeapWall)->Arg(40)->Arg(80)->Arg(160)->Unit(benchmark::kMicrosecond);

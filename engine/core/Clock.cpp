@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "core/Platform.h"
+#include "core/internal/Platform.h"
 
 namespace kx {
 

@@ -7,7 +7,8 @@
 #include <vector>
 
 #include "core/LogManager.h"
-#include "core/Platform.h"
+#include "core/internal/Platform.h"
+#include "core/utility.h"
 
 namespace kx {
 
@@ -103,18 +104,8 @@ void Config::loadConfig(std::string text) {
   if (get("window_vertical_pixels")) window_vertical_pixels = to_int();
   if (get("window_horizontal_chars")) window_horizontal_chars = to_int();
   if (get("window_vertical_chars")) window_vertical_chars = to_int();
-  if (get("window_background_color")) {
-    static const char *const names[] = {"black", "red",     "green", "yellow",
-                                        "blue",  "magenta", "cyan",  "white"};
-    bool found = false;
-    for (int c = 0; c < 8; c++) {
-      if (value == names[c]) {
-        window_background_color = static_cast<Color>(c);
-        found = true;
-      }
-    }
-    if (!found) log_manager.writeLog("loadConfig(): Unsupported window color '%s'", value.c_str());
-  }
+  if (get("window_background_color") && !colorFromName(value, window_background_color))
+    log_manager.writeLog("loadConfig(): Unsupported window color '%s'", value.c_str());
   if (get("window_style")) {
     if (value == "none") {
       window_style = 0;

@@ -11,6 +11,11 @@ namespace kx {
 /// Holds the start-up settings. Every setting has a default; `loadConfig` applies a
 /// comma-separated key:value text, by default the contents of "kx-config.txt"
 /// (or the file named by "KESTRIX_CONFIG").
+///
+/// Lifetime: the settings last from the game manager's start-up, which reads the file,
+/// to the end of its shut-down, which restores the defaults. Settings applied before the
+/// start-up are kept (the file is read on top of them); a second start-up in the same
+/// process begins again from the defaults.
 class Config {
  public:
   static Config &getInstance();
@@ -24,7 +29,7 @@ class Config {
   std::string readConfig() const;
   /// Writes every setting to the log, at level 1.
   void dump() const;
-  /// Restores every default (for tests that cycle the engine).
+  /// Restores every default; the game manager's shut-down ends with it.
   void reset();
 
   int getWindowHorizontalPixels() const { return window_horizontal_pixels; }

@@ -1,11 +1,14 @@
 #include "core/GameManager.h"
 
+#include <array>
+#include <cstddef>
 #include <cstdlib>
 
 #include "core/Clock.h"
 #include "core/Config.h"
 #include "core/LogManager.h"
-#include "core/Platform.h"
+#include "core/Manager.h"
+#include "core/internal/Platform.h"
 #include "graphics/DisplayManager.h"
 #include "graphics/ResourceManager.h"
 #include "input/InputManager.h"
@@ -18,6 +21,34 @@ namespace kx {
 namespace {
 const char *const BANNER = "****************************************************";
 const int PATH_DIRECTORY_SIZE = 256;
+
+// A manager the game manager starts after the log manager, and stops before it.
+struct EngineManager {
+  Manager &manager;
+  const char *start_error;    // logged when its start-up fails
+  const char *name;           // "<name> started." and "<name> stopped" go to the log
+  bool only_with_networking;  // started and stopped only when networking is on
+};
+
+const std::size_t ENGINE_MANAGER_COUNT = 6;
+
+// In start-up order; shut-down goes the other way.
+std::array<EngineManager, ENGINE_MANAGER_COUNT> engineManagers() {
+  return {{
+      {DisplayManager::getInstance(), "GameManager::startUp(): Error! Starting display manager.",
+       "Display manager", false},
+      {InputManager::getInstance(), "GameManager::startUp(): Error! Starting input manager.",
+       "Input manager", false},
+      {NetworkManager::getInstance(), "GameManager::startUp(): Error! Starting network manager.",
+       "Network manager", true},
+      {ResourceManager::getInstance(), "GameManager::startUp(): Error! Starting resource manager.",
+       "Resource manager", false},
+      {WorldManager::getInstance(), "GameManager::startUp(): Error starting world manager.",
+       "World manager", false},
+      {PathManager::getInstance(), "GameManager::startUp(): Error starting path manager.",
+       "Path manager", false},
+  }};
+}
 }  // namespace
 
 GameManager::GameManager() : game_over(false), frame_time(33), step_count(0) {
@@ -35,6 +66,7 @@ bool GameManager::isValid(std::string event_type) const {
 
 int GameManager::startUp() {
   if (isStarted()) return warnAlreadyStarted();
+  step_count = 0;  // the start-up lines carry step 0, as in a fresh process
   Config &config = Config::getInstance();
   config.loadConfig("");
 
@@ -60,46 +92,17 @@ int GameManager::startUp() {
   frame_time = config.getFrameTime();
   log_manager.writeLog(5, "GameManager::startUp(): frame time is %d milliseconds", frame_time);
 
-  DisplayManager &display_manager = DisplayManager::getInstance();
-  if (display_manager.startUp() != 0) {
-    log_manager.writeLog("GameManager::startUp(): Error! Starting display manager.");
-    return -1;
-  }
-  log_manager.writeLog(1, "Display manager started.");
-
-  if (InputManager::getInstance().startUp() != 0) {
-    log_manager.writeLog("GameManager::startUp(): Error! Starting input manager.");
-    return -1;
-  }
-  log_manager.writeLog(1, "Input manager started.");
-
-  if (config.getNetworking()) {
-    if (NetworkManager::getInstance().startUp() != 0) {
-      log_manager.writeLog("GameManager::startUp(): Error! Starting network manager.");
+  for (const EngineManager &entry : engineManagers()) {
+    if (entry.only_with_networking && !config.getNetworking()) continue;
+    if (entry.manager.startUp() != 0) {
+      log_manager.writeLog("%s", entry.start_error);
       return -1;
     }
-    log_manager.writeLog(1, "Network manager started.");
+    log_manager.writeLog(1, "%s started.", entry.name);
   }
 
-  if (ResourceManager::getInstance().startUp() != 0) {
-    log_manager.writeLog("GameManager::startUp(): Error! Starting resource manager.");
-    return -1;
-  }
-  log_manager.writeLog(1, "Resource manager started.");
-
+  DisplayManager &display_manager = DisplayManager::getInstance();
   WorldManager &world_manager = WorldManager::getInstance();
-  if (world_manager.startUp() != 0) {
-    log_manager.writeLog("GameManager::startUp(): Error starting world manager.");
-    return -1;
-  }
-  log_manager.writeLog(1, "World manager started.");
-
-  if (PathManager::getInstance().startUp() != 0) {
-    log_manager.writeLog("GameManager::startUp(): Error starting path manager.");
-    return -1;
-  }
-  log_manager.writeLog(1, "Path manager started.");
-
   const Box boundary(Vector(0, 0), static_cast<float>(display_manager.getCharColumns()),
                      static_cast<float>(display_manager.getCharRows()));
   world_manager.setBoundary(boundary);
@@ -130,43 +133,22 @@ void GameManager::shutDown() {
     log_manager.writeLog(
         1, "GameManager()::shutDown(): Warning! timeEndPeriod() cannot accept 1 msec.");
 
-  PathManager &path_manager = PathManager::getInstance();
-  if (path_manager.isStarted()) {
-    path_manager.shutDown();
-    log_manager.writeLog(1, "Path manager stopped");
-  }
-  WorldManager &world_manager = WorldManager::getInstance();
-  if (world_manager.isStarted()) {
-    world_manager.shutDown();
-    log_manager.writeLog(1, "World manager stopped");
-  }
-  ResourceManager &resource_manager = ResourceManager::getInstance();
-  if (resource_manager.isStarted()) {
-    resource_manager.shutDown();
-    log_manager.writeLog(1, "Resource manager stopped");
-  }
-  if (Config::getInstance().getNetworking()) {
-    NetworkManager &network_manager = NetworkManager::getInstance();
-    if (network_manager.isStarted()) {
-      network_manager.shutDown();
-      log_manager.writeLog(1, "Network manager stopped");
+  const bool networking = Config::getInstance().getNetworking();
+  const std::array<EngineManager, ENGINE_MANAGER_COUNT> managers = engineManagers();
+  for (auto entry = managers.rbegin(); entry != managers.rend(); ++entry) {
+    if (entry->only_with_networking && !networking) continue;
+    if (entry->manager.isStarted()) {
+      entry->manager.shutDown();
+      log_manager.writeLog(1, "%s stopped", entry->name);
     }
-  }
-  InputManager &input_manager = InputManager::getInstance();
-  if (input_manager.isStarted()) {
-    input_manager.shutDown();
-    log_manager.writeLog(1, "Input manager stopped");
-  }
-  DisplayManager &display_manager = DisplayManager::getInstance();
-  if (display_manager.isStarted()) {
-    display_manager.shutDown();
-    log_manager.writeLog(1, "Display manager stopped");
   }
 
   log_manager.writeLog("%s", BANNER);
   log_manager.writeLog("** Game engine stopped **");
   if (log_manager.isStarted()) log_manager.shutDown();
   Manager::shutDown();
+  // The next start-up reads the configuration afresh, from the defaults.
+  Config::getInstance().reset();
 }
 
 void GameManager::run() {

@@ -18,9 +18,11 @@ class GameManager : public Manager {
   void operator=(const GameManager &) = delete;
 
   /// Starts the engine. Returns 0, or -1 after the message of the manager that failed;
-  /// managers already started then stay started until `shutDown`.
+  /// managers already started then stay started until `shutDown`. Settings applied to
+  /// the configuration before the call are kept; the file is read on top of them.
   int startUp() override;
-  /// Stops every started manager, then the log.
+  /// Stops every started manager, then the log, and restores the configuration's
+  /// defaults: a second `startUp` in the same process starts like the first.
   void shutDown() override;
   /// Runs the game loop until game over; may be called more than once.
   void run();

@@ -5,7 +5,7 @@
 
 #include "core/Config.h"
 #include "core/GameManager.h"
-#include "core/Platform.h"
+#include "core/internal/Platform.h"
 
 namespace kx {
 
@@ -45,6 +45,10 @@ void LogManager::shutDown() {
     std::fclose(p_f);
     p_f = nullptr;
   }
+  do_flush = false;
+  log_level = 0;
+  log_time_string = true;
+  log_step_count = true;
 }
 
 void LogManager::setFlush(bool new_do_flush) {

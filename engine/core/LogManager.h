@@ -22,7 +22,9 @@ class LogManager : public Manager {
   /// Opens the log file ("KESTRIX_LOG", else the configured name), truncating it.
   /// Returns 0, or -1 after a message on standard error.
   int startUp() override;
-  /// Closes the log file; later lines go to standard error.
+  /// Closes the log file; later lines go to standard error. The flush flag, the level
+  /// and the line format return to their defaults, so a second `startUp` in the same
+  /// process logs like the first. Settings made before `startUp` are kept.
   void shutDown() override;
 
   /// Flush after every line when true.

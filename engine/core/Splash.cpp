@@ -83,6 +83,24 @@ Sprite *makeSprite(const char *label, Color color, int width, int height,
   return p_sprite;
 }
 
+// How a part of the splash meets an event that ends the splash.
+enum class SplashExit { NONE, LOOP_OVER, KEY };
+
+// Once the loop is over every part goes; a key ends the loop and the part goes with it.
+SplashExit leaveSplash(Object *p_part, const Event *p_e) {
+  GameManager &game_manager = GameManager::getInstance();
+  if (game_manager.getGameOver()) {
+    WorldManager::getInstance().markForDelete(p_part);
+    return SplashExit::LOOP_OVER;
+  }
+  if (p_e->getType() == KEYBOARD_EVENT) {
+    game_manager.setGameOver(true);
+    WorldManager::getInstance().markForDelete(p_part);
+    return SplashExit::KEY;
+  }
+  return SplashExit::NONE;
+}
+
 }  // namespace
 
 int splash() {
@@ -132,16 +150,7 @@ Splash::~Splash() {
 }
 
 int Splash::eventHandler(const Event *p_e) {
-  GameManager &game_manager = GameManager::getInstance();
-  if (game_manager.getGameOver()) {
-    WorldManager::getInstance().markForDelete(this);
-    return 0;
-  }
-  if (p_e->getType() == KEYBOARD_EVENT) {
-    game_manager.setGameOver(true);
-    WorldManager::getInstance().markForDelete(this);
-    return 0;
-  }
+  if (leaveSplash(this, p_e) != SplashExit::NONE) return 0;
   if (p_e->getType() != STEP_EVENT) return 0;
   countdown--;
   if (countdown == 0) {
@@ -183,16 +192,8 @@ SplashKestrix::~SplashKestrix() {
 }
 
 int SplashKestrix::eventHandler(const Event *p_e) {
-  GameManager &game_manager = GameManager::getInstance();
-  if (game_manager.getGameOver()) {
-    WorldManager::getInstance().markForDelete(this);
-    return 0;
-  }
-  if (p_e->getType() == KEYBOARD_EVENT) {
-    game_manager.setGameOver(true);
-    WorldManager::getInstance().markForDelete(this);
-    return 1;
-  }
+  const SplashExit ending = leaveSplash(this, p_e);
+  if (ending != SplashExit::NONE) return ending == SplashExit::KEY ? 1 : 0;
   if (p_e->getType() != STEP_EVENT) return 0;
   countdown--;
   if (countdown <= 0 && getPosition().getY() <= target.getY()) setVelocity(Vector(0, 0));
@@ -209,7 +210,7 @@ int SplashKestrix::eventHandler(const Event *p_e) {
     setPosition(Vector(getPosition().getX() - 1, getPosition().getY()));
   }
   if (countdown == EMBLEM_END) {
-    game_manager.setGameOver(true);
+    GameManager::getInstance().setGameOver(true);
     WorldManager::getInstance().markForDelete(this);
   }
   return 1;

@@ -21,7 +21,6 @@ class Splash : public Object {
   Splash();
   ~Splash() override;
   int eventHandler(const Event *p_e) override;
-  int getCountdown() const { return countdown; }
 
  private:
   int countdown;
@@ -35,8 +34,6 @@ class SplashKestrix : public Object {
   explicit SplashKestrix(Vector target);
   ~SplashKestrix() override;
   int eventHandler(const Event *p_e) override;
-  Vector getTarget() const { return target; }
-  int getCountdown() const { return countdown; }
 
  private:
   Vector target;

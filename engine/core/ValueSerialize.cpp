@@ -1,8 +1,8 @@
 // Byte records of Vector (x, y) and Box (corner, horizontal, vertical).
 
 #include "core/Box.h"
-#include "core/SerializeBytes.h"
 #include "core/Vector.h"
+#include "core/internal/SerializeBytes.h"
 #include "core/utility.h"
 
 namespace kx {

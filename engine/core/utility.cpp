@@ -43,6 +43,18 @@ std::string toString(float f) {
   return ss.str();
 }
 
+bool colorFromName(const std::string &name, Color &color) {
+  static const char *const names[] = {"black", "red",     "green", "yellow",
+                                      "blue",  "magenta", "cyan",  "white"};
+  for (int i = 0; i < 8; i++) {
+    if (name == names[i]) {
+      color = static_cast<Color>(i);
+      return true;
+    }
+  }
+  return false;
+}
+
 std::string toString(Color color) {
   switch (color) {
     case BLACK:

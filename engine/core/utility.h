@@ -33,6 +33,9 @@ std::string toString(int i);
 /// Six significant digits, no trailing zeros: 2.0 gives "2", 1/3 "0.333333".
 std::string toString(float f);
 std::string toString(Color color);
+/// The colour named in lower case ("black" ... "white"), as configuration and sprite
+/// files write it; false, with `color` unchanged, for any other name.
+bool colorFromName(const std::string &name, Color &color);
 /// "hard", "soft", "spectral" or "undefined".
 std::string toString(Solidness solidness);
 /// "top-left" ... "bot-right", or "unknown".

@@ -2,7 +2,7 @@
 // index and the slowdown count. The sprite itself is not written: a reader finds it
 // by name.
 
-#include "core/SerializeBytes.h"
+#include "core/internal/SerializeBytes.h"
 #include "core/utility.h"
 #include "graphics/Animation.h"
 

@@ -3,7 +3,7 @@
 #include <SFML/Audio/Music.hpp>
 
 #include "core/LogManager.h"
-#include "graphics/SoundFile.h"
+#include "graphics/internal/SoundFile.h"
 
 namespace kx {
 

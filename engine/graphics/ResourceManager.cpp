@@ -39,15 +39,8 @@ int readInt(const std::string &text) {
 }
 
 // The eight colour names of the sprite files; "default" (white) only where allowed.
-bool colorFromName(const std::string &name, bool allow_default, Color &color) {
-  static const char *const names[] = {"black", "red",     "green", "yellow",
-                                      "blue",  "magenta", "cyan",  "white"};
-  for (int i = 0; i < 8; i++) {
-    if (name == names[i]) {
-      color = static_cast<Color>(i);
-      return true;
-    }
-  }
+bool spriteColorFromName(const std::string &name, bool allow_default, Color &color) {
+  if (colorFromName(name, color)) return true;
   if (allow_default && name == "default") {
     color = WHITE;
     return true;
@@ -243,7 +236,7 @@ Sprite *SpriteReader::loadSimpleSprite() {
   }
   if (!readSimpleHeaderLine("color (a string)", line)) return nullptr;
   Color color = WHITE;
-  if (!colorFromName(line, false, color)) {
+  if (!spriteColorFromName(line, false, color)) {
     log.writeLog("RM::loadSimpleSprite(): Error line %d! Unrecognized color '%s'.", line_number,
                  line.c_str());
     log.writeLog("  Valid colors are: black, red, green, yellow,");
@@ -398,7 +391,7 @@ Sprite *SpriteReader::loadRobustSprite() {
   p_sprite->setTransparency(transparency);
 
   Color color = WHITE;
-  if (!colorFromName(color_name, true, color)) {
+  if (!spriteColorFromName(color_name, true, color)) {
     log.writeLog("RM::loadRobustSprite(): Error! Unrecognized color '%s'.", color_name.c_str());
     log.writeLog("  Valid colors are: black, red, green, yellow,");
     log.writeLog("                    blue, magenta, cyan and white.");
@@ -558,66 +551,83 @@ Sprite *ResourceManager::getSprite(std::string label) const {
   return nullptr;
 }
 
-int ResourceManager::loadSound(std::string filename, std::string label) {
+namespace {
+
+// The names one kind of resource (sound or music) gives its log lines.
+struct ResourceKind {
+  const char *load;        // "loadSound"
+  const char *load_error;  // the function name in the message about a file that fails
+  const char *get;         // "getSound"
+  const char *noun;        // "sound"
+  const char *title;       // "Sound"
+  const char *plural;      // "sounds"
+  bool label_required;
+};
+
+const ResourceKind SOUND_KIND = {"loadSound", "loadSound", "getSound", "sound",
+                                 "Sound",     "sounds",    false};
+const ResourceKind MUSIC_KIND = {"loadMusic", "loadmusic", "getMusic", "music",
+                                 "Music",     "musics",    true};
+
+// Loads a file into the next free slot of `slots` and labels it; `load` reads the file
+// into a slot and returns 0 on success.
+template <class T, class Load>
+int loadInto(const Manager &manager, const ResourceKind &kind, T *slots, int &count, int max,
+             const std::string &filename, const std::string &label, Load load) {
   const LogManager &log = LogManager::getInstance();
-  if (!isStarted()) {
-    log.writeLog("%s not started!", getType().c_str());
+  if (!manager.isStarted()) {
+    log.writeLog("%s not started!", manager.getType().c_str());
     return -1;
   }
-  if (sound_count == MAX_SOUNDS) {
-    log.writeLog("RM::loadSound(): Error! Unable to add more sounds (max is %d).", MAX_SOUNDS);
+  if (count == max) {
+    log.writeLog("RM::%s(): Error! Unable to add more %s (max is %d).", kind.load, kind.plural,
+                 max);
     return -1;
   }
-  if (sound[sound_count].loadSound(filename) != 0) {
-    log.writeLog("RM::loadSound(): Error! Cannot load sound from file '%s'.", filename.c_str());
+  if (kind.label_required && label.empty()) {
+    log.writeLog("RM::%s(): Error! Must provide label for %s.", kind.load, kind.noun);
     return -1;
   }
-  sound[sound_count].setLabel(label);
-  log.writeLog(1, "RM::loadSound(): Sound '%s' successfully loaded.", label.c_str());
-  sound_count++;
+  if (load(slots[count], filename) != 0) {
+    log.writeLog("RM::%s(): Error! Cannot load %s from file '%s'.", kind.load_error, kind.noun,
+                 filename.c_str());
+    return -1;
+  }
+  slots[count].setLabel(label);
+  log.writeLog(1, "RM::%s(): %s '%s' successfully loaded.", kind.load, kind.title, label.c_str());
+  count++;
   return 0;
+}
+
+// The first of the `count` slots labelled `label`, or none after a warning.
+template <class T>
+T *findByLabel(const ResourceKind &kind, T *slots, int count, const std::string &label) {
+  const LogManager &log = LogManager::getInstance();
+  log.writeLog(5, "RM::%s(): Looking for %s '%s'.", kind.get, kind.noun, label.c_str());
+  for (int i = 0; i < count; i++)
+    if (slots[i].getLabel() == label) return &slots[i];
+  log.writeLog("RM::%s(): Warning! %s '%s' not found.", kind.get, kind.title, label.c_str());
+  return nullptr;
+}
+
+}  // namespace
+
+int ResourceManager::loadSound(std::string filename, std::string label) {
+  return loadInto(*this, SOUND_KIND, sound, sound_count, MAX_SOUNDS, filename, label,
+                  [](Sound &slot, const std::string &file) { return slot.loadSound(file); });
 }
 
 Sound *ResourceManager::getSound(std::string label) {
-  LogManager::getInstance().writeLog(5, "RM::getSound(): Looking for sound '%s'.", label.c_str());
-  for (int i = 0; i < sound_count; i++)
-    if (sound[i].getLabel() == label) return &sound[i];
-  LogManager::getInstance().writeLog("RM::getSound(): Warning! Sound '%s' not found.",
-                                     label.c_str());
-  return nullptr;
+  return findByLabel(SOUND_KIND, sound, sound_count, label);
 }
 
 int ResourceManager::loadMusic(std::string filename, std::string label) {
-  const LogManager &log = LogManager::getInstance();
-  if (!isStarted()) {
-    log.writeLog("%s not started!", getType().c_str());
-    return -1;
-  }
-  if (music_count == MAX_MUSICS) {
-    log.writeLog("RM::loadMusic(): Error! Unable to add more musics (max is %d).", MAX_MUSICS);
-    return -1;
-  }
-  if (label.empty()) {
-    log.writeLog("RM::loadMusic(): Error! Must provide label for music.");
-    return -1;
-  }
-  if (music[music_count].loadMusic(filename) != 0) {
-    log.writeLog("RM::loadmusic(): Error! Cannot load music from file '%s'.", filename.c_str());
-    return -1;
-  }
-  music[music_count].setLabel(label);
-  log.writeLog(1, "RM::loadMusic(): Music '%s' successfully loaded.", label.c_str());
-  music_count++;
-  return 0;
+  return loadInto(*this, MUSIC_KIND, music, music_count, MAX_MUSICS, filename, label,
+                  [](Music &slot, const std::string &file) { return slot.loadMusic(file); });
 }
 
 Music *ResourceManager::getMusic(std::string label) {
-  LogManager::getInstance().writeLog(5, "RM::getMusic(): Looking for music '%s'.", label.c_str());
-  for (int i = 0; i < music_count; i++)
-    if (music[i].getLabel() == label) return &music[i];
-  LogManager::getInstance().writeLog("RM::getMusic(): Warning! Music '%s' not found.",
-                                     label.c_str());
-  return nullptr;
+  return findByLabel(MUSIC_KIND, music, music_count, label);
 }
 
 }  // namespace kx

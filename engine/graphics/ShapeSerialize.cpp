@@ -1,6 +1,6 @@
 // Byte record of Shape: type, size, colour, opacity (13 bytes; no red, green, blue).
 
-#include "core/SerializeBytes.h"
+#include "core/internal/SerializeBytes.h"
 #include "core/utility.h"
 #include "graphics/Shape.h"
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "core/LogManager.h"
-#include "graphics/SoundFile.h"
+#include "graphics/internal/SoundFile.h"
 
 namespace kx {
 
@@ -42,18 +42,17 @@ bool decodeFile(const std::string &filename, std::vector<sf::Int16> &samples,
 
 }  // namespace
 
-// The samples and, once they have been loaded, the player on them.
+// The samples and the player on them. Members are destroyed in reverse order, so the
+// player goes before the buffer it plays.
 struct Sound::Player {
   sf::SoundBuffer buffer;
-  std::unique_ptr<sf::Sound> sound;
+  sf::Sound sound;
+  bool loaded = false;
 };
 
 Sound::Sound() : label("[Undefined]") {}
 
-Sound::~Sound() {
-  // The player goes before the buffer it plays.
-  if (p_player) p_player->sound.reset();
-}
+Sound::~Sound() = default;
 
 int Sound::loadSound(std::string filename) {
   std::vector<sf::Int16> samples;
@@ -62,27 +61,25 @@ int Sound::loadSound(std::string filename) {
   if (!p_player) p_player = std::make_unique<Player>();
   if (!p_player->buffer.loadFromSamples(samples.data(), samples.size(), channels, sample_rate))
     return -1;
-  if (p_player->sound)
-    p_player->sound->setBuffer(p_player->buffer);
-  else
-    p_player->sound = std::make_unique<sf::Sound>(p_player->buffer);
+  p_player->sound.setBuffer(p_player->buffer);
+  p_player->loaded = true;
   return 0;
 }
 
 void Sound::play(bool loop) {
   LogManager::getInstance().writeLog(5, "Sound::play(): Playing sound.");
-  if (!p_player || !p_player->sound) return;
+  if (!p_player || !p_player->loaded) return;
   // Looping is set first, so a replay of a looping sound as a single shot never repeats.
-  p_player->sound->setLoop(loop);
-  p_player->sound->play();
+  p_player->sound.setLoop(loop);
+  p_player->sound.play();
 }
 
 void Sound::stop() {
-  if (p_player && p_player->sound) p_player->sound->stop();
+  if (p_player) p_player->sound.stop();
 }
 
 bool Sound::isPlaying() const {
-  return p_player && p_player->sound && p_player->sound->getStatus() == sf::SoundSource::Playing;
+  return p_player && p_player->sound.getStatus() == sf::SoundSource::Playing;
 }
 
 }  // namespace kx

@@ -2,7 +2,7 @@
 // APPEARANCE (view string, border, colour, location, draw-value).
 
 #include "core/LogManager.h"
-#include "core/SerializeBytes.h"
+#include "core/internal/SerializeBytes.h"
 #include "core/utility.h"
 #include "graphics/ViewObject.h"
 

@@ -4,7 +4,7 @@
 
 #include "core/GameManager.h"
 #include "core/LogManager.h"
-#include "network/Socket.h"
+#include "network/internal/Socket.h"
 
 namespace kx {
 

@@ -31,6 +31,7 @@ PathFind::PathFind(Object *p_init_object, Cell init_start, Cell init_goal, Objec
       goal(init_goal),
       width(0),
       height(0),
+      tile_columns(0),
       open_count(0),
       next_open_order(0),
       found(false) {
@@ -43,17 +44,33 @@ PathFind::PathFind(Object *p_init_object, Cell init_start, Cell init_goal, Objec
   width = static_cast<int>(w);
   height = static_cast<int>(h);
   if (!inGrid(start.x, start.y)) return;
-  graph.assign(static_cast<std::size_t>(height),
-               std::vector<Node>(static_cast<std::size_t>(width)));
+  tile_columns = (width + TILE_SIDE - 1) / TILE_SIDE;
+  const int tile_rows = (height + TILE_SIDE - 1) / TILE_SIDE;
+  const std::size_t tile_count =
+      static_cast<std::size_t>(tile_columns) * static_cast<std::size_t>(tile_rows);
+  // The table of tiles is the one cost that follows the world's area: past about
+  // 32,000 x 32,000 cells the search declines rather than take gigabytes.
+  if (tile_count > MAX_TILES) return;
+  tiles.resize(tile_count);
   node(start).g = 0;
 }
 
-PathFind::~PathFind() {
-  // Rows first, one per row of the world, then the lists.
-  for (std::vector<Node> &row : graph) std::vector<Node>().swap(row);
-  graph.clear();
-  open.clear();
-  closed.clear();
+PathFind::~PathFind() = default;
+
+PathFind::Node &PathFind::node(Cell c) {
+  const std::size_t t =
+      static_cast<std::size_t>(c.y / TILE_SIDE) * static_cast<std::size_t>(tile_columns) +
+      static_cast<std::size_t>(c.x / TILE_SIDE);
+  std::unique_ptr<Tile> &tile = tiles[t];
+  if (!tile) tile = std::make_unique<Tile>();
+  return tile->nodes[(c.y % TILE_SIDE) * TILE_SIDE + c.x % TILE_SIDE];
+}
+
+const PathFind::Node &PathFind::node(Cell c) const {
+  const std::size_t t =
+      static_cast<std::size_t>(c.y / TILE_SIDE) * static_cast<std::size_t>(tile_columns) +
+      static_cast<std::size_t>(c.x / TILE_SIDE);
+  return tiles[t]->nodes[(c.y % TILE_SIDE) * TILE_SIDE + c.x % TILE_SIDE];
 }
 
 bool PathFind::isBlocked(int x, int y) const {
@@ -84,7 +101,7 @@ Cell PathFind::popBest() {
 }
 
 int PathFind::cycleOnce() {
-  if (graph.empty()) {
+  if (tiles.empty()) {
     LogManager::getInstance().writeLog(
         "PathFind::cycleOnce(): node graph not allocated.  Cannot find path.");
     return PATH_NOT_FOUND;
@@ -145,7 +162,7 @@ int PathFind::cycleOnce() {
 
 Path PathFind::getPath() const {
   Path path;
-  if (!found || graph.empty()) return path;
+  if (!found || tiles.empty()) return path;
   std::vector<Vector> waypoints;
   Cell c = goal;
   // Every parent was expanded before its child, so the walk ends at start; the bound

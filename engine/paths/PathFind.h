@@ -2,6 +2,7 @@
 /// \file
 /// PathFind: one incremental A* search on the grid of world cells.
 
+#include <memory>
 #include <vector>
 
 #include "core/Vector.h"
@@ -30,7 +31,8 @@ class PathFind {
   /// A search for p_object from start to goal; with p_target set, the search ends as
   /// soon as p_object's box at the cell being expanded touches p_target's box at goal.
   /// Neither object is owned. When the world has no whole cell, or start lies outside
-  /// it, no graph is allocated and `cycleOnce` answers 0.
+  /// it, or the world is too large to index (over about 32,000 x 32,000 cells), no graph is
+  /// allocated and `cycleOnce` answers 0.
   PathFind(Object *p_object, Cell start, Cell goal, Object *p_target = nullptr);
   ~PathFind();
   PathFind(const PathFind &) = delete;
@@ -47,7 +49,7 @@ class PathFind {
   Cell getStart() const { return start; }
   Cell getGoal() const { return goal; }
   bool isFound() const { return found; }
-  bool hasGraph() const { return !graph.empty(); }
+  bool hasGraph() const { return !tiles.empty(); }
   /// The cells expanded so far, in order.
   const std::vector<Cell> &getClosed() const { return closed; }
   /// Number of cells found but not expanded yet.
@@ -76,10 +78,17 @@ class PathFind {
     }
   };
 
-  Node &node(Cell c) { return graph[static_cast<std::size_t>(c.y)][static_cast<std::size_t>(c.x)]; }
-  const Node &node(Cell c) const {
-    return graph[static_cast<std::size_t>(c.y)][static_cast<std::size_t>(c.x)];
-  }
+  // The graph is kept in square tiles, each allocated when the search first touches one
+  // of its cells: a search costs what it explores, however large the world.
+  static constexpr int TILE_SIDE = 16;
+  static constexpr std::size_t MAX_TILES = std::size_t{1} << 22;
+  struct Tile {
+    Node nodes[TILE_SIDE * TILE_SIDE];
+  };
+  /// The node of a cell inside the grid, allocating its tile on first use.
+  Node &node(Cell c);
+  /// The node of a cell inside the grid whose tile was already touched.
+  const Node &node(Cell c) const;
   bool inGrid(int x, int y) const { return x >= 0 && x < width && y >= 0 && y < height; }
   bool isBlocked(int x, int y) const;
   /// Takes the open cell with the smallest f, the most recently added among equals.
@@ -91,8 +100,9 @@ class PathFind {
   Cell goal;
   int width;
   int height;
-  std::vector<std::vector<Node>> graph;  // [y][x]
-  std::vector<OpenEntry> open;           // a binary heap ordered by LaterIsBetter
+  int tile_columns;
+  std::vector<std::unique_ptr<Tile>> tiles;  // row by row of tiles; empty: no graph
+  std::vector<OpenEntry> open;               // a binary heap ordered by LaterIsBetter
   int open_count;
   unsigned int next_open_order;
   std::vector<Cell> closed;

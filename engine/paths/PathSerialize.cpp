@@ -1,6 +1,6 @@
 // Byte record of Path: the number of waypoints (8 bytes), then each waypoint as a Vector.
 
-#include "core/SerializeBytes.h"
+#include "core/internal/SerializeBytes.h"
 #include "core/utility.h"
 #include "paths/Path.h"
 

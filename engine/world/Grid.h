@@ -19,12 +19,15 @@ class Grid {
  public:
   Grid();
 
+ private:
+  // Changing the cells is the scene graph's bookkeeping alone.
+  friend class SceneGraph;
+
   /// Allocates the cells for the world boundary of this moment. Returns 0, or -1 when
   /// the cells already exist or cannot be allocated.
   int startUp();
   /// Frees the cells and empties the out-of-bounds list.
   void shutDown();
-  bool isStarted() const { return allocated; }
 
   /// Adds the object to every cell its box touches at its position. Returns 0, or -1.
   int insertObject(Object *p_o);
@@ -35,6 +38,9 @@ class Grid {
   int updatePosition(Object *p_o, Vector where);
   /// Removes every reference to the object from every cell, without reading it.
   void drop(Object *p_o);
+
+ public:
+  bool isStarted() const { return allocated; }
   /// The objects in the cells the object would touch at `where` whose boxes intersect
   /// its box placed there, never the object itself, each once, in cell order.
   ObjectList getCollisions(const Object *p_o, Vector where) const;

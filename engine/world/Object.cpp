@@ -20,7 +20,8 @@ namespace kx {
 
 namespace {
 
-// Ids are never reused while the program runs.
+// Ids are never reused while the program runs: the counter is not reset by any
+// start-up or shut-down.
 int next_id = 1;
 
 // The manager that owns an event type: input events go to the input manager, the step

@@ -59,6 +59,11 @@ const unsigned int ALL_OBJECT_ATTRIBUTES = 0x3FFFF;
 /// visibility, altitude, solidness) tells the scene graph first, so the world's lists
 /// always agree with the object's fields; every setter records what changed in the
 /// modified mask.
+///
+/// Ids come from one counter for the whole process, starting at 1. It is the one piece
+/// of engine state that outlasts a shut-down: ids are never reused while the program
+/// runs, so a second start of the engine in the same process numbers its objects on
+/// from where the first left off.
 class Object {
  public:
   /// Takes the next id and enters the world: active, visible, HARD, altitude 2, at (1, 1)

@@ -1,11 +1,11 @@
 // The byte stream of an object's attributes: a 4-byte attribute mask, then each
 // selected attribute in a fixed order (not the order of the bits: DIRECTION comes
-// before SPEED and FOLLOW_PATH before PATH). See core/SerializeBytes.h for the widths.
+// before SPEED and FOLLOW_PATH before PATH). See core/internal/SerializeBytes.h for the widths.
 
 #include <cstdint>
 
 #include "core/LogManager.h"
-#include "core/SerializeBytes.h"
+#include "core/internal/SerializeBytes.h"
 #include "core/utility.h"
 #include "world/Object.h"
 

@@ -17,18 +17,11 @@ namespace kx {
 /// active visible objects per altitude (drawing order) and inactive objects.
 /// The object setters call the update operations before they change their own field,
 /// so the scene graph sees the old value on the object and the new one as argument.
-/// Every list handed out is a copy.
+/// Every list handed out is a copy. A game reads the indexes through the queries; the
+/// operations that change them are the world manager's and the object setters' alone.
 class SceneGraph {
  public:
   SceneGraph();
-
-  /// Empties the type map and starts the grid for the current boundary. Returns 0, or -1.
-  int startUp();
-  /// Empties the type map and frees the grid. The object lists are left alone.
-  void shutDown();
-
-  int insertObject(Object *p_o);
-  int removeObject(Object *p_o);
 
   ObjectList activeObjects() const { return objects; }
   ObjectList inactiveObjects() const { return inactive_objects; }
@@ -39,6 +32,25 @@ class SceneGraph {
   ObjectList visibleObjects(int altitude) const;
   /// The number of types in the type map (entries for unknown types included).
   int typeCount() const { return static_cast<int>(type_map.size()); }
+  /// True when the object is in the active or the inactive list.
+  bool contains(const Object *p_o) const;
+
+  /// The collision grid, for queries; only the scene graph changes it.
+  const Grid &getGrid() const { return grid; }
+
+ private:
+  // The bookkeeping below changes the indexes. Only the world manager and the object
+  // setters call it, in the order that keeps every list in step with the objects.
+  friend class WorldManager;
+  friend class Object;
+
+  /// Empties the type map and starts the grid for the current boundary. Returns 0, or -1.
+  int startUp();
+  /// Empties the type map and frees the grid. The object lists are left alone.
+  void shutDown();
+
+  int insertObject(Object *p_o);
+  int removeObject(Object *p_o);
 
   int updateActive(Object *p_o, bool new_active);
   int updateVisible(Object *p_o, bool new_visible);
@@ -47,14 +59,9 @@ class SceneGraph {
   int updatePosition(Object *p_o, Vector new_position);
   int updateType(Object *p_o, std::string new_type);
 
-  Grid &getGrid() { return grid; }
-  const Grid &getGrid() const { return grid; }
-
   /// The first active object, else the first inactive one, else none (for tearing the
   /// world down one object at a time).
   Object *firstObject() const;
-  /// True when the object is in the active or the inactive list.
-  bool contains(const Object *p_o) const;
   /// Files every active object again in the type map and the grid (after a restart,
   /// which empties both while the object lists stay).
   void refile();
@@ -64,7 +71,6 @@ class SceneGraph {
   /// Empties every list without touching the objects.
   void forgetAll();
 
- private:
   ObjectList objects;
   ObjectList solid_objects;
   ObjectList visible_objects[MAX_ALTITUDE + 1];

@@ -22,21 +22,22 @@ bool listHas(const ObjectList &list, const Object *p_o) {
   return false;
 }
 
-// Counts nested world walks (update, moveObject): while one runs, objects that leave the
-// world are remembered so the walk never touches them again.
-int walk_depth = 0;
-
+// Marks one world walk (update, moveObject) for its whole scope: while any walk runs,
+// objects that leave the world are remembered so the walk never touches them again.
 struct WalkGuard {
+  int &depth;
   ObjectList &removed;
-  explicit WalkGuard(ObjectList &r) : removed(r) { walk_depth++; }
+  WalkGuard(int &d, ObjectList &r) : depth(d), removed(r) { depth++; }
   ~WalkGuard() {
-    if (--walk_depth == 0) removed.clear();
+    if (--depth == 0) removed.clear();
   }
+  WalkGuard(const WalkGuard &) = delete;
+  WalkGuard &operator=(const WalkGuard &) = delete;
 };
 
 }  // namespace
 
-WorldManager::WorldManager() : p_view_following(nullptr) {
+WorldManager::WorldManager() : walk_depth(0), p_view_following(nullptr) {
   setType("WorldManager");
 }
 
@@ -48,6 +49,7 @@ WorldManager &WorldManager::getInstance() {
 int WorldManager::startUp() {
   if (isStarted()) return warnAlreadyStarted();
   deletions.clear();
+  walk_depth = 0;
   removed.clear();
   boundary = Box();
   view = Box();
@@ -155,7 +157,7 @@ ObjectList WorldManager::getCollisions(const Object *p_o, Vector where) const {
 }
 
 void WorldManager::update() {
-  WalkGuard guard(removed);
+  WalkGuard guard(walk_depth, removed);
   const ObjectList active = scene_graph.activeObjects();
   const int n = active.getCount();
   for (int i = 0; i < n; i++) {
@@ -181,7 +183,7 @@ void WorldManager::update() {
 
 int WorldManager::moveObject(Object *p_o, Vector where) {
   if (!p_o) return -1;
-  WalkGuard guard(removed);
+  WalkGuard guard(walk_depth, removed);
   if (p_o->isSolid()) {
     ObjectList collisions = getCollisions(p_o, where);
     if (!collisions.isEmpty() && p_o->getSolidness() == HARD && p_o->getAvoidCollisions()) {

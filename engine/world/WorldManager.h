@@ -82,6 +82,8 @@ class WorldManager : public Manager {
   /// Objects removed from the world while an update runs: the update skips them, so an
   /// object deleted by another's handler is never touched again.
   ObjectList removed;
+  /// How many world walks (update, moveObject) are running, nested in each other.
+  int walk_depth;
   Object *p_view_following;
   Box boundary;
   Box view;

@@ -10,7 +10,7 @@
 
 #include "core/Clock.h"
 #include "core/LogManager.h"
-#include "core/Platform.h"
+#include "core/internal/Platform.h"
 #include "support/engine_fixture.h"
 #include "world/Object.h"
 #include "world/WorldManager.h"

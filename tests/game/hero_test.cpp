@@ -76,11 +76,10 @@ TEST_F(HeroPlay, FiresAtMostEvery15StepsAndOnlyAhead) {
   click(ahead);
   EXPECT_EQ(count("Bullet"), 0) << "not within 15 steps of its creation";
   step(15);
-  EXPECT_EQ(hero()->getFireCountdown(), 0);
-  // A click behind the ship fires nothing and leaves the countdown as it was.
+  // A click behind the ship fires nothing and leaves the countdown as it was: the
+  // next click ahead fires at once.
   click(kx::Vector(where().getX() - 1, where().getY()));
   EXPECT_EQ(count("Bullet"), 0);
-  EXPECT_EQ(hero()->getFireCountdown(), 0);
   click(ahead);
   ASSERT_EQ(count("Bullet"), 1);
   const kx::Object *p_bullet = first<kx::Object>("Bullet");
@@ -90,8 +89,7 @@ TEST_F(HeroPlay, FiresAtMostEvery15StepsAndOnlyAhead) {
   EXPECT_NEAR(p_bullet->getVelocity().getX(), aim.getX(), 1e-5);
   EXPECT_NEAR(p_bullet->getVelocity().getY(), aim.getY(), 1e-5);
   EXPECT_FLOAT_EQ(p_bullet->getSpeed(), 1);
-  EXPECT_EQ(hero()->getFireCountdown(), 15);
-  // Two clicks less than 15 steps apart fire one bullet.
+  // Two clicks less than 15 steps apart fire one bullet; the 15th step allows the next.
   step(14);
   click(ahead);
   EXPECT_EQ(count("Bullet"), 1);
@@ -159,7 +157,7 @@ TEST_F(HeroPlay, TheBombPassesTheHeroAndFallsFasterAndFaster) {
 }
 
 TEST_F(HeroPlay, TheReticleFollowsTheMouse) {
-  Reticle *p_reticle = hero()->getReticle();
+  Reticle *p_reticle = first<Reticle>("Reticle");
   ASSERT_NE(p_reticle, nullptr);
   EXPECT_EQ(p_reticle->getSolidness(), kx::SPECTRAL);
   EXPECT_EQ(p_reticle->getAltitude(), 4);

@@ -6,6 +6,8 @@
 #include <string>
 
 #include "game_fixture.h"
+#include "graphics/ResourceManager.h"
+#include "graphics/Sprite.h"
 
 namespace skyraidtest {
 namespace {
@@ -168,7 +170,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(InPlay, ExplosionsBurnOut) {
   Explosion *p_blast = new Explosion;
   p_blast->setPosition(kx::Vector(30, 10));
-  const int frames = p_blast->getTimeToLive();
+  // It lives one step per frame of its animation.
+  const int frames = kx::ResourceManager::getInstance().getSprite("explosion")->getFrameCount();
   EXPECT_GE(frames, 4);
   EXPECT_EQ(stepsUntilGone(p_blast, 50), frames);
   // The debris form bursts a picture into particles and is gone in the same step.

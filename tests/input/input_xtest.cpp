@@ -236,8 +236,8 @@ TEST_F(InputWindow, CloseRequestEndsTheLoopAndDropsTheRestOfTheFrame) {
 }
 
 TEST_F(InputWindow, KeyRepeatIsOffWhileStarted) {
-  kx::LogManager::getInstance().setLogLevel(2);
   stopEngine();
+  kx::LogManager::getInstance().setLogLevel(2);  // a shut-down returns the level to 0
   ASSERT_EQ(startWindow(), 0);
   stopEngine();
   kx::LogManager::getInstance().setLogLevel(0);

@@ -285,6 +285,45 @@ TEST_F(PathFindTest, NoGraphMeansNoPath) {
             2);
 }
 
+TEST_F(PathFindTest, WorldSizeDecidesOnlyWhetherTheGraphCanBeIndexed) {
+  // The graph is allocated as the search goes, so a large world costs only what is
+  // explored; a world too large for the tile table has no graph, as a world of no cell.
+  struct Case {
+    const char *name;
+    float side;
+    bool has_graph;
+  };
+  const Case cases[] = {
+      {"one cell", 1, true},
+      {"a tile and one cell", 17, true},
+      {"large", 20000, true},
+      {"too large to index", 100000, false},
+  };
+  kx::Object *p_m = mover(0, 0);
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    kx::WorldManager::getInstance().setBoundary(kx::Box(Vector(0, 0), c.side, c.side));
+    const int far = static_cast<int>(c.side) - 1;
+    const Cell goal{far < 3 ? far : 3, far < 3 ? far : 3};
+    PathFind search(p_m, Cell{0, 0}, goal);
+    EXPECT_EQ(search.hasGraph(), c.has_graph);
+    if (!c.has_graph) {
+      EXPECT_EQ(search.cycleOnce(), kx::PATH_NOT_FOUND);
+      continue;
+    }
+    ASSERT_EQ(runSearch(search), kx::PATH_FOUND);
+    EXPECT_EQ(search.getPath().getWaypoints().size(), static_cast<std::size_t>(goal.x + 1));
+    EXPECT_EQ(search.getPath().getWaypoints().back(),
+              Vector(static_cast<float>(goal.x), static_cast<float>(goal.y)));
+  }
+  // A route that crosses from one tile into the next keeps its parents across the seam.
+  kx::WorldManager::getInstance().setBoundary(kx::Box(Vector(0, 0), 40, 40));
+  PathFind across(p_m, Cell{0, 0}, Cell{35, 20});
+  ASSERT_EQ(runSearch(across), kx::PATH_FOUND);
+  EXPECT_EQ(across.getPath().getWaypoints().size(), 36u);
+  delete p_m;
+}
+
 // Counts the path events it receives and lets the default handling follow the path.
 class Walker : public kx::Object {
  public:

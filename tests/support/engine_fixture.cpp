@@ -8,7 +8,6 @@
 #include <fstream>
 #include <sstream>
 
-#include "core/Config.h"
 #include "core/GameManager.h"
 #include "core/LogManager.h"
 #include "world/Object.h"
@@ -110,7 +109,6 @@ int EngineFixture::startEngine(const std::string &config) {
   temp.write("kx-config.txt", config);
   setenv("KESTRIX_LOG", logPath().c_str(), 1);
   unsetenv("KESTRIX_CONFIG");
-  kx::Config::getInstance().reset();
   started = true;
   return kx::GameManager::getInstance().startUp();
 }

@@ -22,7 +22,7 @@ namespace {
 class GridTest : public kxtest::EngineFixture {
  protected:
   void SetUp() override { ASSERT_EQ(startEngine(), 0); }
-  kx::Grid &grid() { return kx::WorldManager::getInstance().getSceneGraph().getGrid(); }
+  const kx::Grid &grid() { return kx::WorldManager::getInstance().getSceneGraph().getGrid(); }
 };
 
 std::string keysText(const std::vector<Key> &keys) {

@@ -207,14 +207,15 @@ TEST_F(SceneGraphTest, QueriesAndTheirWarnings) {
             1);
 
   // An object that is not where its fields say: the removal reports it with its address.
-  ASSERT_EQ(graph().removeObject(o), 0);
-  EXPECT_EQ(graph().removeObject(o), -1);
+  kx::WorldManager &world = kx::WorldManager::getInstance();
+  ASSERT_EQ(world.removeObject(o), 0);
+  EXPECT_EQ(world.removeObject(o), -1);
   char expected[160];
   std::snprintf(expected, sizeof(expected),
                 "SceneGraph::removeObject(): Error removing Object (id %d)! Pointer is %p.",
                 o->getId(), static_cast<void *>(o));
   EXPECT_EQ(kxtest::countMessages(messages(), expected), 1);
-  ASSERT_EQ(graph().insertObject(o), 0);
+  ASSERT_EQ(world.insertObject(o), 0);
 }
 
 TEST_F(SceneGraphTest, RenamingAnInactiveObjectIsReportedAndTakesEffectOnActivation) {

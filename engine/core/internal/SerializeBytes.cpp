@@ -1,4 +1,4 @@
-#include "core/SerializeBytes.h"
+#include "core/internal/SerializeBytes.h"
 
 #include <cstring>
 

@@ -1,4 +1,4 @@
-#include "graphics/SoundFile.h"
+#include "graphics/internal/SoundFile.h"
 
 #include <SFML/Audio/InputSoundFile.hpp>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "network/Socket.h"
+#include "network/internal/Socket.h"
 
 #include <arpa/inet.h>
 #include <fcntl.h>

@@ -1,4 +1,4 @@
-#include "core/Platform.h"
+#include "core/internal/Platform.h"
 
 #include <unistd.h>
 
