@@ -25,14 +25,14 @@ const BackgroundLayer CLOUDS = {CLOUD_PICTURES, 3, "background", 0.15f, 0, 100, 
 const BackgroundLayer MOUNTAINS = {MOUNTAIN_PICTURES, 1, "background", 0.12f, 0, 160, false};
 const BackgroundLayer CITY = {CITY_PICTURES, 1, "BackgroundCity", 0.21f, 1, 160, false};
 
-Background::Background(const BackgroundLayer &background_layer, kx::Vector position)
+Background::Background(const BackgroundLayer &background_layer, kx::Vector start)
     : layer(background_layer) {
   const int picture = layer.picture_count > 1 ? std::rand() % layer.picture_count : 0;
   setSprite(layer.pictures[picture]);
   setType(layer.type);
   setSolidness(kx::SPECTRAL);
   setVelocity(kx::Vector(-layer.speed, 0));
-  setPosition(position);
+  setPosition(start);
   setAltitude(layer.altitude);
 }
 
@@ -106,11 +106,11 @@ Target::Target() : p_dialogue(nullptr), destroyed(false) {
   build(kx::Vector(worldWidth() + 5, worldHeight() - 3));
 }
 
-Target::Target(kx::Vector position) : p_dialogue(nullptr), destroyed(false) {
-  build(position);
+Target::Target(kx::Vector start) : p_dialogue(nullptr), destroyed(false) {
+  build(start);
 }
 
-void Target::build(kx::Vector position) {
+void Target::build(kx::Vector start) {
   // The bubble is an object of its own: it draws a first line now and is given a
   // second one below, which is the one shown.
   p_dialogue = new Dialogue;
@@ -119,10 +119,10 @@ void Target::build(kx::Vector position) {
   setType("Target");
   setSolidness(kx::SOFT);
   setVelocity(kx::Vector(-0.4f, 0));
-  setPosition(position);
+  setPosition(start);
   registerInterest(BOMB_EVENT);
   p_dialogue->setViewString(Dialogue::randomLine());
-  p_dialogue->setPosition(kx::Vector(position.getX(), position.getY() - 3));
+  p_dialogue->setPosition(kx::Vector(start.getX(), start.getY() - 3));
   p_dialogue->setVelocity(kx::Vector(-0.4f, 0));
 }
 

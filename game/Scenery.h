@@ -38,7 +38,7 @@ extern const BackgroundLayer CITY;
 /// leaves the world.
 class Background : public kx::Object {
  public:
-  Background(const BackgroundLayer &layer, kx::Vector position);
+  Background(const BackgroundLayer &layer, kx::Vector start);
   int eventHandler(const kx::Event *p_e) override;
 
  private:
@@ -73,7 +73,7 @@ class Dialogue : public kx::ViewObject {
 class Target : public kx::Object {
  public:
   Target();
-  explicit Target(kx::Vector position);
+  explicit Target(kx::Vector start);
   /// Takes its speech bubble with it.
   ~Target() override;
   int eventHandler(const kx::Event *p_e) override;
@@ -81,7 +81,7 @@ class Target : public kx::Object {
   Dialogue *getDialogue() const { return p_dialogue; }
 
  private:
-  void build(kx::Vector position);
+  void build(kx::Vector start);
   void hit(const kx::EventCollision *p_collision);
   void replace();
 

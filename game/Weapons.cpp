@@ -7,9 +7,9 @@
 
 // --- Shot and Bullet --------------------------------------------------------
 
-Shot::Shot(const char *sprite, const std::string &type, kx::Vector start) {
+Shot::Shot(const char *sprite, const std::string &shot_type, kx::Vector start) {
   if (sprite) setSprite(sprite);
-  setType(type);
+  setType(shot_type);
   setSolidness(kx::SOFT);
   setSpeed(1);
   setPosition(start);

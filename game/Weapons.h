@@ -31,7 +31,7 @@ class Shot : public kx::Object {
 
  protected:
   /// Takes the sprite with that label, when one is given, and the type.
-  Shot(const char *sprite, const std::string &type, kx::Vector start);
+  Shot(const char *sprite, const std::string &shot_type, kx::Vector start);
 
  private:
   virtual void hit(const kx::EventCollision *p_collision) = 0;

@@ -94,6 +94,8 @@ check_format() {
 }
 
 run_tidy() {  # the engine's sources, with the normal build's compile commands
+  # Compiler warnings are gated by the g++ build; -w keeps clang's own, different set
+  # (its -Wconversion includes sign conversions) out of the tidy findings.
   echo "=== clang-tidy ==="
   local dir="$root/build"
   if [ ! -f "$dir/compile_commands.json" ]; then
@@ -101,7 +103,7 @@ run_tidy() {  # the engine's sources, with the normal build's compile commands
   fi
   local log="$dir/clang-tidy.log"
   if (cd "$root" && git ls-files 'engine/*.cpp' \
-        | xargs -P "$jobs" -n 4 clang-tidy -p "$dir" --quiet) >"$log" 2>&1 \
+        | xargs -P "$jobs" -n 4 clang-tidy -p "$dir" --quiet --extra-arg=-w) >"$log" 2>&1 \
      && ! grep -q 'error:' "$log"; then
     echo "clang-tidy: clean"
     passed=$((passed + 1))

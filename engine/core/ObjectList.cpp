@@ -6,8 +6,19 @@
 
 namespace kx {
 
+namespace {
+
+/// Bytes taken by n slots of the list's array of object pointers.
+std::size_t slotBytes(int n) {
+  // The slots are pointers, so sizeof of a pointer is meant here.
+  // NOLINTNEXTLINE(bugprone-sizeof-expression)
+  return sizeof(Object *) * static_cast<std::size_t>(n);
+}
+
+}  // namespace
+
 ObjectList::ObjectList() : count(0), capacity(0), p_item(nullptr) {
-  p_item = static_cast<Object **>(std::malloc(sizeof(Object *)));
+  p_item = static_cast<Object **>(std::malloc(slotBytes(1)));
   if (p_item) capacity = 1;
 }
 
@@ -30,16 +41,16 @@ ObjectList::~ObjectList() {
 
 void ObjectList::copyFrom(const ObjectList &other) {
   if (other.capacity <= 0) return;
-  p_item = static_cast<Object **>(std::malloc(sizeof(Object *) * other.capacity));
+  p_item = static_cast<Object **>(std::malloc(slotBytes(other.capacity)));
   if (!p_item) return;
-  if (other.count > 0) std::memcpy(p_item, other.p_item, sizeof(Object *) * other.count);
+  if (other.count > 0) std::memcpy(p_item, other.p_item, slotBytes(other.count));
   count = other.count;
   capacity = other.capacity;
 }
 
 bool ObjectList::grow() {
   int new_capacity = capacity > 0 ? capacity * 2 : 1;
-  void *p = std::realloc(p_item, sizeof(Object *) * new_capacity);
+  void *p = std::realloc(p_item, slotBytes(new_capacity));
   if (!p) return false;
   p_item = static_cast<Object **>(p);
   capacity = new_capacity;
@@ -56,7 +67,7 @@ int ObjectList::insert(Object *p_o) {
 int ObjectList::remove(Object *p_o) {
   for (int i = 0; i < count; i++) {
     if (p_item[i] == p_o) {
-      std::memmove(p_item + i, p_item + i + 1, sizeof(Object *) * (count - i - 1));
+      std::memmove(p_item + i, p_item + i + 1, slotBytes(count - i - 1));
       count--;
       return 0;
     }
