@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "support/EngineFixture.h"
+#include "support/engine_fixture.h"
 
 namespace {
 
@@ -75,7 +75,8 @@ class Flier : public kx::Object {
         for (int i = 0; i < 4; i++) {
           auto *p_spark = new kx::Particle(0.5f, 5 + std::rand() % 5, 255, kx::YELLOW);
           p_spark->setPosition(getPosition());
-          p_spark->setVelocity(Vector(std::rand() % 3 - 1.0f, std::rand() % 3 - 1.0f));
+          p_spark->setVelocity(Vector(static_cast<float>(std::rand() % 3) - 1.0f,
+                                      static_cast<float>(std::rand() % 3) - 1.0f));
         }
       }
       return 1;
