@@ -79,7 +79,18 @@ run_fuzzers() {
   done
 }
 
+# The API reference builds from the headers without a single Doxygen warning.
+run_docs() {
+  echo "=== API reference ==="
+  if cmake --build "$root/build" --target docs; then
+    passed=$((passed + 1))
+  else
+    echo "docs: Doxygen failed or warned (build/docs/warnings.log)"; status=1; failed=$((failed + 1))
+  fi
+}
+
 run_suite normal "$root/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo
+run_docs
 run_suite sanitizers "$root/build-asan" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKX_SANITIZE=ON
 run_fuzzers
 
