@@ -3,6 +3,9 @@
 //   kx-sprite show [--play] [--loops N] FILE
 //   kx-sprite convert --to simple|robust FILE [-o OUT]
 
+#include <stdlib.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -101,6 +104,28 @@ int convert(const std::string &to, const std::string &file, const std::string &o
     std::fprintf(stderr, "%s: the simple format has no transparency: '%c' cells will be drawn\n",
                  file.c_str(), data.transparency);
   const std::string text = to == "simple" ? kxkit::toSimpleText(data) : kxkit::toRobustText(data);
+  // The written text must load to the same sprite: a frame row that reads as the
+  // body's closing tag ("</BODY>") cannot be written in the robust format, for example.
+  char scratch[] = "/tmp/kx-sprite-convert-XXXXXX";
+  const int fd = mkstemp(scratch);
+  if (fd < 0) {
+    std::fprintf(stderr, "kx-sprite: cannot make a scratch file\n");
+    return 1;
+  }
+  close(fd);
+  { std::ofstream(scratch, std::ios::binary) << text; }
+  kxkit::SpriteData again;
+  const bool same = kxkit::loadSpriteFile(scratch, &again, nullptr) &&
+                    again.frame_text == data.frame_text && again.width == data.width &&
+                    again.height == data.height && again.color == data.color &&
+                    again.slowdown == data.slowdown &&
+                    (to == "simple" || again.transparency == data.transparency);
+  std::remove(scratch);
+  if (!same) {
+    std::fprintf(stderr, "%s: cannot be written in the %s format without a change\n", file.c_str(),
+                 to.c_str());
+    return 1;
+  }
   if (out_file.empty()) {
     std::fwrite(text.data(), 1, text.size(), stdout);
     return 0;

@@ -181,6 +181,16 @@ TEST(KxSprite, ConvertKeepsTheTransparencyBetweenRobustFiles) {
   EXPECT_NE(simple.out.find("the simple format has no transparency"), std::string::npos);
 }
 
+TEST(KxSprite, ConvertRefusesWhatTheTargetFormatWouldReadDifferently) {
+  kxtest::TempDirectory temp;
+  // A frame row that reads as the robust body's closing tag.
+  const std::string file = temp.write("tag.txt", "1\n7\n1\n0\nred\n</BODY>\n");
+  const ToolRun run =
+      runTool("convert --to robust " + quote(file) + " -o " + quote(temp.path() + "/out.txt"));
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.out.find("cannot be written in the robust format"), std::string::npos) << run.out;
+}
+
 TEST(KxSprite, ShowPrintsEachFrameBetweenRulers) {
   const ToolRun run = runTool("show " + quote(sprites_dir + "/ship-spr.txt"));
   EXPECT_EQ(run.status, 0);
