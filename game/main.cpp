@@ -1,5 +1,8 @@
 // Skyraid: the program entry.
 
+#include <cstdio>
+#include <string>
+
 #include "core/GameManager.h"
 #include "core/LogManager.h"
 #include "core/Splash.h"
@@ -9,13 +12,17 @@ int main() {
   kx::GameManager &game_manager = kx::GameManager::getInstance();
   if (game_manager.startUp() != 0) {
     kx::LogManager::getInstance().writeLog("Error starting game manager!");
-  } else {
-    kx::LogManager::getInstance().setFlush(true);
-    kx::splash();
-    loadResources();
-    populateWorld();
-    game_manager.run();
+    const std::string log_file = kx::LogManager::getInstance().getLogFileName();
+    game_manager.shutDown();
+    // The reason is in the log: say where, and fail.
+    std::fprintf(stderr, "Error starting game manager! See the log: %s\n", log_file.c_str());
+    return 1;
   }
+  kx::LogManager::getInstance().setFlush(true);
+  kx::splash();
+  loadResources();
+  populateWorld();
+  game_manager.run();
   game_manager.shutDown();
   return 0;
 }

@@ -57,6 +57,12 @@ void PathManager::cycle(int budget) {
       PathFind *p_search = searches[i];
       const int result = p_search->cycleOnce();
       if (result == PATH_NOT_FOUND || result == PATH_FOUND) {
+        // A finished search leaves the list before its object hears of it, so it is
+        // delivered once whether or not the handler passes the event on to
+        // Object::eventHandler. The object still owns it: its next search, its own
+        // handling or its deletion frees it. The next search moves into this place and
+        // waits for the next pass, as it does when the object's handling removes it.
+        removeSearch(p_search);
         EventPath event;
         event.setResult(result);
         event.setPath(p_search->getPath());

@@ -25,6 +25,9 @@ class PathManager : public Manager {
   void shutDown() override;
 
   /// Steps the searches for about `budget` milliseconds, at least min_cycle_time.
+  /// A search that finishes leaves the list and its result goes once, as an EventPath,
+  /// to its object's `eventHandler`; it is never stepped again, whether or not the
+  /// object passes the event on to Object::eventHandler.
   void cycle(int budget);
 
   /// Starts a search for p_o from its cell toward the cell of `where`, attaches it to
