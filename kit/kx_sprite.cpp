@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "SpriteText.h"
-#include "core/Platform.h"
+#include "core/internal/Platform.h"
 
 namespace {
 

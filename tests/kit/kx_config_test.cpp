@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "support/EngineFixture.h"
+#include "support/engine_fixture.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include "paths/EventPath.h"
 #include "paths/PathManager.h"
-#include "support/EngineFixture.h"
+#include "support/engine_fixture.h"
 #include "world/Object.h"
 #include "world/WorldManager.h"
 

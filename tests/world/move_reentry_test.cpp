@@ -7,7 +7,7 @@
 #include <string>
 
 #include "core/EventCollision.h"
-#include "support/EngineFixture.h"
+#include "support/engine_fixture.h"
 #include "world/Object.h"
 #include "world/WorldManager.h"
 #include "world_helpers.h"
