@@ -43,6 +43,9 @@ class Config {
   std::string getLogfile() const { return logfile; }
   int getRandomSeed() const { return random_seed; }
   bool getNetworking() const { return networking; }
+  /// The most bytes that may wait to be sent on one network connection; a connection
+  /// whose waiting bytes would pass it is closed ("network_max_pending", 1 MiB by default).
+  int getNetworkMaxPending() const { return network_max_pending; }
   int getGridWidth() const { return grid_width; }
   int getGridHeight() const { return grid_height; }
 
@@ -65,6 +68,7 @@ class Config {
   std::string logfile;
   int random_seed;
   bool networking;
+  int network_max_pending;
   int grid_width;
   int grid_height;
 };
