@@ -1,7 +1,11 @@
 #include "network/NetworkManager.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
+#include <cstddef>
 
+#include "core/Config.h"
 #include "core/GameManager.h"
 #include "core/LogManager.h"
 #include "network/Socket.h"
@@ -12,13 +16,13 @@ namespace {
 const int LISTEN_BACKLOG = 8;
 }  // namespace
 
-NetworkManager::NetworkManager() : sock(-1), max_connections(3) {
+NetworkManager::NetworkManager() : sock(-1), max_connections(3), accept_failing(false) {
   setType("NetworkManager");
 }
 
 NetworkManager::~NetworkManager() {
   // Quietly release what is still open at process exit: the log may be gone by now.
-  for (int s : sockets) net::closeSocket(s);
+  for (const Connection &c : connections) net::closeSocket(c.socket);
   if (sock != -1) net::closeSocket(sock);
 }
 
@@ -90,7 +94,7 @@ int NetworkManager::accept() {
     log_manager.writeLog("NetworkManager::accept(): Error! Not setup as server.");
     return -2;
   }
-  if (static_cast<int>(sockets.size()) >= max_connections) {
+  if (static_cast<int>(connections.size()) >= max_connections) {
     log_manager.writeLog(20,
                          "NetworkManager::accept(): Won't check for new connetions since at max.");
     log_manager.writeLog(20, "\tUse NM.setMaxConnections() to change max.");
@@ -100,16 +104,24 @@ int NetworkManager::accept() {
   if (new_socket == -1) {
     const int code = net::lastError();
     if (net::wouldBlock(code)) {
+      accept_failing = false;
       log_manager.writeLog(15, "NetworkManager::accept(): No new connection. Not blocking.");
       return -1;
     }
-    log_manager.writeLog("NetworkManager::accept(): Error! accept() returned:");
-    writeErrorLine(code);
+    // An error that lasts (no file descriptors left, say) is written once, when it
+    // starts, not in every frame until it ends.
+    if (!accept_failing) {
+      log_manager.writeLog("NetworkManager::accept(): Error! accept() returned:");
+      writeErrorLine(code);
+      accept_failing = true;
+    }
     return -2;
   }
+  accept_failing = false;
   log_manager.writeLog(1, "NetworkManager::accept(): New connection, socket %d.", new_socket);
-  sockets.push_back(new_socket);
-  outbox.emplace_back();
+  Connection connection;
+  connection.socket = new_socket;
+  connections.push_back(std::move(connection));
 
   EventNetworkAccept event(ACCEPT);
   event.setSocket(new_socket);
@@ -119,15 +131,21 @@ int NetworkManager::accept() {
 }
 
 int NetworkManager::indexOf(int socket) const {
-  for (std::size_t i = 0; i < sockets.size(); i++)
-    if (sockets[i] == socket) return static_cast<int>(i);
+  for (std::size_t i = 0; i < connections.size(); i++)
+    if (connections[i].socket == socket) return static_cast<int>(i);
   return -1;
+}
+
+std::vector<int> NetworkManager::getSockets() const {
+  std::vector<int> sockets;
+  for (const Connection &c : connections) sockets.push_back(c.socket);
+  return sockets;
 }
 
 int NetworkManager::close(int socket) {
   std::vector<int> to_close;
   if (socket == -1) {
-    to_close = sockets;
+    to_close = getSockets();
   } else {
     if (indexOf(socket) == -1) {
       LogManager::getInstance().writeLog("NetworkManager::close(): Error! Socket %d not connected.",
@@ -147,12 +165,10 @@ int NetworkManager::close(int socket) {
       // The descriptor is released by the system even when close reports an error
       // (EINTR, EIO), so the connection is forgotten all the same: keeping it would
       // mean later sends on a number the system may hand to another file.
-      sockets.erase(sockets.begin() + index);
-      outbox.erase(outbox.begin() + index);
+      connections.erase(connections.begin() + index);
       return -1;
     }
-    sockets.erase(sockets.begin() + index);
-    outbox.erase(outbox.begin() + index);
+    connections.erase(connections.begin() + index);
     EventNetworkClose event(CLOSE);
     event.setSocket(s);
     event.setBytes(0);
@@ -162,11 +178,45 @@ int NetworkManager::close(int socket) {
 }
 
 bool NetworkManager::isConnected(int socket) const {
-  if (socket == -1) return !sockets.empty();
+  if (socket == -1) return !connections.empty();
   if (indexOf(socket) != -1) return true;
   LogManager::getInstance().writeLog(
       "NetworkManager::isConnected(): Warning! Socket %d not connected.", socket);
   return false;
+}
+
+void NetworkManager::dropConnection(int socket) {
+  LogManager::getInstance().writeLog(1, "\tsocket is closed");
+  close(socket);
+}
+
+int NetworkManager::flushPending(int index) {
+  Connection &c = connections[static_cast<std::size_t>(index)];
+  while (c.pendingSize() > 0) {
+    const std::size_t chunk = std::min<std::size_t>(c.pendingSize(), INT_MAX);
+    const int sent =
+        net::sendBytes(c.socket, c.pending.data() + c.pending_start, static_cast<int>(chunk));
+    if (sent == -1) {
+      const int code = net::lastError();
+      if (net::wouldBlock(code)) return 0;
+      LogManager::getInstance().writeLog("NetworkManager::send(): Error! Return is -1.");
+      writeErrorLine(code);
+      dropConnection(c.socket);
+      return -1;
+    }
+    if (sent == 0) return 0;
+    c.pending_start += static_cast<std::size_t>(sent);
+  }
+  c.pending.clear();
+  c.pending_start = 0;
+  return 0;
+}
+
+int NetworkManager::getPendingBytes(int socket) const {
+  const int index = indexOf(socket);
+  if (index == -1) return 0;
+  const std::size_t n = connections[static_cast<std::size_t>(index)].pendingSize();
+  return static_cast<int>(std::min<std::size_t>(n, INT_MAX));
 }
 
 int NetworkManager::send(const void *data, int length, int socket) {
@@ -176,22 +226,57 @@ int NetworkManager::send(const void *data, int length, int socket) {
                          socket);
     return -1;
   }
+  if (length < 0 || (length > 0 && data == nullptr)) {
+    log_manager.writeLog("NetworkManager::send(): Error! Bad message of %d bytes.", length);
+    return -1;
+  }
   log_manager.writeLog(15, "NetworkManager::send(): Socket %d. Calling ::send()...", socket);
-  const int sent = net::sendBytes(socket, data, length);
-  if (sent == -1) {
-    const int code = net::lastError();
-    log_manager.writeLog("NetworkManager::send(): Error! Return is -1.");
-    writeErrorLine(code);
-    if (net::connectionGone(code)) {
-      log_manager.writeLog(1, "\tsocket is closed");
-      close(socket);
+  const int index = indexOf(socket);
+  // What waits from earlier sends goes first, so that blocks never interleave.
+  if (flushPending(index) != 0) return -1;
+  Connection &c = connections[static_cast<std::size_t>(index)];
+  int sent = 0;
+  if (c.pendingSize() == 0 && length > 0) {
+    sent = net::sendBytes(socket, data, length);
+    if (sent == -1) {
+      const int code = net::lastError();
+      if (!net::wouldBlock(code)) {
+        // The block may be partly on its way: the connection cannot go on.
+        log_manager.writeLog("NetworkManager::send(): Error! Return is -1.");
+        writeErrorLine(code);
+        dropConnection(socket);
+        return -1;
+      }
+      sent = 0;
     }
+  }
+  if (sent >= length) return 0;
+
+  // The rest waits for the connection, up to the configured maximum.
+  const std::size_t rest = static_cast<std::size_t>(length - sent);
+  const std::size_t limit =
+      static_cast<std::size_t>(std::max(0, Config::getInstance().getNetworkMaxPending()));
+  if (c.pendingSize() + rest > limit) {
+    log_manager.writeLog(
+        "NetworkManager::send(): Error! Socket %d would have more than %d bytes waiting; closing "
+        "it.",
+        socket, static_cast<int>(limit));
+    dropConnection(socket);
     return -1;
   }
-  if (sent < length) {
+  if (!c.partial_logged) {
+    // Written once per connection: a slow peer makes this happen in every frame.
     log_manager.writeLog("NetworkManager::send(): Warning! %d of %d bytes sent.", sent, length);
-    return -1;
+    log_manager.writeLog("\tthe rest waits and goes out first next time.");
+    c.partial_logged = true;
   }
+  if (c.pending_start > 0 && c.pending_start >= c.pending.size() / 2) {
+    c.pending.erase(c.pending.begin(),
+                    c.pending.begin() + static_cast<std::ptrdiff_t>(c.pending_start));
+    c.pending_start = 0;
+  }
+  const char *bytes = static_cast<const char *>(data);
+  c.pending.insert(c.pending.end(), bytes + sent, bytes + length);
   return 0;
 }
 
@@ -210,33 +295,33 @@ int NetworkManager::queueMessage(const void *data, int length, int socket, int d
   const char *bytes = static_cast<const char *>(data);
   if (length > 0) message.data.assign(bytes, bytes + length);
   message.due_step = due_step;
-  outbox[static_cast<std::size_t>(index)].push_back(std::move(message));
+  connections[static_cast<std::size_t>(index)].outbox.push_back(std::move(message));
   return 0;
 }
 
 int NetworkManager::getQueueLength(int socket) const {
   const int index = indexOf(socket);
-  return index == -1 ? 0 : static_cast<int>(outbox[static_cast<std::size_t>(index)].size());
+  return index == -1 ? 0
+                     : static_cast<int>(connections[static_cast<std::size_t>(index)].outbox.size());
 }
 
 int NetworkManager::sendDue() {
   const int step_count = GameManager::getInstance().getStepCount();
   int sum = 0;
   std::size_t i = 0;
-  while (i < sockets.size()) {
-    const int socket = sockets[i];
-    bool closed = false;
-    while (!outbox[i].empty()) {
-      if (outbox[i].front().due_step > step_count) break;
-      Message message = std::move(outbox[i].front());
-      outbox[i].pop_front();
+  while (i < connections.size()) {
+    const int socket = connections[i].socket;
+    // Bytes still waiting go out even when no message is due.
+    sum += flushPending(static_cast<int>(i));
+    bool closed = i >= connections.size() || connections[i].socket != socket;
+    while (!closed && !connections[i].outbox.empty()) {
+      if (connections[i].outbox.front().due_step > step_count) break;
+      Message message = std::move(connections[i].outbox.front());
+      connections[i].outbox.pop_front();
       sum += send(message.data.data(), static_cast<int>(message.data.size()), socket);
       // A send that finds the peer gone closes the connection and shifts the later ones
       // down: the one now at this index has not been handled yet.
-      if (i >= sockets.size() || sockets[i] != socket) {
-        closed = true;
-        break;
-      }
+      closed = i >= connections.size() || connections[i].socket != socket;
     }
     if (!closed) i++;
   }

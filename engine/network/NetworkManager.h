@@ -50,8 +50,15 @@ class NetworkManager : public Manager {
   int close(int socket);
   /// With -1, whether there is any connection; else whether socket is connected.
   bool isConnected(int socket) const;
-  /// Sends length bytes on socket in one call. Returns 0 when all went out, else -1.
+  /// Sends length bytes on socket, after the bytes still waiting from earlier sends. What
+  /// the system does not take at once waits for the connection and goes out first on the
+  /// next send or `sendDue`, so the peer receives every block whole and in order. Returns
+  /// 0 when the block went out or waits, -1 when it was refused: not connected, a send
+  /// error (the connection is closed) or more than the configured maximum of waiting
+  /// bytes (the connection is closed).
   int send(const void *data, int length, int socket);
+  /// Bytes of earlier sends that still wait to go out on socket (0 when not connected).
+  int getPendingBytes(int socket) const;
 
   /// Queues a copy of length bytes for socket, to be sent by `sendDue` from the game
   /// step `due_step` on, after the messages already queued for that socket.
@@ -64,7 +71,7 @@ class NetworkManager : public Manager {
   int sendDue();
 
   /// The connected sockets, in the order they were accepted.
-  std::vector<int> getSockets() const { return sockets; }
+  std::vector<int> getSockets() const;
 
  private:
   NetworkManager();
@@ -74,14 +81,30 @@ class NetworkManager : public Manager {
     int due_step;
   };
 
+  /// One accepted connection: its socket, its queue of messages, and the bytes that the
+  /// system did not take yet (they go out before anything else on this connection).
+  struct Connection {
+    int socket = -1;
+    std::deque<Message> outbox;
+    std::vector<char> pending;      ///< unsent bytes, from pending_start on
+    std::size_t pending_start = 0;  ///< bytes of pending already sent
+    bool partial_logged = false;    ///< the partial-send warning was written
+    std::size_t pendingSize() const { return pending.size() - pending_start; }
+  };
+
   /// Writes the "\t<code> - <text>" line for a failed socket call.
   void writeErrorLine(int code) const;
   int indexOf(int socket) const;
+  /// Sends what waits on the connection at index. Returns 0 when nothing waits any more
+  /// or the system takes no more for now, -1 after an error (the connection is closed).
+  int flushPending(int index);
+  /// Closes the connection at index after a failed send (logged by the caller).
+  void dropConnection(int socket);
 
   int sock;
   int max_connections;
-  std::vector<int> sockets;
-  std::vector<std::deque<Message>> outbox;
+  std::vector<Connection> connections;
+  bool accept_failing;  ///< an accept error was logged and no accept worked since
 };
 
 }  // namespace kx
