@@ -1,11 +1,15 @@
 #include "core/GameManager.h"
 
+#include <signal.h>
+
+#include <chrono>
 #include <cstdlib>
 
 #include "core/Clock.h"
 #include "core/Config.h"
 #include "core/LogManager.h"
 #include "core/Platform.h"
+#include "core/QuitRequest.h"
 #include "graphics/DisplayManager.h"
 #include "graphics/ResourceManager.h"
 #include "input/InputManager.h"
@@ -18,9 +22,63 @@ namespace kx {
 namespace {
 const char *const BANNER = "****************************************************";
 const int PATH_DIRECTORY_SIZE = 256;
+
+// The longest frame the loop accepts, in milliseconds: ten seconds (frame_time × 1000
+// microseconds must fit an int, and a longer frame is no game).
+const int MAX_FRAME_TIME = 10000;
+
+// At most one "Can't keep up!" line a second: the first overrun is reported at once with
+// its own line; the ones that follow within the second are counted, and the next line
+// says how many frames it stands for.
+class OverrunReport {
+ public:
+  void overrun(int frame_time, int split_ms) {
+    const auto now = std::chrono::steady_clock::now();
+    pending++;
+    if (reported && now - last < std::chrono::seconds(1)) return;
+    write(frame_time, split_ms);
+    last = now;
+    reported = true;
+  }
+  // Reports the overruns still counted when the loop ends.
+  void finish(int frame_time, int split_ms) {
+    if (pending > 0) write(frame_time, split_ms);
+  }
+
+ private:
+  void write(int frame_time, int split_ms) {
+    const LogManager &log_manager = LogManager::getInstance();
+    if (pending == 1)
+      log_manager.writeLog("GameManager::run(): Can't keep up! frame_time %d ms, split %d ms",
+                           frame_time, split_ms);
+    else
+      log_manager.writeLog(
+          "GameManager::run(): Can't keep up! frame_time %d ms, split %d ms (%d frames overran "
+          "since the last report)",
+          frame_time, split_ms, pending);
+    pending = 0;
+  }
+  std::chrono::steady_clock::time_point last;
+  bool reported = false;
+  int pending = 0;
+};
+
+const char *signalName(int signal_number) {
+  switch (signal_number) {
+    case SIGINT:
+      return "SIGINT";
+    case SIGTERM:
+      return "SIGTERM";
+    case SIGHUP:
+      return "SIGHUP";
+    default:
+      return "signal";
+  }
+}
+
 }  // namespace
 
-GameManager::GameManager() : game_over(false), frame_time(33), step_count(0) {
+GameManager::GameManager() : game_over(false), frame_time(33), reported_quit(-1), step_count(0) {
   setType("GameManager");
 }
 
@@ -35,6 +93,10 @@ bool GameManager::isValid(std::string event_type) const {
 
 int GameManager::startUp() {
   if (isStarted()) return warnAlreadyStarted();
+  // From here on SIGINT, SIGTERM and SIGHUP end the game through the normal shut-down.
+  clearQuitRequest();
+  reported_quit = -1;
+  catchQuitSignals();
   Config &config = Config::getInstance();
   config.loadConfig("");
 
@@ -58,6 +120,13 @@ int GameManager::startUp() {
   log_manager.writeLog(1, "Log Manager started.");
 
   frame_time = config.getFrameTime();
+  if (frame_time < 0 || frame_time > MAX_FRAME_TIME) {
+    const int bounded = frame_time < 0 ? 0 : MAX_FRAME_TIME;
+    log_manager.writeLog(
+        "GameManager::startUp(): Warning! Frame time %d ms out of range, using %d ms.", frame_time,
+        bounded);
+    frame_time = bounded;
+  }
   log_manager.writeLog(5, "GameManager::startUp(): frame time is %d milliseconds", frame_time);
 
   DisplayManager &display_manager = DisplayManager::getInstance();
@@ -167,6 +236,35 @@ void GameManager::shutDown() {
   log_manager.writeLog("** Game engine stopped **");
   if (log_manager.isStarted()) log_manager.shutDown();
   Manager::shutDown();
+  releaseQuitSignals();
+}
+
+void GameManager::quit(int status) {
+  requestQuit(status);
+  game_over = true;
+}
+
+bool GameManager::getQuit() const {
+  return pendingQuit() != -1;
+}
+
+int GameManager::getExitStatus() const {
+  const int status = pendingQuit();
+  return status == -1 ? EXIT_STATUS_NORMAL : status;
+}
+
+bool GameManager::noteQuit() {
+  const int status = pendingQuit();
+  if (status == -1) return false;
+  if (reported_quit != status) {
+    reported_quit = status;
+    if (status > EXIT_STATUS_SIGNAL_BASE)
+      LogManager::getInstance().writeLog("GameManager::run(): Caught %s (%d). Quitting.",
+                                         signalName(status - EXIT_STATUS_SIGNAL_BASE),
+                                         status - EXIT_STATUS_SIGNAL_BASE);
+  }
+  game_over = true;
+  return true;
 }
 
 void GameManager::run() {
@@ -183,6 +281,15 @@ void GameManager::run() {
   game_over = false;
   step_count = 0;
   int adjust = 0;  // microseconds of oversleep carried into the next frame
+  OverrunReport overruns;
+  int last_split_ms = 0;
+
+  // After a quit (a closed window, a signal) no further loop starts, e.g. the game's
+  // own loop after a splash that was closed.
+  if (noteQuit()) {
+    log_manager.writeLog(1, "GameManager::run(): end of game loop");
+    return;
+  }
 
   do {
     clock.delta();
@@ -217,13 +324,16 @@ void GameManager::run() {
       adjust = (after - before) - sleep_time;
       if (adjust < 0) adjust = 0;
     } else {
-      if (adjust == 0 && frame_time > 0 && step_count > 0)
-        log_manager.writeLog("GameManager::run(): Can't keep up! frame_time %d ms, split %d ms",
-                             frame_time, elapsed / 1000);
+      if (adjust == 0 && frame_time > 0 && step_count > 0) {
+        last_split_ms = elapsed / 1000;
+        overruns.overrun(frame_time, last_split_ms);
+      }
       adjust = 0;
     }
     step_count++;
+    noteQuit();
   } while (!game_over);
+  overruns.finish(frame_time, last_split_ms);
 
   log_manager.writeLog(1, "GameManager::run(): end of game loop");
 }
