@@ -95,6 +95,8 @@ void Config::reset() {
   random_seed = 0;
   networking = true;
   network_max_pending = 1024 * 1024;
+  network_max_message = 16 * 1024 * 1024;
+  network_connect_timeout = 5000;
   grid_width = 20;
   grid_height = 8;
 }
@@ -187,6 +189,8 @@ void Config::loadConfig(std::string text) {
   if (get("random_seed")) random_seed = to_int();
   if (get("networking")) networking = value == "true";
   if (get("network_max_pending")) network_max_pending = to_int();
+  if (get("network_max_message")) network_max_message = to_int();
+  if (get("network_connect_timeout")) network_connect_timeout = to_int();
   if (get("grid_width")) grid_width = to_int();
   if (get("grid_height")) grid_height = to_int();
 }

@@ -304,6 +304,8 @@ void GameManager::run() {
 
     if (networking) {
       if (network_manager.isServer()) network_manager.accept();
+      if (network_manager.isConnected(-1) || network_manager.isConnecting(-1))
+        network_manager.receive();
       if (network_manager.isConnected(-1)) network_manager.sendDue();
     }
 

@@ -4,6 +4,8 @@
 #include <cerrno>
 #include <climits>
 #include <cstddef>
+#include <cstdint>
+#include <utility>
 
 #include "core/Config.h"
 #include "core/GameManager.h"
@@ -14,15 +16,25 @@ namespace kx {
 
 namespace {
 const int LISTEN_BACKLOG = 8;
+// The most bytes one receiving step reads from one connection, so that a fast peer
+// cannot hold the frame.
+const std::size_t MAX_READ_PER_STEP = 1024 * 1024;
+const std::size_t READ_CHUNK = 64 * 1024;
+
+std::uint32_t maxMessage() {
+  return static_cast<std::uint32_t>(std::max(0, Config::getInstance().getNetworkMaxMessage()));
+}
 }  // namespace
 
-NetworkManager::NetworkManager() : sock(-1), max_connections(3), accept_failing(false) {
+NetworkManager::NetworkManager()
+    : sock(-1), max_connections(3), accept_failing(false), framed_default(false), next_serial(1) {
   setType("NetworkManager");
 }
 
 NetworkManager::~NetworkManager() {
   // Quietly release what is still open at process exit: the log may be gone by now.
   for (const Connection &c : connections) net::closeSocket(c.socket);
+  for (const Attempt &a : attempts) net::closeSocket(a.socket);
   if (sock != -1) net::closeSocket(sock);
 }
 
@@ -57,6 +69,9 @@ int NetworkManager::startUp() {
 
 void NetworkManager::shutDown() {
   close(-1);
+  // Attempts still on their way are dropped without events.
+  for (const Attempt &a : attempts) net::closeSocket(a.socket);
+  attempts.clear();
   // A listening socket left open would keep its port taken for the rest of the process.
   if (sock != -1) {
     net::closeSocket(sock);
@@ -119,9 +134,7 @@ int NetworkManager::accept() {
   }
   accept_failing = false;
   log_manager.writeLog(1, "NetworkManager::accept(): New connection, socket %d.", new_socket);
-  Connection connection;
-  connection.socket = new_socket;
-  connections.push_back(std::move(connection));
+  addConnection(new_socket);
 
   EventNetworkAccept event(ACCEPT);
   event.setSocket(new_socket);
@@ -147,6 +160,13 @@ int NetworkManager::close(int socket) {
   if (socket == -1) {
     to_close = getSockets();
   } else {
+    // An attempt still on its way is given up quietly: it never was a connection.
+    for (std::size_t i = 0; i < attempts.size(); i++) {
+      if (attempts[i].socket != socket) continue;
+      net::closeSocket(socket);
+      attempts.erase(attempts.begin() + static_cast<std::ptrdiff_t>(i));
+      return 0;
+    }
     if (indexOf(socket) == -1) {
       LogManager::getInstance().writeLog("NetworkManager::close(): Error! Socket %d not connected.",
                                          socket);
@@ -293,7 +313,20 @@ int NetworkManager::queueMessage(const void *data, int length, int socket, int d
   }
   Message message;
   const char *bytes = static_cast<const char *>(data);
-  if (length > 0) message.data.assign(bytes, bytes + length);
+  if (connections[static_cast<std::size_t>(index)].framed) {
+    const std::uint32_t bound = maxMessage();
+    if (static_cast<std::uint32_t>(length) > bound) {
+      log_manager.writeLog(
+          "NetworkManager::queueMessage(): Error! Message of %d bytes is longer than %u.", length,
+          bound);
+      return -1;
+    }
+    unsigned char header[FRAME_HEADER_SIZE];
+    writeFrameHeader(static_cast<std::uint32_t>(length), header);
+    message.data.reserve(FRAME_HEADER_SIZE + static_cast<std::size_t>(length));
+    message.data.assign(header, header + FRAME_HEADER_SIZE);
+  }
+  if (length > 0) message.data.insert(message.data.end(), bytes, bytes + length);
   message.due_step = due_step;
   connections[static_cast<std::size_t>(index)].outbox.push_back(std::move(message));
   return 0;
@@ -326,6 +359,182 @@ int NetworkManager::sendDue() {
     if (!closed) i++;
   }
   return sum;
+}
+
+void NetworkManager::addConnection(int socket) {
+  Connection connection;
+  connection.socket = socket;
+  connection.serial = next_serial++;
+  connection.framed = framed_default;
+  connection.reader = FrameReader(maxMessage());
+  connections.push_back(std::move(connection));
+}
+
+int NetworkManager::find(int socket, unsigned long serial) const {
+  const int index = indexOf(socket);
+  if (index == -1 || connections[static_cast<std::size_t>(index)].serial != serial) return -1;
+  return index;
+}
+
+int NetworkManager::connect(const std::string &host, int port, int timeout_ms) {
+  LogManager &log_manager = LogManager::getInstance();
+  if (timeout_ms < 0) timeout_ms = std::max(0, Config::getInstance().getNetworkConnectTimeout());
+  int error = 0;
+  const int s = net::startConnect(host, port, &error);
+  if (s == -1) {
+    const int code = net::lastError();
+    log_manager.writeLog(
+        "NetworkManager::connect(): Error! Cannot connect to %s port %d:", host.c_str(), port);
+    writeErrorLine(code);
+    return -1;
+  }
+  log_manager.writeLog(1, "NetworkManager::connect(): Connecting to %s port %d, socket %d.",
+                       host.c_str(), port, s);
+  Attempt attempt;
+  attempt.socket = s;
+  attempt.host = host;
+  attempt.port = port;
+  attempt.timeout_ms = timeout_ms;
+  attempt.deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+  attempt.error = error;
+  attempts.push_back(attempt);
+  return s;
+}
+
+bool NetworkManager::isConnecting(int socket) const {
+  if (socket == -1) return !attempts.empty();
+  for (const Attempt &a : attempts)
+    if (a.socket == socket) return true;
+  return false;
+}
+
+void NetworkManager::finishAttempts() {
+  LogManager &log_manager = LogManager::getInstance();
+  std::size_t i = 0;
+  while (i < attempts.size()) {
+    const Attempt attempt = attempts[i];
+    int code = attempt.error;
+    int state = code != 0 ? -1 : net::connectState(attempt.socket, &code);
+    if (state == 0 && std::chrono::steady_clock::now() < attempt.deadline) {
+      i++;
+      continue;
+    }
+    // Handlers below may start new attempts: this one leaves the list first.
+    attempts.erase(attempts.begin() + static_cast<std::ptrdiff_t>(i));
+    if (state == 1) {
+      log_manager.writeLog(1, "NetworkManager::connect(): Connected to %s port %d, socket %d.",
+                           attempt.host.c_str(), attempt.port, attempt.socket);
+      addConnection(attempt.socket);
+      EventNetworkConnect event(CONNECT);
+      event.setSocket(attempt.socket);
+      event.setBytes(0);
+      onEvent(&event);
+      continue;
+    }
+    if (state == 0) {
+      log_manager.writeLog(
+          "NetworkManager::connect(): Error! No connection to %s port %d within %d ms.",
+          attempt.host.c_str(), attempt.port, attempt.timeout_ms);
+    } else {
+      log_manager.writeLog("NetworkManager::connect(): Error! Cannot connect to %s port %d:",
+                           attempt.host.c_str(), attempt.port);
+      writeErrorLine(code);
+    }
+    net::closeSocket(attempt.socket);
+    EventNetworkClose event(CLOSE);
+    event.setSocket(attempt.socket);
+    event.setBytes(0);
+    onEvent(&event);
+  }
+}
+
+int NetworkManager::receive() {
+  finishAttempts();
+  // Handlers may close, accept or connect while events go out: walk a copy of the list
+  // and skip connections that are gone.
+  std::vector<std::pair<int, unsigned long>> walk;
+  for (const Connection &c : connections) walk.emplace_back(c.socket, c.serial);
+  int delivered = 0;
+  for (const auto &w : walk)
+    if (find(w.first, w.second) != -1) delivered += receiveOn(w.first, w.second);
+  return delivered;
+}
+
+int NetworkManager::receiveOn(int socket, unsigned long serial) {
+  LogManager &log_manager = LogManager::getInstance();
+  std::vector<char> got;
+  bool ended = false;
+  int error = 0;
+  while (got.size() < MAX_READ_PER_STEP) {
+    const std::size_t before = got.size();
+    const std::size_t chunk = std::min(READ_CHUNK, MAX_READ_PER_STEP - before);
+    got.resize(before + chunk);
+    const int n = net::receiveBytes(socket, got.data() + before, static_cast<int>(chunk));
+    got.resize(before + static_cast<std::size_t>(std::max(n, 0)));
+    if (n > 0) continue;
+    if (n == 0) {
+      ended = true;
+    } else {
+      const int code = net::lastError();
+      if (!net::wouldBlock(code)) error = code;
+    }
+    break;
+  }
+
+  int delivered = 0;
+  int index = find(socket, serial);
+  if (!connections[static_cast<std::size_t>(index)].framed) {
+    if (!got.empty()) {
+      EventNetwork event(DATA);
+      event.setSocket(socket);
+      event.setBytes(static_cast<int>(got.size()));
+      event.setMessage(got.data());
+      onEvent(&event);
+      delivered++;
+    }
+  } else {
+    std::size_t offset = 0;
+    while (offset < got.size()) {
+      FrameReader &reader = connections[static_cast<std::size_t>(index)].reader;
+      FrameReader::Status status = FrameReader::NEED_MORE;
+      offset += reader.consume(got.data() + offset, got.size() - offset, &status);
+      if (status == FrameReader::TOO_LONG) {
+        log_manager.writeLog(
+            "NetworkManager::receive(): Error! Socket %d announced a message of %u bytes, more "
+            "than %u; closing it.",
+            socket, reader.claimedLength(), reader.getMaxLength());
+        close(socket);
+        return delivered;
+      }
+      if (status != FrameReader::MESSAGE) break;
+      // The message is the step's own while handlers run: they may close the connection.
+      const std::vector<char> message = reader.takeMessage();
+      EventNetwork event(DATA);
+      event.setSocket(socket);
+      event.setBytes(static_cast<int>(message.size()));
+      event.setMessage(message.data());
+      onEvent(&event);
+      delivered++;
+      index = find(socket, serial);
+      if (index == -1) return delivered;
+    }
+  }
+
+  index = find(socket, serial);
+  if (index == -1) return delivered;
+  if (ended) {
+    const Connection &c = connections[static_cast<std::size_t>(index)];
+    if (c.framed && c.reader.midMessage())
+      log_manager.writeLog(
+          "NetworkManager::receive(): Error! Socket %d closed in the middle of a message.", socket);
+    log_manager.writeLog(1, "NetworkManager::receive(): Socket %d closed by the peer.", socket);
+    close(socket);
+  } else if (error != 0) {
+    log_manager.writeLog("NetworkManager::receive(): Error! recv() returned:");
+    writeErrorLine(error);
+    close(socket);
+  }
+  return delivered;
 }
 
 }  // namespace kx
