@@ -36,7 +36,9 @@ void catchQuitSignals() {
   struct sigaction action = {};
   action.sa_handler = onQuitSignal;
   sigemptyset(&action.sa_mask);
-  action.sa_flags = 0;  // a blocking call in progress returns early
+  // Calls in progress (writes to the log, say) go on; the loop sees the flag at the end
+  // of its frame, at most one frame time later.
+  action.sa_flags = SA_RESTART;
   for (int i = 0; i < SIGNAL_COUNT; i++) sigaction(QUIT_SIGNALS[i], &action, &previous[i]);
   caught = true;
 }

@@ -151,9 +151,10 @@ int ViewObject::draw() {
   const int n = static_cast<int>(s.size());
   const int h = n / 2;
 
-  // A text much wider than the view is cut to the columns that can show (with the
+  // A text much wider than the window is cut to the columns that can show (with the
   // display's margin for rotated cells); the characters keep their places.
-  const float view_width = WorldManager::getInstance().getView().getHorizontal();
+  // The window's columns, counted from the view's left edge, are what can show.
+  const float view_width = static_cast<float>(display.getCharColumns());
   const float left = getPosition().getX() - static_cast<float>(h);  // view column of s[0]
   int first = 0, last = n;
   if (static_cast<float>(n) > view_width + 2 * VIEW_MARGIN) {
