@@ -62,7 +62,8 @@ class NetworkManager : public Manager {
   /// Accepts a waiting connection. Returns its socket; -1 when nothing is waiting or the
   /// maximum is reached; -2 on an error or when not a server.
   int accept();
-  /// Closes one connection, or every one with -1. Returns 0, or -1.
+  /// Closes one connection, or every one with -1. Returns 0, or -1. A socket that
+  /// `connect` returned and that is still on its way is given up without an event.
   int close(int socket);
   /// With -1, whether there is any connection; else whether socket is connected.
   bool isConnected(int socket) const;

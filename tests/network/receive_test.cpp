@@ -58,9 +58,9 @@ class Listener : public kx::Object {
     }
     return 1;
   }
-  int count(const std::string &type, int socket) const {
+  int count(const std::string &event_type, int socket) const {
     int n = 0;
-    for (const Heard &h : heard) n += h.type == type && h.socket == socket;
+    for (const Heard &h : heard) n += h.type == event_type && h.socket == socket;
     return n;
   }
   std::vector<std::string> data(int socket) const {
@@ -422,12 +422,12 @@ TEST_F(ReceiveTest, AConnectionNotMadeInTimeTimesOutOnce) {
   }
   usleep(100000);
 
-  const auto started = std::chrono::steady_clock::now();
+  const auto began = std::chrono::steady_clock::now();
   const int s = nm.connect("127.0.0.1", port, 300);
   ASSERT_GE(s, 0);
   ASSERT_TRUE(pump([&] { return listener->count(kx::NETWORK_CLOSE_EVENT, s) > 0; }, 5000));
   const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(
-      std::chrono::steady_clock::now() - started);
+      std::chrono::steady_clock::now() - began);
   EXPECT_GE(waited.count(), 300);
   pump([] { return false; }, 20);
   EXPECT_EQ(listener->count(kx::NETWORK_CLOSE_EVENT, s), 1);
