@@ -20,9 +20,13 @@ int main() {
   }
   kx::LogManager::getInstance().setFlush(true);
   kx::splash();
-  loadResources();
-  populateWorld();
-  game_manager.run();
+  // A window closed or a quit signal during the splash ends the program there.
+  if (!game_manager.getQuit()) {
+    loadResources();
+    populateWorld();
+    game_manager.run();
+  }
   game_manager.shutDown();
-  return 0;
+  // 0, or what ended the game from outside (a signal, the lost window).
+  return game_manager.getExitStatus();
 }

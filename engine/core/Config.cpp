@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/LogManager.h"
+#include "core/internal/FileCheck.h"
 #include "core/internal/Platform.h"
 #include "core/utility.h"
 
@@ -37,6 +38,35 @@ std::vector<std::string> split(const std::string &s, char separator) {
   return pieces;
 }
 
+// Removes every white-space character.
+std::string packText(const std::string &text) {
+  std::string packed;
+  packed.reserve(text.size());
+  for (char c : text)
+    if (!std::isspace(static_cast<unsigned char>(c))) packed += c;
+  return packed;
+}
+
+// The key:value pairs of a text, in order, read as match() reads them (without its log).
+std::vector<std::pair<std::string, std::string>> parseEntries(const std::string &text) {
+  std::vector<std::pair<std::string, std::string>> pairs;
+  for (const std::string &item : split(packText(text), ',')) {
+    std::vector<std::string> pieces = split(item, ':');
+    if (pieces.empty()) break;
+    std::string val = pieces.size() > 1 ? pieces[1] : std::string();
+    pairs.emplace_back(std::move(pieces[0]), std::move(val));
+  }
+  return pairs;
+}
+
+// The value of the first pair with the key, or "".
+std::string lookUp(const std::vector<std::pair<std::string, std::string>> &pairs,
+                   const std::string &key) {
+  for (const auto &pair : pairs)
+    if (pair.first == key) return pair.second;
+  return "";
+}
+
 }  // namespace
 
 Config::Config() {
@@ -65,6 +95,9 @@ void Config::reset() {
   logfile = "kestrix.log";
   random_seed = 0;
   networking = true;
+  network_max_pending = 1024 * 1024;
+  network_max_message = 16 * 1024 * 1024;
+  network_connect_timeout = 5000;
   grid_width = 20;
   grid_height = 8;
 }
@@ -72,14 +105,25 @@ void Config::reset() {
 std::string Config::readConfig() const {
   const char *env = platform::environment("KESTRIX_CONFIG");
   const std::string name = env ? std::string(env) : std::string(DEFAULT_CONFIG_FILE);
-  std::ifstream file(name, std::ios::binary);
+  // Only a regular file is read: a FIFO would block, a device would never end.
+  std::ifstream file;
+  if (isRegularFile(name)) file.open(name, std::ios::binary);
   if (!file.is_open()) {
     LogManager::getInstance().writeLog(
         1, "Config::readConfig(): Cannot open Kestrix configuration file '%s'.", name.c_str());
     return "";
   }
   std::string text, line;
-  while (std::getline(file, line)) {
+  bool too_long = false;
+  int line_number = 0;
+  while (getBoundedLine(file, line, too_long)) {
+    line_number++;
+    if (too_long) {
+      LogManager::getInstance().writeLog(
+          "Config::readConfig(): Warning! Line %d is longer than %d characters; ignored.",
+          line_number, static_cast<int>(MAX_LINE_LENGTH));
+      continue;
+    }
     if (!line.empty() && line.back() == '\r') line.pop_back();
     if (line.empty() || line[0] == '#') continue;
     text += line;
@@ -90,10 +134,15 @@ std::string Config::readConfig() const {
 void Config::loadConfig(std::string text) {
   LogManager &log_manager = LogManager::getInstance();
   if (text.empty()) text = readConfig();
-  // Splits once, then looks every key up the way match() does.
+
+  // The text is split once; every key is then looked up the way match() does. A log
+  // verbose enough for match()'s own lines goes through match() for each key instead.
+  const bool verbose = log_manager.getLogLevel() >= 25;
+  const std::vector<std::pair<std::string, std::string>> entries =
+      verbose ? std::vector<std::pair<std::string, std::string>>() : parseEntries(text);
   std::string value;
   auto get = [&](const char *key) {
-    value = match(text, key);
+    value = verbose ? match(text, key) : lookUp(entries, key);
     return !value.empty();
   };
   auto to_int = [&]() { return static_cast<int>(std::strtol(value.c_str(), nullptr, 10)); };
@@ -130,6 +179,9 @@ void Config::loadConfig(std::string text) {
   if (get("logfile")) logfile = value;
   if (get("random_seed")) random_seed = to_int();
   if (get("networking")) networking = value == "true";
+  if (get("network_max_pending")) network_max_pending = to_int();
+  if (get("network_max_message")) network_max_message = to_int();
+  if (get("network_connect_timeout")) network_connect_timeout = to_int();
   if (get("grid_width")) grid_width = to_int();
   if (get("grid_height")) grid_height = to_int();
 }
@@ -165,11 +217,7 @@ std::string match(std::string text, std::string key) {
   if (verbose) lm.writeLog(25, "match(\"%s\", \"%s\")", text.c_str(), key.c_str());
   if (text.empty()) return "";
 
-  std::string packed;
-  packed.reserve(text.size());
-  for (char c : text)
-    if (!std::isspace(static_cast<unsigned char>(c))) packed += c;
-
+  const std::string packed = packText(text);
   // Items are at most the commas + 1; only what is really there is stored.
   std::vector<std::pair<std::string, std::string>> pairs;
   if (verbose) {

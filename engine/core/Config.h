@@ -48,6 +48,15 @@ class Config {
   std::string getLogfile() const { return logfile; }
   int getRandomSeed() const { return random_seed; }
   bool getNetworking() const { return networking; }
+  /// The most bytes that may wait to be sent on one network connection; a connection
+  /// whose waiting bytes would pass it is closed ("network_max_pending", 1 MiB by default).
+  int getNetworkMaxPending() const { return network_max_pending; }
+  /// The longest framed message a peer may send, in bytes; a longer one ends its
+  /// connection ("network_max_message", 16 MiB by default).
+  int getNetworkMaxMessage() const { return network_max_message; }
+  /// How long `NetworkManager::connect` waits for a peer by default, in milliseconds
+  /// ("network_connect_timeout", 5000 by default).
+  int getNetworkConnectTimeout() const { return network_connect_timeout; }
   int getGridWidth() const { return grid_width; }
   int getGridHeight() const { return grid_height; }
 
@@ -70,6 +79,9 @@ class Config {
   std::string logfile;
   int random_seed;
   bool networking;
+  int network_max_pending;
+  int network_max_message;
+  int network_connect_timeout;
   int grid_width;
   int grid_height;
 };

@@ -12,7 +12,9 @@
 
 #include "core/Config.h"
 #include "core/LogManager.h"
+#include "core/internal/FileCheck.h"
 #include "graphics/RenderWindowAccess.h"
+#include "graphics/internal/WindowSystemErrors.h"
 #include "world/WorldManager.h"
 
 #if defined(__linux__)
@@ -105,6 +107,23 @@ struct WindowSystem {
 };
 #endif
 
+// The largest window side the display asks for, in pixels: what graphics drivers
+// commonly render to (X itself stops at 32767).
+const int MAX_WINDOW_PIXELS = 8192;
+
+// A window the window system cannot make (a side below 0 or too large; 0 is the
+// desktop's size) ends the display's start-up with a message, before any window call.
+bool windowSizeIsPossible(int horizontal, int vertical) {
+  if (horizontal >= 0 && vertical >= 0 && horizontal <= MAX_WINDOW_PIXELS &&
+      vertical <= MAX_WINDOW_PIXELS)
+    return true;
+  LogManager::getInstance().writeLog(
+      "DisplayManager::startUp(): Error! Cannot make a window of %d x %d pixels (each side 0 for "
+      "the desktop's, or 1 to %d).",
+      horizontal, vertical, MAX_WINDOW_PIXELS);
+  return false;
+}
+
 }  // namespace
 
 DisplayManager::DisplayManager()
@@ -128,6 +147,13 @@ DisplayManager &DisplayManager::getInstance() {
 }
 
 void DisplayManager::release() {
+  if (windowSystemLost()) {
+    // Closing the window or freeing the font's textures would call the lost window
+    // system again: both are left to the end of the process.
+    window = nullptr;
+    drawing = nullptr;
+    return;
+  }
   if (window) {
     window->close();
     delete window;
@@ -152,6 +178,7 @@ int DisplayManager::startUp() {
   if (config.getHeadless()) {
     log_manager.writeLog(1, "DisplayManager::startUp(): no graphics in headless mode.");
   } else {
+    if (!windowSizeIsPossible(window_horizontal_pixels, window_vertical_pixels)) return -1;
     const WindowSystem window_system;
     if (!window_system.reachable()) {
       log_manager.writeLog("DisplayManager::startUp(): Unable to allocate window!");
@@ -162,6 +189,8 @@ int DisplayManager::startUp() {
                          static_cast<int>(desktop.width), static_cast<int>(desktop.height));
     if (window_horizontal_pixels == 0) window_horizontal_pixels = static_cast<int>(desktop.width);
     if (window_vertical_pixels == 0) window_vertical_pixels = static_cast<int>(desktop.height);
+    catchWindowSystemErrors();
+    clearWindowSystemErrors();
 
     // A failed start-up releases what it made at once, so no window lingers
     // until the end of the program.
@@ -171,7 +200,7 @@ int DisplayManager::startUp() {
                              static_cast<unsigned>(window_vertical_pixels), 32);
     window = new (std::nothrow)
         RenderWindow(mode, sf::String(config.getWindowTitle(), std::locale()), style);
-    if (!window || !window->isOpen()) {
+    if (!window || !window->isOpen() || windowSystemError()) {
       log_manager.writeLog("DisplayManager::startUp(): Unable to allocate window!");
       release();
       return -1;
@@ -180,7 +209,9 @@ int DisplayManager::startUp() {
     window->setVerticalSyncEnabled(true);
 
     drawing = new (std::nothrow) DisplayDrawing;
-    if (!drawing || !drawing->font.loadFromFile(config.getFontFile())) {
+    // Only a regular file is opened: a FIFO would block, a device would never end.
+    if (!drawing || !isRegularFile(config.getFontFile()) ||
+        !drawing->font.loadFromFile(config.getFontFile())) {
       log_manager.writeLog("DisplayManager::startUp(): Error! Unable to open font from file '%s'.",
                            config.getFontFile().c_str());
       release();
@@ -220,6 +251,7 @@ void DisplayManager::shutDown() {
 }
 
 RenderWindow *DisplayManager::getRenderWindow() const {
+  if (windowSystemLost()) return nullptr;
   if (window && drawing) drawing->flush(*window);
   return window;
 }

@@ -2,12 +2,16 @@
 /// \file
 /// ViewObject: a heads-up display element placed on the screen rather than in the world.
 
+#include <cstddef>
 #include <string>
 
 #include "core/Color.h"
 #include "world/Object.h"
 
 namespace kx {
+
+/// The longest view string a stream may set, in bytes.
+const std::size_t MAX_VIEW_STRING = 1024;
 
 /// The named screen places of a view object.
 enum ViewObjectLocation : int {

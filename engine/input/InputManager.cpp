@@ -248,7 +248,7 @@ void InputManager::getInput() {
       case sf::Event::Closed:
         LogManager::getInstance().writeLog(
             1, "InputManager::getInput(): Window closed. Setting game over.");
-        GameManager::getInstance().setGameOver(true);
+        GameManager::getInstance().quit();  // from any state: no later loop runs
         return;
       case sf::Event::KeyPressed:
       case sf::Event::KeyReleased: {

@@ -194,6 +194,10 @@ class Object {
   void setNoSoft(bool new_no_soft = true);
 
  private:
+  /// Whether a stream may register this object for the type: always for a type the
+  /// owning manager already lists, else only while that manager's table has room left
+  /// for received objects (MAX_STREAM_EVENTS), so streams never fill it.
+  bool streamMayRegister(const std::string &event_type) const;
   // Ordered to keep a plain object small.
   Box box;
   Vector position;
