@@ -9,7 +9,7 @@
 #include "core/LogManager.h"
 #include "graphics/DisplayManager.h"
 #include "input/InputManager.h"
-#include "input/InputTranslation.h"
+#include "input/internal/InputTranslation.h"
 #include "support/EngineFixture.h"
 
 using kxtest::countMessages;
