@@ -19,7 +19,7 @@
 #include "core/Config.h"
 #include "core/GameManager.h"
 #include "graphics/DisplayManager.h"
-#include "graphics/RenderWindowAccess.h"
+#include "graphics/internal/RenderWindowAccess.h"
 
 namespace {
 

@@ -42,6 +42,8 @@ class GameManager : public Manager {
   int getExitStatus() const;
   int getFrameTime() const { return frame_time; }
   int getStepCount() const { return step_count; }
+  /// The seed given to the random generator at start-up; -1 when it was left unseeded.
+  int getRandomSeed() const { return random_seed; }
   /// Only "kx-step".
   bool isValid(std::string event_type) const override;
 
@@ -54,6 +56,7 @@ class GameManager : public Manager {
   int frame_time;
   int reported_quit;  // status of the quit request the loop has logged, -1 before
   int step_count;
+  int random_seed = -1;
 };
 
 }  // namespace kx
