@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <chrono>
 #include <cstdio>
 #include <string>
 
@@ -65,7 +66,10 @@ TEST_F(LoopTest, OverrunWarningsDoNotFloodTheLog) {
   };
   new Slow;
   const int frames = 400;  // at least 1.6 s
+  const auto started = std::chrono::steady_clock::now();
   runFrames(frames);
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   stopEngine();
   const auto m = messages();
   int lines = 0, overruns = 0;
@@ -81,7 +85,10 @@ TEST_F(LoopTest, OverrunWarningsDoNotFloodTheLog) {
       overruns += 1;
   }
   EXPECT_GE(lines, 2);
-  EXPECT_LE(lines, 5) << "more than a line a second";
+  // The first overrun's own line, then at most one a second, then the closing count: a
+  // loaded machine makes the run longer, never the lines more frequent.
+  EXPECT_LE(lines, static_cast<int>(seconds) + 2) << "more than a line a second";
+  EXPECT_LT(lines, frames / 20);
   EXPECT_EQ(overruns, frames - 1) << "the first frame never warns; every other one overran";
   ASSERT_FALSE(m.empty());
 }
