@@ -27,8 +27,8 @@ void drawEveryCharacter(const kx::ViewObject &vo, const std::string &s) {
   const kx::Vector p = kx::viewToWorld(vo.getPosition());
   display.drawText(p, s, kx::JUSTIFY_CENTER, vo.getColor());
   if (!vo.getBorder()) return;
-  const int n = static_cast<int>(s.size());
-  const int h = n / 2;
+  const float n = static_cast<float>(s.size());
+  const float h = static_cast<float>(s.size() / 2);
   const std::string dashes(s.size(), '-');
   display.drawText(kx::Vector(p.getX(), p.getY() - 1), dashes, kx::JUSTIFY_CENTER, vo.getColor());
   display.drawText(kx::Vector(p.getX(), p.getY() + 1), dashes, kx::JUSTIFY_CENTER, vo.getColor());
