@@ -3,6 +3,7 @@
 /// Config: the engine's start-up settings, read once from a key:value file.
 
 #include <string>
+#include <utility>
 
 #include "core/Color.h"
 
@@ -26,6 +27,9 @@ class Config {
   void dump() const;
   /// Restores every default (for tests that cycle the engine).
   void reset();
+  /// Settings that win over the file's (from the command line): a key:value text applied
+  /// by every later `loadConfig`. Not cleared by `reset`.
+  void setOverrides(std::string text) { overrides = std::move(text); }
 
   int getWindowHorizontalPixels() const { return window_horizontal_pixels; }
   int getWindowVerticalPixels() const { return window_vertical_pixels; }
@@ -45,6 +49,18 @@ class Config {
   bool getNetworking() const { return networking; }
   int getGridWidth() const { return grid_width; }
   int getGridHeight() const { return grid_height; }
+  /// True when "display" is "terminal": the game shows in the terminal it runs in.
+  bool getTerminal() const { return terminal; }
+  /// Milliseconds without a byte after a key's first byte, and after a repeat, before a
+  /// terminal key counts as released ("terminal_key_delay", "terminal_key_repeat").
+  int getTerminalKeyDelay() const { return terminal_key_delay; }
+  int getTerminalKeyRepeat() const { return terminal_key_repeat; }
+  /// TCP port for viewers; 0 (the default) for none ("spectate_port").
+  int getSpectatePort() const { return spectate_port; }
+  std::string getSpectateAddress() const { return spectate_address; }
+  int getSpectateMaxViewers() const { return spectate_max_viewers; }
+  /// Bytes waiting for one viewer beyond which it is disconnected.
+  int getSpectateMaxPending() const { return spectate_max_pending; }
 
  private:
   Config();
@@ -67,6 +83,14 @@ class Config {
   bool networking;
   int grid_width;
   int grid_height;
+  bool terminal;
+  int terminal_key_delay;
+  int terminal_key_repeat;
+  int spectate_port;
+  std::string spectate_address;
+  int spectate_max_viewers;
+  int spectate_max_pending;
+  std::string overrides;
 };
 
 /// The value stored under `key` in a "key:value,key:value" text, or "" when there is none.

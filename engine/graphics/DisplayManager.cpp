@@ -1,11 +1,14 @@
 #include "graphics/DisplayManager.h"
 
+#include <cstdio>
 #include <cstdlib>
 
 #include "core/Config.h"
 #include "core/LogManager.h"
 #include "graphics/internal/DisplayBackend.h"
+#include "graphics/internal/TerminalBackend.h"
 #include "graphics/internal/WindowBackend.h"
+#include "network/internal/Spectators.h"
 #include "world/WorldManager.h"
 
 namespace kx {
@@ -67,6 +70,10 @@ int DisplayManager::startUp() {
   if (config.getHeadless()) {
     log_manager.writeLog(1, "DisplayManager::startUp(): no graphics in headless mode.");
     backend = std::make_unique<HeadlessBackend>();
+  } else if (config.getTerminal()) {
+    backend = openTerminalBackend(window_horizontal_chars, window_vertical_chars, cellWidth(),
+                                  cellHeight());
+    if (!backend) return -1;
   } else {
     // A failed start-up releases what it made at once, so no window lingers until the
     // end of the program.
@@ -74,6 +81,21 @@ int DisplayManager::startUp() {
     if (!backend) return -1;
   }
   screen.resize(window_horizontal_chars, window_vertical_chars);
+  if (config.getSpectatePort() > 0) {
+    std::string error;
+    spectators = Spectators::open(config.getSpectateAddress(), config.getSpectatePort(),
+                                  config.getSpectateMaxViewers(),
+                                  static_cast<std::size_t>(config.getSpectateMaxPending()), error);
+    if (!spectators) {
+      log_manager.writeLog(
+          "DisplayManager::startUp(): Error! Cannot listen for viewers on %s:%d: %s.",
+          config.getSpectateAddress().c_str(), config.getSpectatePort(), error.c_str());
+      std::fprintf(stderr, "Cannot listen for viewers on %s:%d: %s.\n",
+                   config.getSpectateAddress().c_str(), config.getSpectatePort(), error.c_str());
+      backend.reset();
+      return -1;
+    }
+  }
 
   Manager::startUp();
   log_manager.writeLog(5, "DisplayManager::startUp(): successfully started.");
@@ -81,6 +103,7 @@ int DisplayManager::startUp() {
 }
 
 void DisplayManager::shutDown() {
+  spectators.reset();
   backend.reset();
   screen.resize(0, 0);
   shake_duration = shake_offset_x = shake_offset_y = 0;
@@ -103,6 +126,7 @@ int DisplayManager::presentFrame() {
   }
   if (!backend) return -1;
   backend->present(screen);
+  if (spectators) spectators->frame(screen);
   screen.clear();
 
   // The shake advances in headless mode too, so that the random numbers it takes are the
