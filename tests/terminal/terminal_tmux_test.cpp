@@ -232,8 +232,9 @@ TEST(TerminalGame, KilledGameLeavesTheTerminalRestored) {
       pause(50);
     }
     ASSERT_TRUE(gone);
-    if (c.signal != SIGINT)
+    if (c.signal != SIGINT) {
       EXPECT_TRUE(pane.waitFor("EXIT=" + std::to_string(128 + c.signal), 3000));
+    }
     // ... and the shell has its terminal back.
     pane.expectRestored();
   }
