@@ -25,11 +25,12 @@ class Config {
   std::string readConfig() const;
   /// Writes every setting to the log, at level 1.
   void dump() const;
-  /// Restores every default (for tests that cycle the engine).
+  /// Restores every default and drops the override (for tests that cycle the engine).
   void reset();
-  /// Settings that win over the file's (from the command line): a key:value text applied
-  /// by every later `loadConfig`. Not cleared by `reset`.
-  void setOverrides(std::string text) { overrides = std::move(text); }
+  /// Settings, as a key:value text, that win over the configuration file's whenever the
+  /// file is read (a program's command-line options, a replay's recorded seed).
+  void setOverride(std::string text) { override_text = std::move(text); }
+  const std::string &getOverride() const { return override_text; }
 
   int getWindowHorizontalPixels() const { return window_horizontal_pixels; }
   int getWindowVerticalPixels() const { return window_vertical_pixels; }
@@ -90,7 +91,7 @@ class Config {
   std::string spectate_address;
   int spectate_max_viewers;
   int spectate_max_pending;
-  std::string overrides;
+  std::string override_text;
 };
 
 /// The value stored under `key` in a "key:value,key:value" text, or "" when there is none.
