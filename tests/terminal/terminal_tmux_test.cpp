@@ -2,8 +2,12 @@
 // mouse reports are sent as the SGR bytes a terminal would send, and the screen is read
 // back with capture-pane. After the game, the pane must hold a working shell again.
 
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -13,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/AnsiGrid.h"
 #include "support/EngineFixture.h"
 
 namespace {
@@ -84,10 +89,11 @@ class Pane {
     return result;
   }
   // Starts the game in the pane's shell; its exit status is printed as EXIT=n.
-  void startGame(const kxtest::TempDirectory &temp) {
+  void startGame(const kxtest::TempDirectory &temp, const std::string &flags = "") {
     const std::string config = temp.write("kx-config.txt", "random_seed:7,\n");
-    type(std::string("cd ") + KX_GAME_DIR + " && KESTRIX_CONFIG=" + config + " KESTRIX_LOG=" +
-         temp.path() + "/game.log ALSOFT_DRIVERS=null ./skyraid --terminal; echo EXIT=$?");
+    type(std::string("cd ") + KX_GAME_DIR + " && KESTRIX_CONFIG=" + config +
+         " KESTRIX_LOG=" + temp.path() + "/game.log ALSOFT_DRIVERS=null ./skyraid --terminal " +
+         flags + "; echo EXIT=$?");
     key("Enter");
   }
   // The game's process (the shell's child).
@@ -238,6 +244,48 @@ TEST(TerminalGame, KilledGameLeavesTheTerminalRestored) {
     // ... and the shell has its terminal back.
     pane.expectRestored();
   }
+}
+
+// The player in the terminal and a viewer over TCP see the same picture: the viewer's
+// grid equals the pane at some moment (the two are read a frame or so apart, so a few
+// tries are allowed while the scenery moves).
+TEST(TerminalGame, ViewerOverTcpSeesWhatThePlayersTerminalShows) {
+  kxtest::TempDirectory temp;
+  Pane pane(80, 24);
+  const int port = 20000 + getpid() % 20000;
+  pane.startGame(temp, "--spectate " + std::to_string(port));
+  ASSERT_TRUE(pane.waitFor("the skies above the city are yours")) << pane.screen();
+  const int fd = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_port = htons(static_cast<unsigned short>(port));
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(connect(fd, reinterpret_cast<sockaddr *>(&a), sizeof a), 0);
+  kxtest::AnsiGrid grid(80, 24);
+  bool same = false;
+  std::string viewer, player;
+  for (int attempt = 0; attempt < 100 && !same; attempt++) {
+    pollfd p{fd, POLLIN, 0};
+    while (poll(&p, 1, 0) > 0) {
+      char buffer[65536];
+      const ssize_t n = recv(fd, buffer, sizeof buffer, 0);
+      if (n <= 0) break;
+      grid.feed(std::string(buffer, static_cast<size_t>(n)));
+    }
+    player = pane.screen();
+    viewer.clear();
+    for (int r = 0; r < 24; r++) {
+      std::string row = grid.row(r);
+      while (!row.empty() && row.back() == ' ') row.pop_back();
+      viewer += row + "\n";
+    }
+    same = viewer == player;
+    pause(5);
+  }
+  EXPECT_TRUE(same) << "viewer:\n" << viewer << "player:\n" << player;
+  close(fd);
+  pane.type("q");
+  EXPECT_TRUE(pane.waitFor("EXIT=0", 5000));
 }
 
 }  // namespace
