@@ -142,12 +142,11 @@ long long nowMs() {
 
 class TerminalBackend : public DisplayBackend {
  public:
-  TerminalBackend(int columns, int rows, float cell_width, float cell_height, int key_delay,
-                  int key_repeat)
+  TerminalBackend(int columns, int rows, float width, float height, int key_delay, int key_repeat)
       : game_columns(columns),
         game_rows(rows),
-        cell_width(cell_width),
-        cell_height(cell_height),
+        cell_width(width),
+        cell_height(height),
         tracker(key_delay, key_repeat) {}
   ~TerminalBackend() override {
     restoreTerminal();

@@ -4,11 +4,11 @@
 
 namespace kxtest {
 
-AnsiGrid::AnsiGrid(int columns, int rows)
-    : columns(columns),
-      rows(rows),
-      chars(static_cast<size_t>(columns * rows), ' '),
-      colors(static_cast<size_t>(columns * rows), ' ') {}
+AnsiGrid::AnsiGrid(int width, int height)
+    : columns(width),
+      rows(height),
+      chars(static_cast<size_t>(width * height), ' '),
+      colors(static_cast<size_t>(width * height), ' ') {}
 
 void AnsiGrid::sequence(const std::string &params, char final) {
   if (!params.empty() && (params[0] == '?' || params[0] == '>' || params[0] == '<')) return;

@@ -11,7 +11,7 @@ namespace kxtest {
 
 class AnsiGrid {
  public:
-  AnsiGrid(int columns, int rows);
+  AnsiGrid(int width, int height);
   /// Reads more of the stream; sequences may be split across calls.
   void feed(const std::string &bytes);
   /// The grid as Screen::toText writes it: characters, an empty line, colour letters

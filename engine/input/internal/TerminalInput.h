@@ -71,7 +71,8 @@ class KeyTracker {
     const char *name;
     bool pressed;  ///< true: press, false: release
   };
-  KeyTracker(int first_ms = 500, int repeat_ms = 100) : first_ms(first_ms), repeat_ms(repeat_ms) {}
+  KeyTracker(int delay_ms = 500, int repeat_after_ms = 100)
+      : first_ms(delay_ms), repeat_ms(repeat_after_ms) {}
   /// A key token at time `now_ms`; appends a press when the key was up.
   void token(const TerminalToken &token, long long now_ms, std::vector<Change> &out);
   /// Releases the keys whose bytes stopped coming, as of `now_ms`.

@@ -32,8 +32,8 @@ class Spectators {
   int viewerCount() const { return static_cast<int>(viewers.size()); }
 
  private:
-  Spectators(int listen_fd, int max_viewers, std::size_t max_pending)
-      : listen_fd(listen_fd), max_viewers(max_viewers), max_pending(max_pending) {}
+  Spectators(int fd, int viewers_max, std::size_t pending_max)
+      : listen_fd(fd), max_viewers(viewers_max), max_pending(pending_max) {}
   struct Viewer {
     int fd;
     std::string pending;
