@@ -10,10 +10,12 @@
 #include "core/Replay.h"
 #include "core/Splash.h"
 #include "game.h"
+#include "graphics/Terminal.h"
 
 namespace {
 
-// --record FILE, --replay FILE, --headless, --fast, --snapshot STEP:FILE (repeatable).
+// --record FILE, --replay FILE, --headless, --fast, --snapshot STEP:FILE (repeatable),
+// --terminal (display:terminal), --spectate PORT (spectate_port:PORT).
 // Returns false after a message on the standard error stream.
 bool readOptions(int argc, char **argv) {
   kx::Replay &replay = kx::Replay::getInstance();
@@ -33,6 +35,18 @@ bool readOptions(int argc, char **argv) {
       }
     } else if (option == "--headless") {
       config.setOverride("headless:true," + config.getOverride());
+    } else if (option == "--terminal") {
+      config.setOverride("display:terminal," + config.getOverride());
+    } else if (option == "--spectate" && has_value) {
+      const std::string value = argv[++i];
+      char *end = nullptr;
+      const long port = std::strtol(value.c_str(), &end, 10);
+      if (value.empty() || *end != '\0' || port < 1 || port > 65535) {
+        std::fprintf(stderr, "skyraid: --spectate wants a port from 1 to 65535, not '%s'\n",
+                     value.c_str());
+        return false;
+      }
+      config.setOverride("spectate_port:" + value + "," + config.getOverride());
     } else if (option == "--fast") {
       replay.setFast(true);
     } else if (option == "--snapshot" && has_value) {
@@ -47,10 +61,11 @@ bool readOptions(int argc, char **argv) {
       }
       replay.addSnapshot(static_cast<int>(step), value.substr(colon + 1));
     } else {
-      std::fprintf(stderr,
-                   "skyraid: unknown option '%s'\nusage: skyraid [--record FILE | --replay FILE] "
-                   "[--headless] [--fast] [--snapshot STEP:FILE]...\n",
-                   option.c_str());
+      std::fprintf(
+          stderr,
+          "skyraid: unknown option '%s'\nusage: skyraid [--record FILE | --replay FILE] "
+          "[--headless] [--fast] [--snapshot STEP:FILE]... [--terminal] [--spectate PORT]\n",
+          option.c_str());
       return false;
     }
   }
@@ -68,7 +83,9 @@ int main(int argc, char **argv) {
     kx::LogManager::getInstance().writeLog("Error starting game manager!");
     const std::string log_file = kx::LogManager::getInstance().getLogFileName();
     game_manager.shutDown();
-    // The reason is in the log: say where, and fail.
+    // A terminal too small for the game has said so itself (status 2); otherwise the
+    // reason is in the log: say where, and fail.
+    if (kx::terminalTooSmall()) return 2;
     std::fprintf(stderr, "Error starting game manager! See the log: %s\n", log_file.c_str());
     return 1;
   }

@@ -101,6 +101,13 @@ void Config::reset() {
   network_connect_timeout = 5000;
   grid_width = 20;
   grid_height = 8;
+  terminal = false;
+  terminal_key_delay = 500;
+  terminal_key_repeat = 100;
+  spectate_port = 0;
+  spectate_address = "127.0.0.1";
+  spectate_max_viewers = 16;
+  spectate_max_pending = 1 << 20;
 }
 
 std::string Config::readConfig() const {
@@ -187,6 +194,33 @@ void Config::loadConfig(std::string text) {
   if (get("network_connect_timeout")) network_connect_timeout = to_int();
   if (get("grid_width")) grid_width = to_int();
   if (get("grid_height")) grid_height = to_int();
+  if (get("display")) {
+    if (value == "terminal" || value == "window")
+      terminal = value == "terminal";
+    else
+      log_manager.writeLog("loadConfig(): Unsupported display '%s'", value.c_str());
+  }
+  // Negative or zero values of the numbers below make no sense: they are refused.
+  auto positive = [&](const char *key, int &setting) {
+    if (!get(key)) return;
+    const int n = to_int();
+    if (n > 0)
+      setting = n;
+    else
+      log_manager.writeLog("loadConfig(): Unsupported %s '%s'", key, value.c_str());
+  };
+  positive("terminal_key_delay", terminal_key_delay);
+  positive("terminal_key_repeat", terminal_key_repeat);
+  if (get("spectate_port")) {
+    const int port = to_int();
+    if (port >= 0 && port <= 65535)
+      spectate_port = port;
+    else
+      log_manager.writeLog("loadConfig(): Unsupported spectate_port '%s'", value.c_str());
+  }
+  if (get("spectate_address")) spectate_address = value;
+  positive("spectate_max_viewers", spectate_max_viewers);
+  positive("spectate_max_pending", spectate_max_pending);
 }
 
 void Config::dump() const {
@@ -211,6 +245,13 @@ void Config::dump() const {
   lm.writeLog(1, "  Scene graph: grid");
   lm.writeLog(1, "  Grid width: %d", grid_width);
   lm.writeLog(1, "  Grid height: %d", grid_height);
+  if (terminal)
+    lm.writeLog(1, "  Display: terminal (key delay %d ms, repeat %d ms)", terminal_key_delay,
+                terminal_key_repeat);
+  if (spectate_port > 0)
+    lm.writeLog(1, "  Spectate: %s:%d, at most %d viewers, %d bytes pending",
+                spectate_address.c_str(), spectate_port, spectate_max_viewers,
+                spectate_max_pending);
   lm.writeLog(1, "-----------------------------------");
 }
 

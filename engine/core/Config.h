@@ -65,6 +65,18 @@ class Config {
   int getNetworkConnectTimeout() const { return network_connect_timeout; }
   int getGridWidth() const { return grid_width; }
   int getGridHeight() const { return grid_height; }
+  /// True when "display" is "terminal": the game shows in the terminal it runs in.
+  bool getTerminal() const { return terminal; }
+  /// Milliseconds without a byte after a key's first byte, and after a repeat, before a
+  /// terminal key counts as released ("terminal_key_delay", "terminal_key_repeat").
+  int getTerminalKeyDelay() const { return terminal_key_delay; }
+  int getTerminalKeyRepeat() const { return terminal_key_repeat; }
+  /// TCP port for viewers; 0 (the default) for none ("spectate_port").
+  int getSpectatePort() const { return spectate_port; }
+  std::string getSpectateAddress() const { return spectate_address; }
+  int getSpectateMaxViewers() const { return spectate_max_viewers; }
+  /// Bytes waiting for one viewer beyond which it is disconnected.
+  int getSpectateMaxPending() const { return spectate_max_pending; }
 
  private:
   Config();
@@ -90,6 +102,13 @@ class Config {
   int network_connect_timeout;
   int grid_width;
   int grid_height;
+  bool terminal;
+  int terminal_key_delay;
+  int terminal_key_repeat;
+  int spectate_port;
+  std::string spectate_address;
+  int spectate_max_viewers;
+  int spectate_max_pending;
   std::string override_text;
 };
 

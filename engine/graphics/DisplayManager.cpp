@@ -1,12 +1,15 @@
 #include "graphics/DisplayManager.h"
 
+#include <cstdio>
 #include <cstdlib>
 
 #include "core/Config.h"
 #include "core/LogManager.h"
 #include "graphics/internal/DisplayBackend.h"
+#include "graphics/internal/TerminalBackend.h"
 #include "graphics/internal/WindowBackend.h"
 #include "graphics/internal/WindowSystemErrors.h"
+#include "network/internal/Spectators.h"
 #include "world/WorldManager.h"
 
 namespace kx {
@@ -85,6 +88,10 @@ int DisplayManager::startUp() {
   if (config.getHeadless()) {
     log_manager.writeLog(1, "DisplayManager::startUp(): no graphics in headless mode.");
     backend = std::make_unique<HeadlessBackend>();
+  } else if (config.getTerminal()) {
+    backend = openTerminalBackend(window_horizontal_chars, window_vertical_chars, cellWidth(),
+                                  cellHeight());
+    if (!backend) return -1;
   } else {
     if (!windowSizeIsPossible(window_horizontal_pixels, window_vertical_pixels)) return -1;
     // A failed start-up releases what it made at once, so no window lingers until the
@@ -93,6 +100,21 @@ int DisplayManager::startUp() {
     if (!backend) return -1;
   }
   screen.resize(window_horizontal_chars, window_vertical_chars);
+  if (config.getSpectatePort() > 0) {
+    std::string error;
+    spectators = Spectators::open(config.getSpectateAddress(), config.getSpectatePort(),
+                                  config.getSpectateMaxViewers(),
+                                  static_cast<std::size_t>(config.getSpectateMaxPending()), error);
+    if (!spectators) {
+      log_manager.writeLog(
+          "DisplayManager::startUp(): Error! Cannot listen for viewers on %s:%d: %s.",
+          config.getSpectateAddress().c_str(), config.getSpectatePort(), error.c_str());
+      std::fprintf(stderr, "Cannot listen for viewers on %s:%d: %s.\n",
+                   config.getSpectateAddress().c_str(), config.getSpectatePort(), error.c_str());
+      backend.reset();
+      return -1;
+    }
+  }
 
   Manager::startUp();
   log_manager.writeLog(5, "DisplayManager::startUp(): successfully started.");
@@ -103,6 +125,7 @@ void DisplayManager::shutDown() {
   // After the window system is lost, closing the window or freeing the font's textures
   // would call it again: the front end is left to the end of the process.
   if (windowSystemLost()) (void)backend.release();  // NOLINT(bugprone-unused-return-value)
+  spectators.reset();
   backend.reset();
   screen.resize(0, 0);
   shake_duration = shake_offset_x = shake_offset_y = 0;
@@ -125,6 +148,7 @@ int DisplayManager::presentFrame() {
   }
   if (!backend) return -1;
   backend->present(screen);
+  if (spectators) spectators->frame(screen);
   screen.clear();
 
   // The shake advances in headless mode too, so that the random numbers it takes are the

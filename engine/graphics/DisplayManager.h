@@ -23,6 +23,7 @@ enum Justification : int {
 class RenderWindow;
 /// What shows the frames and reads the input: a window, or nothing in headless mode.
 class DisplayBackend;
+class Spectators;
 
 /// Owns the window (none in headless mode) and draws the character-cell world into it.
 /// Whatever shows the frames, it keeps the frame being drawn as a screen of cells,
@@ -76,6 +77,7 @@ class DisplayManager : public Manager {
   DisplayManager();
 
   std::unique_ptr<DisplayBackend> backend;
+  std::unique_ptr<Spectators> spectators;  // viewers over TCP, when configured
   mutable Screen screen;  // drawing is const: it changes what is shown, not the manager
   int window_horizontal_pixels;
   int window_vertical_pixels;
