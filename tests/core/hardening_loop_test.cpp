@@ -66,10 +66,10 @@ TEST_F(LoopTest, OverrunWarningsDoNotFloodTheLog) {
   };
   new Slow;
   const int frames = 400;  // at least 1.6 s
-  const auto started = std::chrono::steady_clock::now();
+  const auto run_start = std::chrono::steady_clock::now();
   runFrames(frames);
   const double seconds =
-      std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - run_start).count();
   stopEngine();
   const auto m = messages();
   int lines = 0, overruns = 0;
