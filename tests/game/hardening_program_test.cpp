@@ -110,7 +110,7 @@ TEST(ProgramWindow, ANegativeWindowSizeEndsTheStartUpCleanly) {
   const int status = program.wait(std::chrono::seconds(20));
   ASSERT_NE(status, -1);
   ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0) << "a failed start-up still returns 0";
+  EXPECT_EQ(WEXITSTATUS(status), 1) << "a failed start-up is reported as a failure";
   const auto m = kxtest::logMessages(kxtest::readFile(log));
   EXPECT_EQ(countContaining(m, "DisplayManager::startUp(): Error! Cannot make a window of -1 x "),
             1);
