@@ -48,6 +48,7 @@ Config &Config::getInstance() {
 }
 
 void Config::reset() {
+  override_text.clear();
   window_horizontal_pixels = 1024;
   window_vertical_pixels = 768;
   window_horizontal_chars = 80;
@@ -88,7 +89,9 @@ std::string Config::readConfig() const {
 
 void Config::loadConfig(std::string text) {
   LogManager &log_manager = LogManager::getInstance();
-  if (text.empty()) text = readConfig();
+  // The override comes first: the first entry with a key wins.
+  if (text.empty())
+    text = override_text.empty() ? readConfig() : override_text + "," + readConfig();
   // Splits once, then looks every key up the way match() does.
   std::string value;
   auto get = [&](const char *key) {

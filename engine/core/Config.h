@@ -3,6 +3,7 @@
 /// Config: the engine's start-up settings, read once from a key:value file.
 
 #include <string>
+#include <utility>
 
 #include "core/Color.h"
 
@@ -24,8 +25,12 @@ class Config {
   std::string readConfig() const;
   /// Writes every setting to the log, at level 1.
   void dump() const;
-  /// Restores every default (for tests that cycle the engine).
+  /// Restores every default and drops the override (for tests that cycle the engine).
   void reset();
+  /// Settings, as a key:value text, that win over the configuration file's whenever the
+  /// file is read (a program's command-line options, a replay's recorded seed).
+  void setOverride(std::string text) { override_text = std::move(text); }
+  const std::string &getOverride() const { return override_text; }
 
   int getWindowHorizontalPixels() const { return window_horizontal_pixels; }
   int getWindowVerticalPixels() const { return window_vertical_pixels; }
@@ -67,6 +72,7 @@ class Config {
   bool networking;
   int grid_width;
   int grid_height;
+  std::string override_text;
 };
 
 /// The value stored under `key` in a "key:value,key:value" text, or "" when there is none.

@@ -6,6 +6,7 @@
 #include "core/Config.h"
 #include "core/LogManager.h"
 #include "core/Platform.h"
+#include "core/Replay.h"
 #include "graphics/DisplayManager.h"
 #include "graphics/ResourceManager.h"
 #include "input/InputManager.h"
@@ -108,6 +109,7 @@ int GameManager::startUp() {
 
   int seed = config.getRandomSeed();
   if (seed == 0) seed = static_cast<int>(platform::calendarSeconds());
+  random_seed = seed;
   if (seed != -1) {
     log_manager.writeLog(10, "GameManager()::startUp(): srand() seed with %d", seed);
     std::srand(static_cast<unsigned int>(seed));
@@ -177,6 +179,7 @@ void GameManager::run() {
   NetworkManager &network_manager = NetworkManager::getInstance();
   PathManager &path_manager = PathManager::getInstance();
   const bool networking = Config::getInstance().getNetworking();
+  Replay &replay = Replay::getInstance();
 
   Clock clock;
   log_manager.writeLog(1, "GameManager::run(): starting game loop");
@@ -204,11 +207,20 @@ void GameManager::run() {
     const float budget = (static_cast<float>(frame_time) * 1000.0f - static_cast<float>(elapsed) -
                           static_cast<float>(adjust)) *
                          0.95f / 1000.0f;
-    path_manager.cycle(static_cast<int>(budget));
+    // A replay repeats the search steps that the clock allowed in the recorded run.
+    if (replay.isPlaying()) {
+      path_manager.cycleSteps(replay.pathSteps());
+    } else {
+      path_manager.cycle(static_cast<int>(budget));
+      if (replay.isRecording()) replay.notePathSteps(path_manager.getCycleSteps());
+    }
+    replay.endStep();
 
     elapsed = clock.split();
     const int sleep_time = frame_time * 1000 - elapsed - adjust;
-    if (sleep_time > 0) {
+    if (replay.getFast()) {
+      adjust = 0;  // frames back to back
+    } else if (sleep_time > 0) {
       const int before = clock.split();
       // Sleeps to the microsecond: a whole-millisecond sleep on a precise POSIX timer
       // would end every frame up to 1 ms early.

@@ -30,6 +30,8 @@ class GameManager : public Manager {
   bool getGameOver() const { return game_over; }
   int getFrameTime() const { return frame_time; }
   int getStepCount() const { return step_count; }
+  /// The seed given to the random generator at start-up; -1 when it was left unseeded.
+  int getRandomSeed() const { return random_seed; }
   /// Only "kx-step".
   bool isValid(std::string event_type) const override;
 
@@ -39,6 +41,7 @@ class GameManager : public Manager {
   bool game_over;
   int frame_time;
   int step_count;
+  int random_seed = -1;
 };
 
 }  // namespace kx

@@ -5,6 +5,7 @@
 #include "core/EventMouse.h"
 #include "core/GameManager.h"
 #include "core/LogManager.h"
+#include "core/Replay.h"
 #include "core/utility.h"
 #include "graphics/DisplayManager.h"
 #include "graphics/internal/DisplayBackend.h"
@@ -157,6 +158,32 @@ bool InputManager::isValid(std::string event_type) const {
 }
 
 void InputManager::getInput() {
+  Replay &replay = Replay::getInstance();
+  if (replay.isPlaying()) {
+    // The recorded input, whatever the window and keyboard do; only closing the
+    // window still ends the run.
+    DisplayBackend *p_backend = displayBackend();
+    InputEvent ignored;
+    while (p_backend && p_backend->pollEvent(ignored)) {
+      if (ignored.kind == InputEvent::CLOSED) {
+        LogManager::getInstance().writeLog(
+            1, "InputManager::getInput(): Window closed. Setting game over.");
+        GameManager::getInstance().setGameOver(true);
+        return;
+      }
+    }
+    const StepEvent *p_events = nullptr;
+    int count = 0;
+    const bool *p_keys = nullptr;
+    const bool *p_buttons = nullptr;
+    Vector pointer;
+    replay.replayedInput(p_events, count, p_keys, p_buttons, pointer);
+    for (int i = 0; i < count; i++)
+      if (!deliver(p_events[i])) return;
+    deliverHeld(p_keys, p_buttons, pointer);
+    return;
+  }
+
   if (Config::getInstance().getHeadless()) return;
   DisplayBackend *p_backend = displayBackend();
   if (!p_backend || !p_backend->hasWindow()) {
@@ -174,12 +201,14 @@ void InputManager::getInput() {
     event.button = input.button;
     if (input.kind == InputEvent::MOUSE_MOVED || input.kind == InputEvent::MOUSE_CLICKED)
       event.position = pixelsToSpaces(Vector(input.x, input.y));
+    if (replay.isRecording()) replay.noteEvent(event);
     if (!deliver(event)) return;
   }
 
   HeldInput held;
   p_backend->readHeld(held);
   const Vector pointer = pixelsToSpaces(Vector(held.pointer_x, held.pointer_y));
+  if (replay.isRecording()) replay.noteHeld(held.keys, held.buttons, pointer);
   deliverHeld(held.keys, held.buttons, pointer);
 }
 

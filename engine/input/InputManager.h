@@ -10,7 +10,7 @@
 namespace kx {
 
 /// One input event in the engine's terms, as the input manager delivers it (from the
-/// window); mouse positions are in view cells.
+/// window, or from a replay file); mouse positions are in view cells.
 struct StepEvent {
   enum Kind { CLOSED, KEY_PRESSED, KEY_RELEASED, MOUSE_MOVED, MOUSE_CLICKED };
   Kind kind = CLOSED;
@@ -38,7 +38,7 @@ class InputManager : public Manager {
   void shutDown() override;
   /// "kx-keyboard" and "kx-mouse".
   bool isValid(std::string event_type) const override;
-  /// Reads and dispatches this frame's input. A
+  /// Reads and dispatches this frame's input (from the replay file when one plays). A
   /// window close request sets game over and drops the rest of the frame's input.
   void getInput();
 

@@ -26,6 +26,11 @@ class PathManager : public Manager {
 
   /// Steps the searches for about `budget` milliseconds, at least min_cycle_time.
   void cycle(int budget);
+  /// Steps the searches exactly `steps` times, in the order `cycle` would: how a replay
+  /// repeats what the clock allowed when the run was recorded.
+  void cycleSteps(int steps);
+  /// The search steps taken by the last `cycle` or `cycleSteps`.
+  int getCycleSteps() const { return cycle_steps; }
 
   /// Starts a search for p_o from its cell toward the cell of `where`, attaches it to
   /// p_o (which owns it, replacing any search it held) and adds it here. The object
@@ -47,9 +52,12 @@ class PathManager : public Manager {
  private:
   PathManager();
   int startSearch(Object *p_o, Vector where, Object *p_target);
+  /// One step of search i, delivering its result when it finishes.
+  void stepSearch(std::size_t i);
 
   std::vector<PathFind *> searches;
   int min_cycle_time;
+  int cycle_steps = 0;
 };
 
 }  // namespace kx
