@@ -182,7 +182,7 @@ std::vector<std::string> splitWords(const std::string &line) {
 /// Reads the text line by line, keeping the number of the line read last.
 class Lines {
  public:
-  explicit Lines(const std::string &text) : text(text) {}
+  explicit Lines(const std::string &all) : text(all) {}
   bool next(std::string &line) {
     if (pos >= text.size()) return false;
     std::size_t end = text.find('\n', pos);

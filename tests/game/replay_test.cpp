@@ -170,7 +170,9 @@ INSTANTIATE_TEST_SUITE_P(
         BrokenCase{"other_configuration",
                    replaced(kHeader + kBody + kEnd, "frame_time 33", "frame_time 20"),
                    "FILE:4: recorded with frame_time 20; this run has 33"}),
-    [](const ::testing::TestParamInfo<BrokenCase> &info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<BrokenCase> &param_info) {
+      return std::string(param_info.param.name);
+    });
 
 TEST_F(ReplayRun, MissingFileAndBadOptionsAreRefusedWithStatus2) {
   const Outcome missing =

@@ -60,18 +60,20 @@ TEST_P(NearestCell, CharacterCountsForTheNearestCell) {
   EXPECT_EQ(found, c.column < 0 ? 0 : 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Rounding, NearestCell,
-    ::testing::Values(CellCase{"whole", 3, 4, 3, 4},
-                      CellCase{"just_below_half", 3.49f, 4.49f, 3, 4},
-                      CellCase{"half_goes_up", 3.5f, 4.5f, 4, 5},
-                      CellCase{"negative_half_goes_to_zero", -0.5f, -0.5f, 0, 0},
-                      CellCase{"left_of_the_window", -0.51f, 2, -1, -1},
-                      CellCase{"last_cell", 79.4f, 23.4f, 79, 23},
-                      CellCase{"right_of_the_window", 79.5f, 3, -1, -1},
-                      CellCase{"below_the_window", 5, 23.5f, -1, -1},
-                      CellCase{"far_away", 1e30f, -1e30f, -1, -1}),
-    [](const ::testing::TestParamInfo<CellCase> &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Rounding, NearestCell,
+                         ::testing::Values(CellCase{"whole", 3, 4, 3, 4},
+                                           CellCase{"just_below_half", 3.49f, 4.49f, 3, 4},
+                                           CellCase{"half_goes_up", 3.5f, 4.5f, 4, 5},
+                                           CellCase{"negative_half_goes_to_zero", -0.5f, -0.5f, 0,
+                                                    0},
+                                           CellCase{"left_of_the_window", -0.51f, 2, -1, -1},
+                                           CellCase{"last_cell", 79.4f, 23.4f, 79, 23},
+                                           CellCase{"right_of_the_window", 79.5f, 3, -1, -1},
+                                           CellCase{"below_the_window", 5, 23.5f, -1, -1},
+                                           CellCase{"far_away", 1e30f, -1e30f, -1, -1}),
+                         [](const ::testing::TestParamInfo<CellCase> &param_info) {
+                           return std::string(param_info.param.name);
+                         });
 
 TEST_F(ScreenTest, LaterCharacterWinsAndColoursHaveTheirLetters) {
   ASSERT_EQ(startEngine(), 0);
