@@ -2,6 +2,9 @@
 #include <SFML/Window/Mouse.hpp>
 
 #include "core/LogManager.h"
+#if defined(__linux__)
+#include <X11/keysym.h>
+#endif
 #include "core/utility.h"
 #include "input/internal/InputTranslation.h"
 
@@ -157,6 +160,104 @@ Mouse::Button translateButton(int sfml_button) {
 const char *keyName(int sfml_key) {
   if (sfml_key < 0 || sfml_key >= sf::Keyboard::KeyCount) return "Unknown";
   return KEY_NAMES[sfml_key];
+}
+
+unsigned long keySymbol(int sfml_key) {
+#if defined(__linux__)
+  if (sfml_key >= sf::Keyboard::A && sfml_key <= sf::Keyboard::Z)
+    return XK_a + static_cast<unsigned long>(sfml_key - sf::Keyboard::A);
+  if (sfml_key >= sf::Keyboard::Num0 && sfml_key <= sf::Keyboard::Num9)
+    return XK_0 + static_cast<unsigned long>(sfml_key - sf::Keyboard::Num0);
+  if (sfml_key >= sf::Keyboard::F1 && sfml_key <= sf::Keyboard::F15)
+    return XK_F1 + static_cast<unsigned long>(sfml_key - sf::Keyboard::F1);
+  switch (sfml_key) {
+    case sf::Keyboard::Escape:
+      return XK_Escape;
+    case sf::Keyboard::LControl:
+      return XK_Control_L;
+    case sf::Keyboard::LShift:
+      return XK_Shift_L;
+    case sf::Keyboard::LAlt:
+      return XK_Alt_L;
+    case sf::Keyboard::LSystem:
+      return XK_Super_L;
+    case sf::Keyboard::RControl:
+      return XK_Control_R;
+    case sf::Keyboard::RShift:
+      return XK_Shift_R;
+    case sf::Keyboard::RAlt:
+      return XK_Alt_R;
+    case sf::Keyboard::RSystem:
+      return XK_Super_R;
+    case sf::Keyboard::Menu:
+      return XK_Menu;
+    case sf::Keyboard::LBracket:
+      return XK_bracketleft;
+    case sf::Keyboard::RBracket:
+      return XK_bracketright;
+    case sf::Keyboard::Semicolon:
+      return XK_semicolon;
+    case sf::Keyboard::Comma:
+      return XK_comma;
+    case sf::Keyboard::Period:
+      return XK_period;
+    case sf::Keyboard::Quote:
+      return XK_apostrophe;
+    case sf::Keyboard::Slash:
+      return XK_slash;
+    case sf::Keyboard::Backslash:
+      return XK_backslash;
+    case sf::Keyboard::Tilde:
+      return XK_grave;
+    case sf::Keyboard::Equal:
+      return XK_equal;
+    case sf::Keyboard::Hyphen:
+      return XK_minus;
+    case sf::Keyboard::Space:
+      return XK_space;
+    case sf::Keyboard::Enter:
+      return XK_Return;
+    case sf::Keyboard::Backspace:
+      return XK_BackSpace;
+    case sf::Keyboard::Tab:
+      return XK_Tab;
+    case sf::Keyboard::PageUp:
+      return XK_Prior;
+    case sf::Keyboard::PageDown:
+      return XK_Next;
+    case sf::Keyboard::End:
+      return XK_End;
+    case sf::Keyboard::Home:
+      return XK_Home;
+    case sf::Keyboard::Insert:
+      return XK_Insert;
+    case sf::Keyboard::Delete:
+      return XK_Delete;
+    case sf::Keyboard::Add:
+      return XK_KP_Add;
+    case sf::Keyboard::Subtract:
+      return XK_KP_Subtract;
+    case sf::Keyboard::Multiply:
+      return XK_KP_Multiply;
+    case sf::Keyboard::Divide:
+      return XK_KP_Divide;
+    case sf::Keyboard::Left:
+      return XK_Left;
+    case sf::Keyboard::Right:
+      return XK_Right;
+    case sf::Keyboard::Up:
+      return XK_Up;
+    case sf::Keyboard::Down:
+      return XK_Down;
+    case sf::Keyboard::Pause:
+      return XK_Pause;
+    default:
+      break;
+  }
+#else
+  (void)sfml_key;
+#endif
+  return 0;
 }
 
 EventKeyboard toEventKeyboard(const sf::Event &window_event) {

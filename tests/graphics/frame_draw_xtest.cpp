@@ -135,7 +135,11 @@ TEST_F(SpriteWindow, TransparentCellsShowWhatLiesBeneath) {
       {"space transparent", ' ', false, false, true},
       {"nothing transparent", 0, false, false, false},
   };
-  const CellArea left = cellArea(4, 5), middle = cellArea(5, 5), right = cellArea(6, 5);
+  // The left cell's glyph keeps the ink it reaches into the middle cell with (up to about
+  // four pixels past the middle cell's corner): the middle cell is looked at past it.
+  const CellArea left = cellArea(4, 5), right = cellArea(6, 5);
+  CellArea middle = cellArea(5, 5);
+  middle.left = static_cast<int>(5 * 12.8f) + 5;
   for (const auto &c : cases) {
     SCOPED_TRACE(c.name);
     over.setTransparency(c.transparency);

@@ -17,6 +17,9 @@ Keyboard::Key translateKey(int sfml_key);
 Mouse::Button translateButton(int sfml_button);
 /// A readable name for an SFML key code ("A", "Hyphen", "Numpad5", ...), "Unknown" otherwise.
 const char *keyName(int sfml_key);
+/// The X key symbol the window library reads for an SFML key code when asked whether
+/// the key is down; 0 for codes it has none for.
+unsigned long keySymbol(int sfml_key);
 /// A keyboard event for a key-press or key-release window event, with the key set and
 /// the action left undefined; any other event gives UNDEFINED_KEY and an error line.
 EventKeyboard toEventKeyboard(const sf::Event &window_event);
