@@ -1,9 +1,8 @@
 #include "core/GameManager.h"
 
-#include <signal.h>
-
 #include <array>
 #include <chrono>
+#include <csignal>
 #include <cstddef>
 #include <cstdlib>
 

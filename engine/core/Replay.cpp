@@ -21,7 +21,7 @@ namespace kx {
 namespace {
 
 /// Replay files larger than this are refused: a run of hours stays far below it.
-const std::streamoff MAX_REPLAY_BYTES = 64 * 1024 * 1024;
+const std::streamoff MAX_REPLAY_BYTES = std::streamoff{64} * 1024 * 1024;
 /// A recording writes the world hash every this many steps, for finding where a
 /// replay first departs from it.
 const int HASH_PERIOD = 30;
@@ -72,6 +72,7 @@ std::string hashText(std::uint64_t hash) {
 std::uint64_t worldHash() {
   std::vector<Object *> objects;
   const ObjectList all = WorldManager::getInstance().getAllObjects(true);
+  objects.reserve(static_cast<std::size_t>(all.getCount()));
   for (int i = 0; i < all.getCount(); i++) objects.push_back(all[i]);
   std::sort(objects.begin(), objects.end(),
             [](const Object *a, const Object *b) { return a->getId() < b->getId(); });

@@ -50,7 +50,7 @@ ScreenCell Screen::at(int column, int row) const {
 
 std::string Screen::toText() const {
   std::string text;
-  text.reserve(static_cast<std::size_t>(2 * (columns + 1) * rows + 1));
+  text.reserve(2 * static_cast<std::size_t>(columns + 1) * static_cast<std::size_t>(rows) + 1);
   for (int row = 0; row < rows; row++) {
     for (int column = 0; column < columns; column++) {
       const ScreenCell cell = at(column, row);
@@ -73,11 +73,11 @@ std::string Screen::toText() const {
 char colorLetter(unsigned char red, unsigned char green, unsigned char blue) {
   // The named colours have components of 0 or 255 only; with red as bit 0, green as
   // bit 1 and blue as bit 2 they are black, red, green, yellow, blue, magenta, cyan, white.
-  static const char LETTERS[] = "krgybmcw";
+  static const char letters[] = "krgybmcw";
   auto bit = [](unsigned char c) { return c == 255 ? 1 : c == 0 ? 0 : -1; };
   const int r = bit(red), g = bit(green), b = bit(blue);
   if (r < 0 || g < 0 || b < 0) return '*';
-  return LETTERS[r | g << 1 | b << 2];
+  return letters[r | g << 1 | b << 2];
 }
 
 }  // namespace kx

@@ -1,7 +1,6 @@
 #include "graphics/internal/TerminalBackend.h"
 
 #include <fcntl.h>
-#include <signal.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
@@ -9,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -273,12 +273,12 @@ void TerminalBackend::pump() {
         }
         if (wheel || motion || button == 3) break;
         // SGR reports number the buttons left 0, middle 1, right 2.
-        static const Mouse::Button BUTTONS[] = {Mouse::LEFT, Mouse::MIDDLE, Mouse::RIGHT};
-        static const int HELD_INDEX[] = {0, 2, 1};  // LEFT, RIGHT, MIDDLE order of HeldInput
-        buttons[HELD_INDEX[button]] = !token.mouse_release;
+        static const Mouse::Button button_of[] = {Mouse::LEFT, Mouse::MIDDLE, Mouse::RIGHT};
+        static const int held_index[] = {0, 2, 1};  // LEFT, RIGHT, MIDDLE order of HeldInput
+        buttons[held_index[button]] = !token.mouse_release;
         if (!token.mouse_release) {
           event.kind = InputEvent::MOUSE_CLICKED;
-          event.button = BUTTONS[button];
+          event.button = button_of[button];
           queue.push_back(event);
         }
         break;

@@ -162,7 +162,7 @@ int ViewObject::draw() {
     last = std::min(n, static_cast<int>(std::ceil(view_width + VIEW_MARGIN - left)) + 1);
     if (last < first) last = first;
   }
-  auto drawRow = [&](float y, const std::string &row) {
+  auto draw_row = [&](float y, const std::string &row) {
     if (first == 0 && last == n)
       return display.drawText(Vector(p.getX(), y), row, JUSTIFY_CENTER, color);
     const std::string piece =
@@ -171,11 +171,11 @@ int ViewObject::draw() {
     return display.drawText(Vector(start, y), piece, JUSTIFY_LEFT, color);
   };
 
-  int result = drawRow(p.getY(), s);
+  int result = draw_row(p.getY(), s);
   if (border) {
     const std::string dashes(s.size(), '-');
-    result += drawRow(p.getY() - 1, dashes);
-    result += drawRow(p.getY() + 1, dashes);
+    result += draw_row(p.getY() - 1, dashes);
+    result += draw_row(p.getY() + 1, dashes);
     result += display.drawCharacter(Vector(p.getX() - static_cast<float>(h) - 1, p.getY()), '|',
                                     color, 0);
     result += display.drawCharacter(

@@ -248,14 +248,14 @@ void csiToken(const std::string &params_text, char final, std::vector<TerminalTo
       emit({Keyboard::TAB, "Tab"}, eventType(p, 1));
       return;  // Shift+Tab
     case '~': {
-      static const Named F_KEYS[] = {
+      static const Named f_keys[] = {
           {Keyboard::F1, "F1"},   {Keyboard::F2, "F2"},   {Keyboard::F3, "F3"},
           {Keyboard::F4, "F4"},   {Keyboard::F5, "F5"},   {Keyboard::UNDEFINED_KEY, ""},
           {Keyboard::F6, "F6"},   {Keyboard::F7, "F7"},   {Keyboard::F8, "F8"},
           {Keyboard::F9, "F9"},   {Keyboard::F10, "F10"}, {Keyboard::UNDEFINED_KEY, ""},
           {Keyboard::F11, "F11"}, {Keyboard::F12, "F12"}};
       const long code = p.value[0][0];
-      if (code >= 11 && code <= 24) emit(F_KEYS[code - 11], eventType(p, 1));
+      if (code >= 11 && code <= 24) emit(f_keys[code - 11], eventType(p, 1));
       return;
     }
     case 'u': {
@@ -297,17 +297,17 @@ std::size_t TerminalInputParser::parseOne(const std::string &s,
   }
   if (second == 'O') {
     if (s.size() < 3) return 0;
-    static const char *const ARROWS = "ABCDPQRS";
-    static const Named KEYS[] = {{Keyboard::UP_ARROW, "Up"},
-                                 {Keyboard::DOWN_ARROW, "Down"},
-                                 {Keyboard::RIGHT_ARROW, "Right"},
-                                 {Keyboard::LEFT_ARROW, "Left"},
-                                 {Keyboard::F1, "F1"},
-                                 {Keyboard::F2, "F2"},
-                                 {Keyboard::F3, "F3"},
-                                 {Keyboard::F4, "F4"}};
+    static const char *const arrows = "ABCDPQRS";
+    static const Named arrow_keys[] = {{Keyboard::UP_ARROW, "Up"},
+                                       {Keyboard::DOWN_ARROW, "Down"},
+                                       {Keyboard::RIGHT_ARROW, "Right"},
+                                       {Keyboard::LEFT_ARROW, "Left"},
+                                       {Keyboard::F1, "F1"},
+                                       {Keyboard::F2, "F2"},
+                                       {Keyboard::F3, "F3"},
+                                       {Keyboard::F4, "F4"}};
     for (int k = 0; k < 8; k++)
-      if (s[2] == ARROWS[k]) out.push_back(keyToken(KEYS[k], -1));
+      if (s[2] == arrows[k]) out.push_back(keyToken(arrow_keys[k], -1));
     return 3;
   }
   if (second == ESC) {

@@ -18,8 +18,8 @@ namespace {
 const int LISTEN_BACKLOG = 8;
 // The most bytes one receiving step reads from one connection, so that a fast peer
 // cannot hold the frame.
-const std::size_t MAX_READ_PER_STEP = 1024 * 1024;
-const std::size_t READ_CHUNK = 64 * 1024;
+const std::size_t MAX_READ_PER_STEP = std::size_t{1024} * 1024;
+const std::size_t READ_CHUNK = std::size_t{64} * 1024;
 
 std::uint32_t maxMessage() {
   return static_cast<std::uint32_t>(std::max(0, Config::getInstance().getNetworkMaxMessage()));

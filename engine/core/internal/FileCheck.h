@@ -11,7 +11,7 @@
 namespace kx {
 
 /// The longest line the engine's text readers accept, in bytes.
-const std::size_t MAX_LINE_LENGTH = 64 * 1024;
+const std::size_t MAX_LINE_LENGTH = std::size_t{64} * 1024;
 
 /// True when `filename` names a regular file (after following symbolic links).
 bool isRegularFile(const std::string &filename);

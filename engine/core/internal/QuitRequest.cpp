@@ -1,6 +1,6 @@
 #include "core/internal/QuitRequest.h"
 
-#include <signal.h>
+#include <csignal>
 
 namespace kx {
 
