@@ -74,8 +74,8 @@ TEST_P(GlyphInk, BlankInTheNextCellTakesNoInk) {
 INSTANTIATE_TEST_SUITE_P(Frames, GlyphInk,
                          ::testing::Values(InkCase{"BackgroundOnly", false},
                                            InkCase{"WindowHandedOut", true}),
-                         [](const ::testing::TestParamInfo<InkCase> &info) {
-                           return std::string(info.param.name);
+                         [](const ::testing::TestParamInfo<InkCase> &frame) {
+                           return std::string(frame.param.name);
                          });
 
 TEST_F(DisplayWindow, LaterCharacterNearTheCellHidesTheEarlier) {
