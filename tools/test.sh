@@ -90,7 +90,6 @@ run_docs() {
   fi
 }
 
-
 check_format() {
   echo "=== format ==="
   local files
