@@ -9,7 +9,8 @@
 // The game runs in lockstep: each turn, each side sends the other its ship and the shot
 // it fired, as serialized objects in one framed message, and the turn is played once both
 // have arrived, the same way on both sides. So both sides end with the same state, which
-// they show on the screen and print to standard output ("duel final: ..." lines).
+// they show on the screen and print to standard output ("duel final: ..." lines, then
+// "duel screen:" and the last frame in the screen's text form).
 
 #include <cstdint>
 #include <cstdio>
@@ -155,7 +156,7 @@ class Duel : public kx::Object {
 
   int draw() override {
     kx::DisplayManager &dm = kx::DisplayManager::getInstance();
-    dm.drawText(kx::Vector(FIELD_WIDTH / 2.0f, 0), scoreLine(), kx::JUSTIFY_CENTER, kx::WHITE);
+    dm.drawText(kx::Vector(0, 0), scoreLine(), kx::JUSTIFY_LEFT, kx::WHITE);
     for (int x = 0; x < FIELD_WIDTH; x++) {
       dm.drawCharacter(kx::Vector(static_cast<float>(x), TOP - 1), '=', kx::BLUE, 0);
       dm.drawCharacter(kx::Vector(static_cast<float>(x), TOP + FIELD_HEIGHT), '=', kx::BLUE, 0);
@@ -164,6 +165,11 @@ class Duel : public kx::Object {
     if (!middle.empty())
       dm.drawText(kx::Vector(FIELD_WIDTH / 2.0f, TOP + FIELD_HEIGHT + 2), middle,
                   kx::JUSTIFY_CENTER, result.empty() ? kx::WHITE : kx::RED);
+    // Which ship is whose, while the duel lasts; the end screen is the same on both sides.
+    if (result.empty())
+      dm.drawText(kx::Vector(FIELD_WIDTH / 2.0f, TOP + FIELD_HEIGHT + 3),
+                  me == 0 ? "You are player 1 (>)" : "You are player 2 (<)", kx::JUSTIFY_CENTER,
+                  kx::WHITE);
     return 0;
   }
 
@@ -188,8 +194,7 @@ class Duel : public kx::Object {
            std::string(static_cast<std::size_t>(MAX_HP - ships[0]->hp), '.') + "   turn " +
            std::to_string(turn) +
            "   Player 2: " + std::string(static_cast<std::size_t>(ships[1]->hp), '*') +
-           std::string(static_cast<std::size_t>(MAX_HP - ships[1]->hp), '.') +
-           (me == 0 ? "   (you: 1)" : "   (you: 2)");
+           std::string(static_cast<std::size_t>(MAX_HP - ships[1]->hp), '.');
   }
 
   int key(const kx::EventKeyboard *p_k) {
@@ -455,6 +460,8 @@ int main(int argc, char **argv) {
     game_manager.run();
     for (const std::string &line : p_duel->finalLines())
       std::printf("duel final: %s\n", line.c_str());
+    // Then the last frame as drawn, in the screen's text form: both sides end alike.
+    std::printf("duel screen:\n%s", kx::DisplayManager::getInstance().getScreenText().c_str());
     std::fflush(stdout);
     const std::string &result = p_duel->getResult();
     if (result.empty() || result == "The other player left" ||

@@ -33,6 +33,13 @@ std::vector<std::string> finalState(const std::string &output) {
   return lines;
 }
 
+// The last frame a player printed, in the screen's text form; empty when there is none.
+std::string finalScreen(const std::string &output) {
+  const std::string marker = "duel screen:\n";
+  const std::size_t at = output.find(marker);
+  return at == std::string::npos ? std::string() : output.substr(at + marker.size());
+}
+
 // A duel process started in its own directory, its output going to out.txt there.
 struct Player {
   std::string dir;
@@ -114,6 +121,11 @@ TEST_P(DuelTest, BothPlayersEndInTheSameState) {
   ASSERT_FALSE(state1.empty()) << one.output();
   EXPECT_EQ(state1, state2);
   EXPECT_EQ(state1.back(), g.result);
+  // Both screens show the same last frame, the result among it.
+  const std::string screen1 = finalScreen(one.output());
+  ASSERT_FALSE(screen1.empty()) << one.output();
+  EXPECT_EQ(screen1, finalScreen(two.output()));
+  EXPECT_NE(screen1.find(g.result), std::string::npos) << screen1;
 }
 
 // Player 2 dodges player 1's shot and hits back three times; player 1 hits a standing
