@@ -14,13 +14,11 @@ install(TARGETS kestrix EXPORT KestrixTargets
   LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
   INCLUDES DESTINATION include/kestrix)
 # The internal headers stay out, among them every one that bridges to SFML: a game never
-# sees SFML. The two names below remain only until those bridge headers move to internal/.
+# sees SFML.
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/engine/
   DESTINATION include/kestrix
   FILES_MATCHING PATTERN "*.h"
-  PATTERN "internal" EXCLUDE
-  PATTERN "RenderWindowAccess.h" EXCLUDE
-  PATTERN "InputTranslation.h" EXCLUDE)
+  PATTERN "internal" EXCLUDE)
 install(EXPORT KestrixTargets
   NAMESPACE Kestrix::
   DESTINATION ${KX_INSTALL_CMAKEDIR})

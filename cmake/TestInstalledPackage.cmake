@@ -77,3 +77,43 @@ if(NOT log_text MATCHES "Game engine started")
   message(FATAL_ERROR "the example did not start the engine:\n${log_text}")
 endif()
 message(STATUS "run the example: ok")
+
+# ---- The programmer's kit: font, tools, both examples from the installed copies. ----
+set(data ${prefix}/share/kestrix)
+foreach(required kx-font.ttf examples/minimal/main.cpp examples/maze/main.cpp
+                 examples/maze/sprites/hero-spr.txt examples/maze/sounds/gem.wav)
+  if(NOT EXISTS ${data}/${required})
+    message(FATAL_ERROR "not installed: share/kestrix/${required}")
+  endif()
+endforeach()
+if(NOT EXISTS ${example_build}/kx-font.ttf)
+  message(FATAL_ERROR "kestrix_add_game did not copy the font beside the minimal example")
+endif()
+file(GLOB maze_sprites ${data}/examples/maze/sprites/*.txt)
+run_step("kx-sprite check the maze's sprites" ${prefix}/bin/kx-sprite check ${maze_sprites})
+
+# A failed start-up says so: status 1 and the log's path on the standard error stream.
+execute_process(COMMAND ${CMAKE_COMMAND} -E env KESTRIX_LOG=${run_dir} ${example_build}/minimal
+                WORKING_DIRECTORY ${run_dir} TIMEOUT 20 RESULT_VARIABLE result
+                ERROR_VARIABLE err OUTPUT_QUIET)
+if(NOT result EQUAL 1 OR NOT err MATCHES "Error starting game manager! See the log: ${run_dir}")
+  message(FATAL_ERROR "a failed start-up of the example gave ${result}:\n${err}")
+endif()
+message(STATUS "failed start-up of the example: status 1 and the log's path")
+
+# The maze, built from the installed copy, plays headless until the ghost catches the
+# hero (no input arrives), then ends by itself.
+set(maze_build ${work}/maze)
+run_step("configure the maze" ${CMAKE_COMMAND} -S ${data}/examples/maze -B ${maze_build} -G Ninja
+  -DCMAKE_PREFIX_PATH=${prefix} -DCMAKE_CXX_FLAGS=${flags} -DCMAKE_EXE_LINKER_FLAGS=${flags})
+run_step("build the maze" ${CMAKE_COMMAND} --build ${maze_build})
+file(WRITE ${maze_build}/kx-config.txt "headless:true,\nframe_time:10,\n")
+execute_process(COMMAND ${CMAKE_COMMAND} -E env ALSOFT_DRIVERS=null KESTRIX_LOG=maze.log
+                        ${maze_build}/maze
+                WORKING_DIRECTORY ${maze_build} TIMEOUT 120 RESULT_VARIABLE result
+                OUTPUT_VARIABLE out ERROR_VARIABLE err)
+file(READ ${maze_build}/maze.log maze_log)
+if(NOT result EQUAL 0 OR NOT maze_log MATCHES "Maze: GAME OVER")
+  message(FATAL_ERROR "the maze did not play to its end (${result}):\n${err}\n${maze_log}")
+endif()
+message(STATUS "run the maze: ok")

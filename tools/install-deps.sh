@@ -10,6 +10,8 @@ packages=(
   libgl1-mesa-dri                     # software OpenGL for windows under Xvfb
   fonts-dejavu-core                   # the default font, DejaVu Sans Mono
   libgtest-dev libbenchmark-dev       # tests and benchmarks
+  doxygen                             # the API reference (the docs target)
+  tmux                                # terminal front-end tests
   xvfb xauth xdotool x11-utils x11-apps imagemagick  # display tests, real input, screenshots
 )
 

@@ -80,6 +80,16 @@ run_fuzzers() {
   done
 }
 
+# The API reference builds from the headers without a single Doxygen warning.
+run_docs() {
+  echo "=== API reference ==="
+  if cmake --build "$root/build" --target docs; then
+    passed=$((passed + 1))
+  else
+    echo "docs: Doxygen failed or warned (build/docs/warnings.log)"; status=1; failed=$((failed + 1))
+  fi
+}
+
 check_format() {
   echo "=== format ==="
   local files
@@ -116,6 +126,7 @@ run_tidy() {  # the engine's sources, with the normal build's compile commands
 
 check_format
 run_suite normal "$root/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKX_WERROR=ON
+run_docs
 run_tidy
 run_suite sanitizers "$root/build-asan" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKX_SANITIZE=ON \
   -DKX_WERROR=ON

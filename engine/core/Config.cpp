@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/LogManager.h"
+#include "core/internal/FileCheck.h"
 #include "core/internal/Platform.h"
 #include "core/utility.h"
 
@@ -37,6 +38,35 @@ std::vector<std::string> split(const std::string &s, char separator) {
   return pieces;
 }
 
+// Removes every white-space character.
+std::string packText(const std::string &text) {
+  std::string packed;
+  packed.reserve(text.size());
+  for (char c : text)
+    if (!std::isspace(static_cast<unsigned char>(c))) packed += c;
+  return packed;
+}
+
+// The key:value pairs of a text, in order, read as match() reads them (without its log).
+std::vector<std::pair<std::string, std::string>> parseEntries(const std::string &text) {
+  std::vector<std::pair<std::string, std::string>> pairs;
+  for (const std::string &item : split(packText(text), ',')) {
+    std::vector<std::string> pieces = split(item, ':');
+    if (pieces.empty()) break;
+    std::string val = pieces.size() > 1 ? pieces[1] : std::string();
+    pairs.emplace_back(std::move(pieces[0]), std::move(val));
+  }
+  return pairs;
+}
+
+// The value of the first pair with the key, or "".
+std::string lookUp(const std::vector<std::pair<std::string, std::string>> &pairs,
+                   const std::string &key) {
+  for (const auto &pair : pairs)
+    if (pair.first == key) return pair.second;
+  return "";
+}
+
 }  // namespace
 
 Config::Config() {
@@ -49,6 +79,7 @@ Config &Config::getInstance() {
 }
 
 void Config::reset() {
+  override_text.clear();
   window_horizontal_pixels = 1024;
   window_vertical_pixels = 768;
   window_horizontal_chars = 80;
@@ -65,21 +96,42 @@ void Config::reset() {
   logfile = "kestrix.log";
   random_seed = 0;
   networking = true;
+  network_max_pending = 1024 * 1024;
+  network_max_message = 16 * 1024 * 1024;
+  network_connect_timeout = 5000;
   grid_width = 20;
   grid_height = 8;
+  terminal = false;
+  terminal_key_delay = 500;
+  terminal_key_repeat = 100;
+  spectate_port = 0;
+  spectate_address = "127.0.0.1";
+  spectate_max_viewers = 16;
+  spectate_max_pending = 1 << 20;
 }
 
 std::string Config::readConfig() const {
   const char *env = platform::environment("KESTRIX_CONFIG");
   const std::string name = env ? std::string(env) : std::string(DEFAULT_CONFIG_FILE);
-  std::ifstream file(name, std::ios::binary);
+  // Only a regular file is read: a FIFO would block, a device would never end.
+  std::ifstream file;
+  if (isRegularFile(name)) file.open(name, std::ios::binary);
   if (!file.is_open()) {
     LogManager::getInstance().writeLog(
         1, "Config::readConfig(): Cannot open Kestrix configuration file '%s'.", name.c_str());
     return "";
   }
   std::string text, line;
-  while (std::getline(file, line)) {
+  bool too_long = false;
+  int line_number = 0;
+  while (getBoundedLine(file, line, too_long)) {
+    line_number++;
+    if (too_long) {
+      LogManager::getInstance().writeLog(
+          "Config::readConfig(): Warning! Line %d is longer than %d characters; ignored.",
+          line_number, static_cast<int>(MAX_LINE_LENGTH));
+      continue;
+    }
     if (!line.empty() && line.back() == '\r') line.pop_back();
     if (line.empty() || line[0] == '#') continue;
     text += line;
@@ -89,11 +141,18 @@ std::string Config::readConfig() const {
 
 void Config::loadConfig(std::string text) {
   LogManager &log_manager = LogManager::getInstance();
-  if (text.empty()) text = readConfig();
-  // Splits once, then looks every key up the way match() does.
+  // The override comes first: the first entry with a key wins.
+  if (text.empty())
+    text = override_text.empty() ? readConfig() : override_text + "," + readConfig();
+
+  // The text is split once; every key is then looked up the way match() does. A log
+  // verbose enough for match()'s own lines goes through match() for each key instead.
+  const bool verbose = log_manager.getLogLevel() >= 25;
+  const std::vector<std::pair<std::string, std::string>> entries =
+      verbose ? std::vector<std::pair<std::string, std::string>>() : parseEntries(text);
   std::string value;
   auto get = [&](const char *key) {
-    value = match(text, key);
+    value = verbose ? match(text, key) : lookUp(entries, key);
     return !value.empty();
   };
   auto to_int = [&]() { return static_cast<int>(std::strtol(value.c_str(), nullptr, 10)); };
@@ -130,8 +189,38 @@ void Config::loadConfig(std::string text) {
   if (get("logfile")) logfile = value;
   if (get("random_seed")) random_seed = to_int();
   if (get("networking")) networking = value == "true";
+  if (get("network_max_pending")) network_max_pending = to_int();
+  if (get("network_max_message")) network_max_message = to_int();
+  if (get("network_connect_timeout")) network_connect_timeout = to_int();
   if (get("grid_width")) grid_width = to_int();
   if (get("grid_height")) grid_height = to_int();
+  if (get("display")) {
+    if (value == "terminal" || value == "window")
+      terminal = value == "terminal";
+    else
+      log_manager.writeLog("loadConfig(): Unsupported display '%s'", value.c_str());
+  }
+  // Negative or zero values of the numbers below make no sense: they are refused.
+  auto positive = [&](const char *key, int &setting) {
+    if (!get(key)) return;
+    const int n = to_int();
+    if (n > 0)
+      setting = n;
+    else
+      log_manager.writeLog("loadConfig(): Unsupported %s '%s'", key, value.c_str());
+  };
+  positive("terminal_key_delay", terminal_key_delay);
+  positive("terminal_key_repeat", terminal_key_repeat);
+  if (get("spectate_port")) {
+    const int port = to_int();
+    if (port >= 0 && port <= 65535)
+      spectate_port = port;
+    else
+      log_manager.writeLog("loadConfig(): Unsupported spectate_port '%s'", value.c_str());
+  }
+  if (get("spectate_address")) spectate_address = value;
+  positive("spectate_max_viewers", spectate_max_viewers);
+  positive("spectate_max_pending", spectate_max_pending);
 }
 
 void Config::dump() const {
@@ -156,6 +245,13 @@ void Config::dump() const {
   lm.writeLog(1, "  Scene graph: grid");
   lm.writeLog(1, "  Grid width: %d", grid_width);
   lm.writeLog(1, "  Grid height: %d", grid_height);
+  if (terminal)
+    lm.writeLog(1, "  Display: terminal (key delay %d ms, repeat %d ms)", terminal_key_delay,
+                terminal_key_repeat);
+  if (spectate_port > 0)
+    lm.writeLog(1, "  Spectate: %s:%d, at most %d viewers, %d bytes pending",
+                spectate_address.c_str(), spectate_port, spectate_max_viewers,
+                spectate_max_pending);
   lm.writeLog(1, "-----------------------------------");
 }
 
@@ -165,11 +261,7 @@ std::string match(std::string text, std::string key) {
   if (verbose) lm.writeLog(25, "match(\"%s\", \"%s\")", text.c_str(), key.c_str());
   if (text.empty()) return "";
 
-  std::string packed;
-  packed.reserve(text.size());
-  for (char c : text)
-    if (!std::isspace(static_cast<unsigned char>(c))) packed += c;
-
+  const std::string packed = packText(text);
   // Items are at most the commas + 1; only what is really there is stored.
   std::vector<std::pair<std::string, std::string>> pairs;
   if (verbose) {

@@ -3,6 +3,7 @@
 /// Config: the engine's start-up settings, read once from a key:value file.
 
 #include <string>
+#include <utility>
 
 #include "core/Color.h"
 
@@ -29,8 +30,13 @@ class Config {
   std::string readConfig() const;
   /// Writes every setting to the log, at level 1.
   void dump() const;
-  /// Restores every default; the game manager's shut-down ends with it.
+  /// Restores every default and drops the override; the game manager's shut-down ends
+  /// with it.
   void reset();
+  /// Settings, as a key:value text, that win over the configuration file's whenever the
+  /// file is read (a program's command-line options, a replay's recorded seed).
+  void setOverride(std::string text) { override_text = std::move(text); }
+  const std::string &getOverride() const { return override_text; }
 
   int getWindowHorizontalPixels() const { return window_horizontal_pixels; }
   int getWindowVerticalPixels() const { return window_vertical_pixels; }
@@ -48,8 +54,29 @@ class Config {
   std::string getLogfile() const { return logfile; }
   int getRandomSeed() const { return random_seed; }
   bool getNetworking() const { return networking; }
+  /// The most bytes that may wait to be sent on one network connection; a connection
+  /// whose waiting bytes would pass it is closed ("network_max_pending", 1 MiB by default).
+  int getNetworkMaxPending() const { return network_max_pending; }
+  /// The longest framed message a peer may send, in bytes; a longer one ends its
+  /// connection ("network_max_message", 16 MiB by default).
+  int getNetworkMaxMessage() const { return network_max_message; }
+  /// How long `NetworkManager::connect` waits for a peer by default, in milliseconds
+  /// ("network_connect_timeout", 5000 by default).
+  int getNetworkConnectTimeout() const { return network_connect_timeout; }
   int getGridWidth() const { return grid_width; }
   int getGridHeight() const { return grid_height; }
+  /// True when "display" is "terminal": the game shows in the terminal it runs in.
+  bool getTerminal() const { return terminal; }
+  /// Milliseconds without a byte after a key's first byte, and after a repeat, before a
+  /// terminal key counts as released ("terminal_key_delay", "terminal_key_repeat").
+  int getTerminalKeyDelay() const { return terminal_key_delay; }
+  int getTerminalKeyRepeat() const { return terminal_key_repeat; }
+  /// TCP port for viewers; 0 (the default) for none ("spectate_port").
+  int getSpectatePort() const { return spectate_port; }
+  std::string getSpectateAddress() const { return spectate_address; }
+  int getSpectateMaxViewers() const { return spectate_max_viewers; }
+  /// Bytes waiting for one viewer beyond which it is disconnected.
+  int getSpectateMaxPending() const { return spectate_max_pending; }
 
  private:
   Config();
@@ -70,8 +97,19 @@ class Config {
   std::string logfile;
   int random_seed;
   bool networking;
+  int network_max_pending;
+  int network_max_message;
+  int network_connect_timeout;
   int grid_width;
   int grid_height;
+  bool terminal;
+  int terminal_key_delay;
+  int terminal_key_repeat;
+  int spectate_port;
+  std::string spectate_address;
+  int spectate_max_viewers;
+  int spectate_max_pending;
+  std::string override_text;
 };
 
 /// The value stored under `key` in a "key:value,key:value" text, or "" when there is none.

@@ -1,6 +1,8 @@
 #include "core/GameManager.h"
 
 #include <array>
+#include <chrono>
+#include <csignal>
 #include <cstddef>
 #include <cstdlib>
 
@@ -8,7 +10,9 @@
 #include "core/Config.h"
 #include "core/LogManager.h"
 #include "core/Manager.h"
+#include "core/Replay.h"
 #include "core/internal/Platform.h"
+#include "core/internal/QuitRequest.h"
 #include "graphics/DisplayManager.h"
 #include "graphics/ResourceManager.h"
 #include "input/InputManager.h"
@@ -49,9 +53,63 @@ std::array<EngineManager, ENGINE_MANAGER_COUNT> engineManagers() {
        "Path manager", false},
   }};
 }
+
+// The longest frame the loop accepts, in milliseconds: ten seconds (frame_time × 1000
+// microseconds must fit an int, and a longer frame is no game).
+const int MAX_FRAME_TIME = 10000;
+
+// At most one "Can't keep up!" line a second: the first overrun is reported at once with
+// its own line; the ones that follow within the second are counted, and the next line
+// says how many frames it stands for.
+class OverrunReport {
+ public:
+  void overrun(int frame_time, int split_ms) {
+    const auto now = std::chrono::steady_clock::now();
+    pending++;
+    if (reported && now - last < std::chrono::seconds(1)) return;
+    write(frame_time, split_ms);
+    last = now;
+    reported = true;
+  }
+  // Reports the overruns still counted when the loop ends.
+  void finish(int frame_time, int split_ms) {
+    if (pending > 0) write(frame_time, split_ms);
+  }
+
+ private:
+  void write(int frame_time, int split_ms) {
+    const LogManager &log_manager = LogManager::getInstance();
+    if (pending == 1)
+      log_manager.writeLog("GameManager::run(): Can't keep up! frame_time %d ms, split %d ms",
+                           frame_time, split_ms);
+    else
+      log_manager.writeLog(
+          "GameManager::run(): Can't keep up! frame_time %d ms, split %d ms (%d frames overran "
+          "since the last report)",
+          frame_time, split_ms, pending);
+    pending = 0;
+  }
+  std::chrono::steady_clock::time_point last;
+  bool reported = false;
+  int pending = 0;
+};
+
+const char *signalName(int signal_number) {
+  switch (signal_number) {
+    case SIGINT:
+      return "SIGINT";
+    case SIGTERM:
+      return "SIGTERM";
+    case SIGHUP:
+      return "SIGHUP";
+    default:
+      return "signal";
+  }
+}
+
 }  // namespace
 
-GameManager::GameManager() : game_over(false), frame_time(33), step_count(0) {
+GameManager::GameManager() : game_over(false), frame_time(33), reported_quit(-1), step_count(0) {
   setType("GameManager");
 }
 
@@ -67,6 +125,10 @@ bool GameManager::isValid(std::string event_type) const {
 int GameManager::startUp() {
   if (isStarted()) return warnAlreadyStarted();
   step_count = 0;  // the start-up lines carry step 0, as in a fresh process
+  // From here on SIGINT, SIGTERM and SIGHUP end the game through the normal shut-down.
+  clearQuitRequest();
+  reported_quit = -1;
+  catchQuitSignals();
   Config &config = Config::getInstance();
   config.loadConfig("");
 
@@ -90,6 +152,13 @@ int GameManager::startUp() {
   log_manager.writeLog(1, "Log Manager started.");
 
   frame_time = config.getFrameTime();
+  if (frame_time < 0 || frame_time > MAX_FRAME_TIME) {
+    const int bounded = frame_time < 0 ? 0 : MAX_FRAME_TIME;
+    log_manager.writeLog(
+        "GameManager::startUp(): Warning! Frame time %d ms out of range, using %d ms.", frame_time,
+        bounded);
+    frame_time = bounded;
+  }
   log_manager.writeLog(5, "GameManager::startUp(): frame time is %d milliseconds", frame_time);
 
   for (const EngineManager &entry : engineManagers()) {
@@ -111,6 +180,7 @@ int GameManager::startUp() {
 
   int seed = config.getRandomSeed();
   if (seed == 0) seed = static_cast<int>(platform::calendarSeconds());
+  random_seed = seed;
   if (seed != -1) {
     log_manager.writeLog(10, "GameManager()::startUp(): srand() seed with %d", seed);
     std::srand(static_cast<unsigned int>(seed));
@@ -149,6 +219,35 @@ void GameManager::shutDown() {
   Manager::shutDown();
   // The next start-up reads the configuration afresh, from the defaults.
   Config::getInstance().reset();
+  releaseQuitSignals();
+}
+
+void GameManager::quit(int status) {
+  requestQuit(status);
+  game_over = true;
+}
+
+bool GameManager::getQuit() const {
+  return pendingQuit() != -1;
+}
+
+int GameManager::getExitStatus() const {
+  const int status = pendingQuit();
+  return status == -1 ? EXIT_STATUS_NORMAL : status;
+}
+
+bool GameManager::noteQuit() {
+  const int status = pendingQuit();
+  if (status == -1) return false;
+  if (reported_quit != status) {
+    reported_quit = status;
+    if (status > EXIT_STATUS_SIGNAL_BASE)
+      LogManager::getInstance().writeLog("GameManager::run(): Caught %s (%d). Quitting.",
+                                         signalName(status - EXIT_STATUS_SIGNAL_BASE),
+                                         status - EXIT_STATUS_SIGNAL_BASE);
+  }
+  game_over = true;
+  return true;
 }
 
 void GameManager::run() {
@@ -159,12 +258,22 @@ void GameManager::run() {
   NetworkManager &network_manager = NetworkManager::getInstance();
   PathManager &path_manager = PathManager::getInstance();
   const bool networking = Config::getInstance().getNetworking();
+  Replay &replay = Replay::getInstance();
 
   Clock clock;
   log_manager.writeLog(1, "GameManager::run(): starting game loop");
   game_over = false;
   step_count = 0;
   int adjust = 0;  // microseconds of oversleep carried into the next frame
+  OverrunReport overruns;
+  int last_split_ms = 0;
+
+  // After a quit (a closed window, a signal) no further loop starts, e.g. the game's
+  // own loop after a splash that was closed.
+  if (noteQuit()) {
+    log_manager.writeLog(1, "GameManager::run(): end of game loop");
+    return;
+  }
 
   do {
     clock.delta();
@@ -179,6 +288,8 @@ void GameManager::run() {
 
     if (networking) {
       if (network_manager.isServer()) network_manager.accept();
+      if (network_manager.isConnected(-1) || network_manager.isConnecting(-1))
+        network_manager.receive();
       if (network_manager.isConnected(-1)) network_manager.sendDue();
     }
 
@@ -186,11 +297,20 @@ void GameManager::run() {
     const float budget = (static_cast<float>(frame_time) * 1000.0f - static_cast<float>(elapsed) -
                           static_cast<float>(adjust)) *
                          0.95f / 1000.0f;
-    path_manager.cycle(static_cast<int>(budget));
+    // A replay repeats the search steps that the clock allowed in the recorded run.
+    if (replay.isPlaying()) {
+      path_manager.cycleSteps(replay.pathSteps());
+    } else {
+      path_manager.cycle(static_cast<int>(budget));
+      if (replay.isRecording()) replay.notePathSteps(path_manager.getCycleSteps());
+    }
+    replay.endStep();
 
     elapsed = clock.split();
     const int sleep_time = frame_time * 1000 - elapsed - adjust;
-    if (sleep_time > 0) {
+    if (replay.getFast()) {
+      adjust = 0;  // frames back to back
+    } else if (sleep_time > 0) {
       const int before = clock.split();
       // Sleeps to the microsecond: a whole-millisecond sleep on a precise POSIX timer
       // would end every frame up to 1 ms early.
@@ -199,13 +319,16 @@ void GameManager::run() {
       adjust = (after - before) - sleep_time;
       if (adjust < 0) adjust = 0;
     } else {
-      if (adjust == 0 && frame_time > 0 && step_count > 0)
-        log_manager.writeLog("GameManager::run(): Can't keep up! frame_time %d ms, split %d ms",
-                             frame_time, elapsed / 1000);
+      if (adjust == 0 && frame_time > 0 && step_count > 0) {
+        last_split_ms = elapsed / 1000;
+        overruns.overrun(frame_time, last_split_ms);
+      }
       adjust = 0;
     }
     step_count++;
+    noteQuit();
   } while (!game_over);
+  overruns.finish(frame_time, last_split_ms);
 
   log_manager.writeLog(1, "GameManager::run(): end of game loop");
 }

@@ -30,17 +30,33 @@ class GameManager : public Manager {
   /// The loop ends after the frame in progress when set.
   void setGameOver(bool new_game_over = true) { game_over = new_game_over; }
   bool getGameOver() const { return game_over; }
+  /// Ends the game from any state: sets game over, and every later `run` (until the next
+  /// `startUp`) returns without a frame. The status is what the program should exit with;
+  /// the first quit's status is kept. The window's close and the quit signals use it.
+  void quit(int status = 0);
+  /// True once `quit` was called or a quit signal (SIGINT, SIGTERM, SIGHUP) or the loss
+  /// of the window asked the game to end.
+  bool getQuit() const;
+  /// 0 after a normal end; 128 + the signal's number after a quit signal; 3 when the
+  /// window was destroyed from outside, 4 when the window system's connection was lost.
+  int getExitStatus() const;
   int getFrameTime() const { return frame_time; }
   int getStepCount() const { return step_count; }
+  /// The seed given to the random generator at start-up; -1 when it was left unseeded.
+  int getRandomSeed() const { return random_seed; }
   /// Only "kx-step".
   bool isValid(std::string event_type) const override;
 
  private:
   GameManager();
+  /// When a quit was requested: logs its cause once, sets game over and returns true.
+  bool noteQuit();
 
   bool game_over;
   int frame_time;
+  int reported_quit;  // status of the quit request the loop has logged, -1 before
   int step_count;
+  int random_seed = -1;
 };
 
 }  // namespace kx

@@ -1,7 +1,9 @@
 #include "core/LogManager.h"
 
 #include <cstdarg>
+#include <filesystem>
 #include <string>
+#include <system_error>
 
 #include "core/Config.h"
 #include "core/GameManager.h"
@@ -23,16 +25,36 @@ LogManager &LogManager::getInstance() {
   return log_manager;
 }
 
+namespace {
+
+// The file named by "KESTRIX_LOG", else the configured one, made absolute.
+std::string chosenLogFile() {
+  const char *env = platform::environment("KESTRIX_LOG");
+  return env ? std::string(env) : Config::getInstance().getLogfile();
+}
+
+std::string absolutePath(const std::string &name) {
+  std::error_code error;
+  const std::filesystem::path path = std::filesystem::absolute(name, error);
+  return error ? name : path.string();
+}
+
+}  // namespace
+
+std::string LogManager::getLogFileName() const {
+  return absolutePath(file_name.empty() ? chosenLogFile() : file_name);
+}
+
 int LogManager::startUp() {
   if (isStarted()) return warnAlreadyStarted();
-  const char *env = platform::environment("KESTRIX_LOG");
-  const std::string name = env ? std::string(env) : Config::getInstance().getLogfile();
+  const std::string name = chosenLogFile();
   FILE *p = std::fopen(name.c_str(), "w");
   if (!p) {
     writeLog("LogManager::startup(): Warning! Unable to open file '%s'.", name.c_str());
     return -1;
   }
   p_f = p;
+  file_name = absolutePath(name);
   Manager::startUp();
   writeLog(5, "LogManager::startUp(): successfully started.");
   return 0;

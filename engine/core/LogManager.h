@@ -4,6 +4,7 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <string>
 
 #include "core/Manager.h"
 
@@ -27,6 +28,11 @@ class LogManager : public Manager {
   /// process logs like the first. Settings made before `startUp` are kept.
   void shutDown() override;
 
+  /// The log file's path, made absolute: the one opened by `startUp`, or before that the
+  /// one it would open ("KESTRIX_LOG", else the configured name). A program that fails
+  /// to start prints it, so the player knows where the reason is.
+  std::string getLogFileName() const;
+
   /// Flush after every line when true.
   void setFlush(bool do_flush = true);
   void setLogLevel(int new_log_level) { log_level = new_log_level; }
@@ -48,6 +54,7 @@ class LogManager : public Manager {
   bool log_time_string;
   bool log_step_count;
   FILE *p_f;
+  std::string file_name;  // the file opened by startUp
 };
 
 /// The local time of day as "HH:MM:SS", or "(time error)". The text lives until the next call.

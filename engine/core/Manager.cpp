@@ -64,6 +64,12 @@ int Manager::registerInterest(Object *p_o, std::string event_type) {
   return 0;
 }
 
+bool Manager::hasEventType(const std::string &event_type) const {
+  for (int i = 0; i < event_count; i++)
+    if (event_name[i] == event_type) return true;
+  return false;
+}
+
 int Manager::unregisterInterest(Object *p_o, std::string event_type) {
   for (int i = 0; i < event_count; i++) {
     if (event_name[i] != event_type) continue;

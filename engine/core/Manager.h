@@ -11,6 +11,9 @@ namespace kx {
 
 /// The most event types one manager keeps interest lists for.
 const int MAX_EVENTS = 100;
+/// Event types that received objects (streams) may add to a manager's table: the rest
+/// of the table stays for the game's own interests.
+const int MAX_STREAM_EVENTS = MAX_EVENTS / 2;
 
 /// Base class of every manager. It keeps, per event type, the objects interested in
 /// that type and delivers events to them. Managers never own the objects in their lists.
@@ -37,6 +40,10 @@ class Manager {
   /// Removes the object from the interest list of the event type. Returns 0, or -1
   /// when there is no such list or the object is not in it.
   int unregisterInterest(Object *p_o, std::string event_type);
+  /// True when the type has an interest list here.
+  bool hasEventType(const std::string &event_type) const;
+  /// The number of event types with an interest list here (at most MAX_EVENTS).
+  int getEventTypeCount() const { return event_count; }
   /// Delivers the event to every active object interested in its type, walking a copy
   /// of the list. Returns the number of objects called.
   int onEvent(const Event *p_event) const;

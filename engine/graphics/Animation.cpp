@@ -1,5 +1,7 @@
 #include "graphics/Animation.h"
 
+#include <climits>
+
 #include "graphics/Sprite.h"
 
 namespace kx {
@@ -20,10 +22,12 @@ int Animation::draw(Vector position) {
   // Frozen: the frame never changes.
   if (slowdown_count == -1) return result;
 
-  slowdown_count++;
+  // Counts and indices may come from a stream: they stop at the largest int instead of
+  // overflowing (the largest count or index is past any sprite's, so both restart at 0).
+  if (slowdown_count < INT_MAX) slowdown_count++;
   if (slowdown_count >= p_sprite->getSlowdown()) {
     slowdown_count = 0;
-    index++;
+    if (index < INT_MAX) index++;
     if (index >= p_sprite->getFrameCount()) index = 0;
   }
   return result;

@@ -2,11 +2,13 @@
 /// \file
 /// DisplayManager: the window and the drawing of character cells.
 
+#include <memory>
 #include <string>
 
 #include "core/Color.h"
 #include "core/Manager.h"
 #include "core/Vector.h"
+#include "graphics/Screen.h"
 
 namespace kx {
 
@@ -19,15 +21,19 @@ enum Justification : int {
 /// The display's window. Opaque here: only the engine's own drawing and input sources
 /// see what it is made of.
 class RenderWindow;
-/// The font, the cell rectangle and the text reused for every character.
-struct DisplayDrawing;
+/// What shows the frames and reads the input: a window, or nothing in headless mode.
+class DisplayBackend;
+class Spectators;
 
 /// Owns the window (none in headless mode) and draws the character-cell world into it.
+/// Whatever shows the frames, it keeps the frame being drawn as a screen of cells,
+/// which games and tests can read (getScreen, getScreenText).
 class DisplayManager : public Manager {
  public:
   static DisplayManager &getInstance();
   DisplayManager(const DisplayManager &) = delete;
   void operator=(const DisplayManager &) = delete;
+  ~DisplayManager() override;
 
   /// Opens the window, the font and the drawing objects (none of them in headless mode).
   /// Returns 0, or -1.
@@ -35,9 +41,11 @@ class DisplayManager : public Manager {
   /// Closes and releases the window and the drawing objects.
   void shutDown() override;
 
-  /// Shows the frame drawn so far and clears the window. Returns 0, or -1 without a window.
+  /// Shows the frame drawn so far and clears the window and the screen. Returns 0, or -1
+  /// without a window.
   int presentFrame();
-  /// Draws one character at a world position. Returns 0, or -1 when nothing was drawn.
+  /// Draws one character at a world position and puts it on the screen of cells (in
+  /// headless mode too). Returns 0, or -1 when nothing was drawn into a window.
   int drawCharacter(Vector world_pos, char ch, Color color, float angle = 0) const;
   int drawCharacter(Vector world_pos, char ch, unsigned char red, unsigned char green,
                     unsigned char blue, float angle = 0) const;
@@ -49,18 +57,28 @@ class DisplayManager : public Manager {
   int getCharRows() const { return window_vertical_chars; }
   int getHorizontalPixels() const { return window_horizontal_pixels; }
   int getVerticalPixels() const { return window_vertical_pixels; }
-  /// The window; none in headless mode or while not started.
   /// The window, or null in headless mode and before start-up. Characters drawn so far
   /// are put into the window first, so that whatever draws next lands on top of them.
   RenderWindow *getRenderWindow() const;
 
+  /// The frame being drawn as cells: what was drawn since the last present. Kept in
+  /// headless mode too; empty (0 by 0) while the display is not started.
+  const Screen &getScreen() const { return screen; }
+  /// One cell of that screen; a blank cell outside it.
+  ScreenCell getScreenCell(int column, int row) const { return screen.at(column, row); }
+  /// The screen in its text form (Screen::toText).
+  std::string getScreenText() const { return screen.toText(); }
+  /// True while started without a window: characters then reach the screen of cells only.
+  bool isHeadless() const;
+  /// The front end; none before start-up. For the engine's own input and shape sources.
+  DisplayBackend *getBackend() const { return backend.get(); }
+
  private:
   DisplayManager();
-  /// Releases the window and the drawing objects, if any.
-  void release();
 
-  RenderWindow *window;
-  DisplayDrawing *drawing;
+  std::unique_ptr<DisplayBackend> backend;
+  std::unique_ptr<Spectators> spectators;  // viewers over TCP, when configured
+  mutable Screen screen;  // drawing is const: it changes what is shown, not the manager
   int window_horizontal_pixels;
   int window_vertical_pixels;
   int window_horizontal_chars;

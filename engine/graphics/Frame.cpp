@@ -22,19 +22,26 @@ int Frame::draw(Vector position, Color color, char transparency) const {
 
   // A frame built by hand may break the width x height rule: never read past its text.
   const std::size_t size = characters.size();
+  // Headless, nothing can be drawn but the screen of cells still takes every character;
+  // the result is the failure all the same.
+  const bool headless = display_manager.isHeadless();
+  int result = 0;
   for (int y = 0; y < height; y++) {
     for (int x = 0; x < width; x++) {
       const std::size_t index = static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
                                 static_cast<std::size_t>(x);
-      if (index >= size) return 0;
+      if (index >= size) return result;
       const char c = characters[index];
       if (transparency != 0 && c == transparency) continue;
       const Vector where(position.getX() + static_cast<float>(x) - x_off,
                          position.getY() + static_cast<float>(y) - y_off);
-      if (display_manager.drawCharacter(where, c, color, 0) != 0) return -1;
+      if (display_manager.drawCharacter(where, c, color, 0) != 0) {
+        if (!headless) return -1;
+        result = -1;
+      }
     }
   }
-  return 0;
+  return result;
 }
 
 }  // namespace kx

@@ -1,5 +1,7 @@
 #include "graphics/ResourceManager.h"
 
+#include <unistd.h>
+
 #include <cctype>
 #include <climits>
 #include <cstddef>
@@ -9,6 +11,7 @@
 #include <vector>
 
 #include "core/LogManager.h"
+#include "core/internal/FileCheck.h"
 #include "core/utility.h"
 #include "graphics/Frame.h"
 #include "graphics/Sprite.h"
@@ -81,7 +84,15 @@ class SpriteReader {
 
 std::string SpriteReader::getLine(bool count_line) {
   std::string line;
-  std::getline(in, line);
+  bool too_long = false;
+  getBoundedLine(in, line, too_long);
+  if (too_long) {
+    // Nothing after an overlong line is read: the load fails on the lines that are missing.
+    log.writeLog("getLine(): Error! Line longer than %d characters.",
+                 static_cast<int>(MAX_LINE_LENGTH));
+    in.setstate(std::ios::failbit);
+    return "";
+  }
   // A line without its line feed (end of file) counts as no line at all.
   if (!in.good()) {
     log.writeLog("getLine(): Error! Unexpected end of file.");
@@ -294,7 +305,8 @@ Sprite *SpriteReader::loadSimpleSprite() {
 
   // The file must end with the line feed of the last row: even an empty line is extra.
   std::string extra;
-  std::getline(in, extra);
+  bool extra_too_long = false;
+  getBoundedLine(in, extra, extra_too_long);
   line_number++;
   if (!in.fail()) {
     if (!extra.empty() && extra.back() == '\r') extra.pop_back();
@@ -497,7 +509,12 @@ int ResourceManager::loadSprite(std::string filename, std::string label) {
   }
   log.writeLog(1, "RM::loadSprite(): Loading sprite '%s'.", filename.c_str());
 
-  std::ifstream file(filename, std::ios::binary);
+  // Only a regular file is opened: a FIFO would block, a device never ends.
+  const bool regular = isRegularFile(filename);
+  if (!regular && access(filename.c_str(), F_OK) == 0)
+    log.writeLog("RM::loadSprite(): Error! '%s' is not a regular file.", filename.c_str());
+  std::ifstream file;
+  if (regular) file.open(filename, std::ios::binary);
   if (!file.is_open()) {
     log.writeLog("RM::loadSprite(): Error! Cannot open file '%s'.", filename.c_str());
     log.writeLog("RM::loadSprite(): Sprite '%s' not loaded.", label.c_str());

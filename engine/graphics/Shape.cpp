@@ -1,23 +1,15 @@
 #include "graphics/Shape.h"
 
-#include <SFML/Graphics/CircleShape.hpp>
 #include <cstdio>
 
 #include "core/Config.h"
 #include "core/LogManager.h"
 #include "core/utility.h"
 #include "graphics/DisplayManager.h"
-#include "graphics/RenderWindowAccess.h"
+#include "graphics/internal/DisplayBackend.h"
 #include "world/WorldManager.h"
 
 namespace kx {
-
-namespace {
-
-// The one figure every shape draws with; made on the first draw, kept for the program's life.
-sf::CircleShape *shared_figure = nullptr;
-
-}  // namespace
 
 std::string toString(ShapeType type) {
   switch (type) {
@@ -61,53 +53,59 @@ void Shape::getRGB(unsigned char &out_red, unsigned char &out_green,
 }
 
 void Shape::draw(Vector world_pos) {
-  RenderWindow *p_window = DisplayManager::getInstance().getRenderWindow();
-  if (!p_window) {
+  DisplayBackend *p_backend = displayBackend();
+  if (!p_backend || !p_backend->hasWindow()) {
     LogManager::getInstance().writeLog(5, "Shape::draw(): DisplayManager window not defined.");
     return;
   }
   if (type == UNDEFINED_SHAPE) return;
 
   const Vector p = spacesToPixels(worldToView(world_pos));
-  if (!shared_figure) shared_figure = new sf::CircleShape(0, 30);
-  sf::CircleShape &figure = *shared_figure;
+  // The front end reconfigures its one figure for every draw, so drawing allocates nothing.
+  FigureDraw figure;
 
   if (color != CUSTOM) colorToRGB(color, red, green, blue);
-  figure.setFillColor(sf::Color(red, green, blue, opacity));
+  figure.red = red;
+  figure.green = green;
+  figure.blue = blue;
+  figure.alpha = opacity;
 
   const float s = size;
   switch (type) {
     case CIRCLE: {
-      std::size_t points = 3;
+      int points = 3;
       if (s > 10)
         points = 10;
       else if (s >= 3)
-        points = static_cast<std::size_t>(s);
-      figure.setPointCount(points);
-      figure.setRadius(s);
-      figure.setRotation(0);
-      figure.setPosition(p.getX() - s * 0.5f, p.getY() - s * 0.5f);
+        points = static_cast<int>(s);
+      figure.points = points;
+      figure.radius = s;
+      figure.rotation = 0;
+      figure.x = p.getX() - s * 0.5f;
+      figure.y = p.getY() - s * 0.5f;
       break;
     }
     case SQUARE: {
       float font_scale = Config::getInstance().getFontScale();
       if (font_scale == 0) font_scale = 1;  // keeps a zero scale from making an infinite figure
-      figure.setPointCount(4);
-      figure.setRadius(s / font_scale);
-      figure.setRotation(45);
-      figure.setPosition(p.getX() + s * 0.5f, p.getY() - s / 1.75f);
+      figure.points = 4;
+      figure.radius = s / font_scale;
+      figure.rotation = 45;
+      figure.x = p.getX() + s * 0.5f;
+      figure.y = p.getY() - s / 1.75f;
       break;
     }
     default:  // TRIANGLE
-      figure.setPointCount(3);
-      figure.setRadius(s * 0.5f);
-      figure.setRotation(0);
-      figure.setPosition(p.getX() - s * 0.5f, p.getY() - s * 0.5f);
+      figure.points = 3;
+      figure.radius = s * 0.5f;
+      figure.rotation = 0;
+      figure.x = p.getX() - s * 0.5f;
+      figure.y = p.getY() - s * 0.5f;
       break;
   }
   LogManager::getInstance().writeLog(25, "Shape::draw(): Drawing at (%.2f, %.2f)", p.getX(),
                                      p.getY());
-  p_window->draw(figure);
+  p_backend->drawFigure(figure);
 }
 
 std::string Shape::toString() const {

@@ -20,7 +20,7 @@ enum ShapeType : int {
 /// The text form of a shape type: "undefined", "circle", "square" or "triangle".
 std::string toString(ShapeType type);
 
-/// A filled figure, copied freely. Every shape draws through one shared SFML polygon,
+/// A filled figure, copied freely. Every shape draws through the display's one polygon,
 /// reconfigured for each draw, so drawing allocates nothing.
 class Shape {
  public:

@@ -1,5 +1,9 @@
 #include "graphics/ViewObject.h"
 
+#include <algorithm>
+#include <climits>
+#include <cmath>
+
 #include "core/EventView.h"
 #include "core/LogManager.h"
 #include "core/utility.h"
@@ -7,6 +11,13 @@
 #include "world/WorldManager.h"
 
 namespace kx {
+
+namespace {
+
+// Columns beyond the view's edges that a drawn character may still reach.
+const float VIEW_MARGIN = 4;
+
+}  // namespace
 
 ViewObject::ViewObject()
     : value(0), draw_value(true), border(true), color(WHITE), location(NO_LOCATION) {
@@ -116,7 +127,13 @@ int ViewObject::eventHandler(const Event *p_e) {
   if (p_e->getType() != VIEW_EVENT) return Object::eventHandler(p_e);
   const EventView *p_ve = dynamic_cast<const EventView *>(p_e);
   if (!p_ve || p_ve->getTag() != view_string) return 0;
-  setValue(p_ve->getDelta() ? value + p_ve->getValue() : p_ve->getValue());
+  // A sum beyond the int range stops at its end rather than wrapping.
+  if (p_ve->getDelta()) {
+    const long long sum = static_cast<long long>(value) + p_ve->getValue();
+    setValue(static_cast<int>(std::min<long long>(std::max<long long>(sum, INT_MIN), INT_MAX)));
+  } else {
+    setValue(p_ve->getValue());
+  }
   return 1;
 }
 
@@ -131,13 +148,34 @@ int ViewObject::draw() {
   const DisplayManager &display = DisplayManager::getInstance();
   const std::string s = displayString();
   const Vector p = viewToWorld(getPosition());
-  int result = display.drawText(p, s, JUSTIFY_CENTER, color);
+  const int n = static_cast<int>(s.size());
+  const int h = n / 2;
+
+  // A text much wider than the window is cut to the columns that can show (with the
+  // display's margin for rotated cells); the characters keep their places.
+  // The window's columns, counted from the view's left edge, are what can show.
+  const float view_width = static_cast<float>(display.getCharColumns());
+  const float left = getPosition().getX() - static_cast<float>(h);  // view column of s[0]
+  int first = 0, last = n;
+  if (static_cast<float>(n) > view_width + 2 * VIEW_MARGIN) {
+    first = std::max(0, static_cast<int>(std::floor(-VIEW_MARGIN - left)));
+    last = std::min(n, static_cast<int>(std::ceil(view_width + VIEW_MARGIN - left)) + 1);
+    if (last < first) last = first;
+  }
+  auto draw_row = [&](float y, const std::string &row) {
+    if (first == 0 && last == n)
+      return display.drawText(Vector(p.getX(), y), row, JUSTIFY_CENTER, color);
+    const std::string piece =
+        row.substr(static_cast<std::size_t>(first), static_cast<std::size_t>(last - first));
+    const float start = p.getX() - static_cast<float>(h) + static_cast<float>(first);
+    return display.drawText(Vector(start, y), piece, JUSTIFY_LEFT, color);
+  };
+
+  int result = draw_row(p.getY(), s);
   if (border) {
-    const int n = static_cast<int>(s.size());
-    const int h = n / 2;
     const std::string dashes(s.size(), '-');
-    result += display.drawText(Vector(p.getX(), p.getY() - 1), dashes, JUSTIFY_CENTER, color);
-    result += display.drawText(Vector(p.getX(), p.getY() + 1), dashes, JUSTIFY_CENTER, color);
+    result += draw_row(p.getY() - 1, dashes);
+    result += draw_row(p.getY() + 1, dashes);
     result += display.drawCharacter(Vector(p.getX() - static_cast<float>(h) - 1, p.getY()), '|',
                                     color, 0);
     result += display.drawCharacter(

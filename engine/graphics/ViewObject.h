@@ -2,12 +2,16 @@
 /// \file
 /// ViewObject: a heads-up display element placed on the screen rather than in the world.
 
+#include <cstddef>
 #include <string>
 
 #include "core/Color.h"
 #include "world/Object.h"
 
 namespace kx {
+
+/// The longest view string a stream may set, in bytes.
+const std::size_t MAX_VIEW_STRING = 1024;
 
 /// The named screen places of a view object.
 enum ViewObjectLocation : int {
@@ -29,9 +33,20 @@ enum ViewObjectAttribute : unsigned int {
   APPEARANCE = 0x80000,  ///< view string, border, colour, location, draw-value flag
 };
 
-/// Shows a label and optionally an integer value, optionally framed by a border, at a
-/// fixed place on the screen (its position is in view cells). It is SPECTRAL, at the top
-/// altitude, and takes view events ("kx-view") whose tag equals its label.
+/// Shows a text (its view string) and optionally an integer value, optionally framed by
+/// a border, at a fixed place on the screen (its position is in view cells). It is
+/// SPECTRAL, at the top altitude, and registers for view events ("kx-view") itself.
+///
+/// To change the value, send an EventView through the world manager; every view object
+/// whose view string equals the event's tag takes it:
+/// \code
+/// kx::ViewObject *p_score = new kx::ViewObject;  // owned by the world
+/// p_score->setViewString("Score");
+/// p_score->setLocation(kx::TOP_RIGHT);
+/// ...
+/// kx::EventView add_ten("Score", 10, true);     // true: add 10; false: show 10
+/// kx::WorldManager::getInstance().onEvent(&add_ten);
+/// \endcode
 class ViewObject : public Object {
  public:
   /// At the top centre of the view with a border, showing value 0.
@@ -40,8 +55,8 @@ class ViewObject : public Object {
 
   /// A real change of position forgets the named location. Returns 0.
   int setPosition(Vector new_position) override;
-  /// Applies a view event with this object's tag. Returns 1 when applied, 0 for another
-  /// tag; other events go to Object::eventHandler.
+  /// Applies a view event whose tag equals the view string. Returns 1 when applied, 0
+  /// for another tag; other events go to Object::eventHandler.
   int eventHandler(const Event *p_e) override;
   /// Draws the text centred on the position, and the border. Returns the sum of the
   /// display calls' results (0 when all succeed).
@@ -56,6 +71,7 @@ class ViewObject : public Object {
   /// Also moves the object when it sits at a named place (the row depends on the border).
   virtual void setBorder(bool new_border);
   virtual void setColor(Color new_color);
+  /// The text shown before the value, and the tag view events must carry to reach it.
   virtual void setViewString(std::string new_view_string);
 
   std::string getViewString() const { return view_string; }
@@ -64,7 +80,7 @@ class ViewObject : public Object {
   bool getBorder() const { return border; }
   Color getColor() const { return color; }
   ViewObjectLocation getLocation() const { return location; }
-  /// The text drawn: label, value and padding as the border and draw-value flags say.
+  /// The text drawn: view string, value and padding as the border and draw-value flags say.
   std::string displayString() const;
 
  private:

@@ -58,7 +58,17 @@ int ViewObject::deserialize(std::stringstream *p_ss, unsigned int *p_a) {
   }
   if (mask & APPEARANCE) {
     std::string new_view_string;
-    if (bytes::readString(p_ss, new_view_string)) setViewString(new_view_string);
+    std::uint64_t length = 0;
+    if (bytes::readLength(p_ss, length)) {
+      if (length > MAX_VIEW_STRING) {
+        // A label no display could show: skipped, the current one stays.
+        lm.writeLog("ViewObject::deserialize(): Error! View string of %llu bytes, more than %d.",
+                    static_cast<unsigned long long>(length), static_cast<int>(MAX_VIEW_STRING));
+        p_ss->ignore(static_cast<std::streamsize>(length));
+      } else if (bytes::readChars(p_ss, length, new_view_string)) {
+        setViewString(new_view_string);
+      }
+    }
     lm.writeLog(25, "\tVIEW_STRING: %s", view_string.c_str());
     bool new_border = border;
     bytes::readBool(p_ss, new_border);

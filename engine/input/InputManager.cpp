@@ -1,186 +1,110 @@
 #include "input/InputManager.h"
 
-#include <SFML/Window/Keyboard.hpp>
-#include <SFML/Window/Mouse.hpp>
-
 #include "core/Config.h"
 #include "core/EventKeyboard.h"
 #include "core/EventMouse.h"
 #include "core/GameManager.h"
 #include "core/LogManager.h"
+#include "core/Replay.h"
 #include "core/utility.h"
 #include "graphics/DisplayManager.h"
-#include "graphics/RenderWindowAccess.h"
-#include "input/InputTranslation.h"
+#include "graphics/internal/DisplayBackend.h"
+#include "input/internal/InputTranslation.h"
 
 namespace kx {
 
 namespace {
 
-struct KeyEntry {
-  sf::Keyboard::Key sfml;
-  Keyboard::Key key;
+// The keys polled for KEY_HELD, in polling order (F11 and F12 are never polled).
+const Keyboard::Key HELD_ORDER[] = {
+    Keyboard::UP_ARROW,
+    Keyboard::DOWN_ARROW,
+    Keyboard::LEFT_ARROW,
+    Keyboard::RIGHT_ARROW,
+    Keyboard::SPACE,
+    Keyboard::ENTER,
+    Keyboard::TAB,
+    Keyboard::ESCAPE,
+    Keyboard::PAUSE,
+    Keyboard::MINUS,
+    Keyboard::PLUS,
+    Keyboard::TILDE,
+    Keyboard::PERIOD,
+    Keyboard::COMMA,
+    Keyboard::SLASH,
+    Keyboard::EQUAL,
+    Keyboard::BACKSLASH,
+    Keyboard::MULTIPLY,
+    Keyboard::QUOTE,
+    Keyboard::LEFT_BRACKET,
+    Keyboard::RIGHT_BRACKET,
+    Keyboard::SEMICOLON,
+    Keyboard::LEFT_CONTROL,
+    Keyboard::RIGHT_CONTROL,
+    Keyboard::LEFT_SHIFT,
+    Keyboard::RIGHT_SHIFT,
+    Keyboard::F1,
+    Keyboard::F2,
+    Keyboard::F3,
+    Keyboard::F4,
+    Keyboard::F5,
+    Keyboard::F6,
+    Keyboard::F7,
+    Keyboard::F8,
+    Keyboard::F9,
+    Keyboard::F10,
+    Keyboard::A,
+    Keyboard::B,
+    Keyboard::C,
+    Keyboard::D,
+    Keyboard::E,
+    Keyboard::F,
+    Keyboard::G,
+    Keyboard::H,
+    Keyboard::I,
+    Keyboard::J,
+    Keyboard::K,
+    Keyboard::L,
+    Keyboard::M,
+    Keyboard::N,
+    Keyboard::O,
+    Keyboard::P,
+    Keyboard::Q,
+    Keyboard::R,
+    Keyboard::S,
+    Keyboard::T,
+    Keyboard::U,
+    Keyboard::V,
+    Keyboard::W,
+    Keyboard::X,
+    Keyboard::Y,
+    Keyboard::Z,
+    Keyboard::NUM1,
+    Keyboard::NUM2,
+    Keyboard::NUM3,
+    Keyboard::NUM4,
+    Keyboard::NUM5,
+    Keyboard::NUM6,
+    Keyboard::NUM7,
+    Keyboard::NUM8,
+    Keyboard::NUM9,
+    Keyboard::NUM0,
+    Keyboard::BACKSPACE,
 };
 
-// Every key the engine knows, in the order held keys are polled. F11 and F12 are
-// translated for presses and releases but never polled (see TRANSLATED_ONLY).
-const KeyEntry HELD_KEYS[] = {
-    {sf::Keyboard::Up, Keyboard::UP_ARROW},
-    {sf::Keyboard::Down, Keyboard::DOWN_ARROW},
-    {sf::Keyboard::Left, Keyboard::LEFT_ARROW},
-    {sf::Keyboard::Right, Keyboard::RIGHT_ARROW},
-    {sf::Keyboard::Space, Keyboard::SPACE},
-    {sf::Keyboard::Enter, Keyboard::ENTER},
-    {sf::Keyboard::Tab, Keyboard::TAB},
-    {sf::Keyboard::Escape, Keyboard::ESCAPE},
-    {sf::Keyboard::Pause, Keyboard::PAUSE},
-    {sf::Keyboard::Subtract, Keyboard::MINUS},
-    {sf::Keyboard::Add, Keyboard::PLUS},
-    {sf::Keyboard::Tilde, Keyboard::TILDE},
-    {sf::Keyboard::Period, Keyboard::PERIOD},
-    {sf::Keyboard::Comma, Keyboard::COMMA},
-    {sf::Keyboard::Slash, Keyboard::SLASH},
-    {sf::Keyboard::Equal, Keyboard::EQUAL},
-    {sf::Keyboard::Backslash, Keyboard::BACKSLASH},
-    {sf::Keyboard::Multiply, Keyboard::MULTIPLY},
-    {sf::Keyboard::Quote, Keyboard::QUOTE},
-    {sf::Keyboard::LBracket, Keyboard::LEFT_BRACKET},
-    {sf::Keyboard::RBracket, Keyboard::RIGHT_BRACKET},
-    {sf::Keyboard::Semicolon, Keyboard::SEMICOLON},
-    {sf::Keyboard::LControl, Keyboard::LEFT_CONTROL},
-    {sf::Keyboard::RControl, Keyboard::RIGHT_CONTROL},
-    {sf::Keyboard::LShift, Keyboard::LEFT_SHIFT},
-    {sf::Keyboard::RShift, Keyboard::RIGHT_SHIFT},
-    {sf::Keyboard::F1, Keyboard::F1},
-    {sf::Keyboard::F2, Keyboard::F2},
-    {sf::Keyboard::F3, Keyboard::F3},
-    {sf::Keyboard::F4, Keyboard::F4},
-    {sf::Keyboard::F5, Keyboard::F5},
-    {sf::Keyboard::F6, Keyboard::F6},
-    {sf::Keyboard::F7, Keyboard::F7},
-    {sf::Keyboard::F8, Keyboard::F8},
-    {sf::Keyboard::F9, Keyboard::F9},
-    {sf::Keyboard::F10, Keyboard::F10},
-    {sf::Keyboard::A, Keyboard::A},
-    {sf::Keyboard::B, Keyboard::B},
-    {sf::Keyboard::C, Keyboard::C},
-    {sf::Keyboard::D, Keyboard::D},
-    {sf::Keyboard::E, Keyboard::E},
-    {sf::Keyboard::F, Keyboard::F},
-    {sf::Keyboard::G, Keyboard::G},
-    {sf::Keyboard::H, Keyboard::H},
-    {sf::Keyboard::I, Keyboard::I},
-    {sf::Keyboard::J, Keyboard::J},
-    {sf::Keyboard::K, Keyboard::K},
-    {sf::Keyboard::L, Keyboard::L},
-    {sf::Keyboard::M, Keyboard::M},
-    {sf::Keyboard::N, Keyboard::N},
-    {sf::Keyboard::O, Keyboard::O},
-    {sf::Keyboard::P, Keyboard::P},
-    {sf::Keyboard::Q, Keyboard::Q},
-    {sf::Keyboard::R, Keyboard::R},
-    {sf::Keyboard::S, Keyboard::S},
-    {sf::Keyboard::T, Keyboard::T},
-    {sf::Keyboard::U, Keyboard::U},
-    {sf::Keyboard::V, Keyboard::V},
-    {sf::Keyboard::W, Keyboard::W},
-    {sf::Keyboard::X, Keyboard::X},
-    {sf::Keyboard::Y, Keyboard::Y},
-    {sf::Keyboard::Z, Keyboard::Z},
-    {sf::Keyboard::Num1, Keyboard::NUM1},
-    {sf::Keyboard::Num2, Keyboard::NUM2},
-    {sf::Keyboard::Num3, Keyboard::NUM3},
-    {sf::Keyboard::Num4, Keyboard::NUM4},
-    {sf::Keyboard::Num5, Keyboard::NUM5},
-    {sf::Keyboard::Num6, Keyboard::NUM6},
-    {sf::Keyboard::Num7, Keyboard::NUM7},
-    {sf::Keyboard::Num8, Keyboard::NUM8},
-    {sf::Keyboard::Num9, Keyboard::NUM9},
-    {sf::Keyboard::Num0, Keyboard::NUM0},
-    {sf::Keyboard::BackSpace, Keyboard::BACKSPACE},
-};
-
-// Keys translated for presses and releases only: holding them sends no KEY_HELD.
-const KeyEntry TRANSLATED_ONLY[] = {
-    {sf::Keyboard::F11, Keyboard::F11},
-    {sf::Keyboard::F12, Keyboard::F12},
-};
-
-// SFML 2.5's key codes, by value, named after SFML's own enumerators.
-const char *const KEY_NAMES[sf::Keyboard::KeyCount] = {
-    "A",       "B",       "C",        "D",         "E",         "F",        "G",
-    "H",       "I",       "J",        "K",         "L",         "M",        "N",
-    "O",       "P",       "Q",        "R",         "S",         "T",        "U",
-    "V",       "W",       "X",        "Y",         "Z",         "Num0",     "Num1",
-    "Num2",    "Num3",    "Num4",     "Num5",      "Num6",      "Num7",     "Num8",
-    "Num9",    "Escape",  "LControl", "LShift",    "LAlt",      "LSystem",  "RControl",
-    "RShift",  "RAlt",    "RSystem",  "Menu",      "LBracket",  "RBracket", "Semicolon",
-    "Comma",   "Period",  "Quote",    "Slash",     "Backslash", "Tilde",    "Equal",
-    "Hyphen",  "Space",   "Enter",    "Backspace", "Tab",       "PageUp",   "PageDown",
-    "End",     "Home",    "Insert",   "Delete",    "Add",       "Subtract", "Multiply",
-    "Divide",  "Left",    "Right",    "Up",        "Down",      "Numpad0",  "Numpad1",
-    "Numpad2", "Numpad3", "Numpad4",  "Numpad5",   "Numpad6",   "Numpad7",  "Numpad8",
-    "Numpad9", "F1",      "F2",       "F3",        "F4",        "F5",       "F6",
-    "F7",      "F8",      "F9",       "F10",       "F11",       "F12",      "F13",
-    "F14",     "F15",     "Pause",
-};
-
-// SFML key code to engine key, filled from the two tables above on first use.
-struct KeyTable {
-  Keyboard::Key keys[sf::Keyboard::KeyCount];
-  KeyTable() {
-    for (Keyboard::Key &key : keys) key = Keyboard::UNDEFINED_KEY;
-    for (const KeyEntry &entry : HELD_KEYS) keys[entry.sfml] = entry.key;
-    for (const KeyEntry &entry : TRANSLATED_ONLY) keys[entry.sfml] = entry.key;
-  }
-};
-
-const KeyTable &keyTable() {
-  static const KeyTable table;
-  return table;
-}
+const Mouse::Button BUTTON_ORDER[] = {Mouse::LEFT, Mouse::RIGHT, Mouse::MIDDLE};
 
 }  // namespace
 
-Keyboard::Key translateKey(int sfml_key) {
-  if (sfml_key < 0 || sfml_key >= sf::Keyboard::KeyCount) return Keyboard::UNDEFINED_KEY;
-  return keyTable().keys[sfml_key];
-}
-
-Mouse::Button translateButton(int sfml_button) {
-  switch (sfml_button) {
-    case sf::Mouse::Left:
-      return Mouse::LEFT;
-    case sf::Mouse::Right:
-      return Mouse::RIGHT;
-    case sf::Mouse::Middle:
-      return Mouse::MIDDLE;
-    default:
-      return Mouse::UNDEFINED_MOUSE_BUTTON;
-  }
-}
-
-const char *keyName(int sfml_key) {
-  if (sfml_key < 0 || sfml_key >= sf::Keyboard::KeyCount) return "Unknown";
-  return KEY_NAMES[sfml_key];
-}
-
-EventKeyboard toEventKeyboard(const sf::Event &window_event) {
+EventKeyboard keyboardEvent(Keyboard::Key key, const char *key_name) {
   const LogManager &log_manager = LogManager::getInstance();
   EventKeyboard keyboard_event;
-  if (window_event.type != sf::Event::KeyPressed && window_event.type != sf::Event::KeyReleased) {
-    log_manager.writeLog("toEventKeyboard(): Error! Called with non-keyboard event.");
-    keyboard_event.setKey(Keyboard::UNDEFINED_KEY);
-    return keyboard_event;
-  }
-  const int code = window_event.key.code;
-  const Keyboard::Key key = translateKey(code);
   if (key == Keyboard::UNDEFINED_KEY)
     log_manager.writeLog(1, "InputManager::toEventKeyboard(): Warning key '%s' not handled.",
-                         keyName(code));
+                         key_name);
   keyboard_event.setKey(key);
   log_manager.writeLog(15, "InputManager::toEventKeyboard(): Keyboard event '%s' (%s)",
-                       toString(key).c_str(), keyName(code));
+                       toString(key).c_str(), key_name);
   return keyboard_event;
 }
 
@@ -204,9 +128,9 @@ int InputManager::startUp() {
       log_manager.writeLog("InputManager::startUp(): Error! DisplayManager must be started first.");
       return -1;
     }
-    RenderWindow *p_window = display_manager.getRenderWindow();
-    if (p_window) {
-      p_window->setKeyRepeatEnabled(false);
+    DisplayBackend *p_backend = display_manager.getBackend();
+    if (p_backend && p_backend->hasWindow()) {
+      p_backend->setKeyRepeat(false);
       log_manager.writeLog(2, "InputManager::startUp(): Keyboard repeated disabled.");
     } else {
       log_manager.writeLog(
@@ -220,9 +144,9 @@ int InputManager::startUp() {
 
 void InputManager::shutDown() {
   const LogManager &log_manager = LogManager::getInstance();
-  RenderWindow *p_window = DisplayManager::getInstance().getRenderWindow();
-  if (p_window) {
-    p_window->setKeyRepeatEnabled(true);
+  DisplayBackend *p_backend = displayBackend();
+  if (p_backend && p_backend->hasWindow()) {
+    p_backend->setKeyRepeat(true);
     log_manager.writeLog(2, "InputManager::shutDown(): Keyboard repeat enabled.");
   }
   Manager::shutDown();
@@ -234,73 +158,104 @@ bool InputManager::isValid(std::string event_type) const {
 }
 
 void InputManager::getInput() {
+  Replay &replay = Replay::getInstance();
+  if (replay.isPlaying()) {
+    // The recorded input, whatever the window and keyboard do; only closing the
+    // window still ends the run.
+    DisplayBackend *p_backend = displayBackend();
+    InputEvent ignored;
+    while (p_backend && p_backend->pollEvent(ignored)) {
+      if (ignored.kind == InputEvent::CLOSED) {
+        LogManager::getInstance().writeLog(
+            1, "InputManager::getInput(): Window closed. Setting game over.");
+        GameManager::getInstance().setGameOver(true);
+        return;
+      }
+    }
+    const StepEvent *p_events = nullptr;
+    int count = 0;
+    const bool *p_keys = nullptr;
+    const bool *p_buttons = nullptr;
+    Vector pointer;
+    replay.replayedInput(p_events, count, p_keys, p_buttons, pointer);
+    for (int i = 0; i < count; i++)
+      if (!deliver(p_events[i])) return;
+    deliverHeld(p_keys, p_buttons, pointer);
+    return;
+  }
+
   if (Config::getInstance().getHeadless()) return;
-  RenderWindow *p_window = DisplayManager::getInstance().getRenderWindow();
-  if (!p_window) {
+  DisplayBackend *p_backend = displayBackend();
+  if (!p_backend || !p_backend->hasWindow()) {
     LogManager::getInstance().writeLog(
         "InputManager::getInput(): DisplayManager unexpectedly returned null window!");
     return;
   }
 
-  sf::Event window_event;
-  while (p_window->pollEvent(window_event)) {
-    switch (window_event.type) {
-      case sf::Event::Closed:
-        LogManager::getInstance().writeLog(
-            1, "InputManager::getInput(): Window closed. Setting game over.");
-        GameManager::getInstance().setGameOver(true);
-        return;
-      case sf::Event::KeyPressed:
-      case sf::Event::KeyReleased: {
-        EventKeyboard keyboard_event = toEventKeyboard(window_event);
-        keyboard_event.setKeyboardAction(window_event.type == sf::Event::KeyPressed ? KEY_PRESSED
-                                                                                    : KEY_RELEASED);
-        onEvent(&keyboard_event);
-        break;
-      }
-      case sf::Event::MouseMoved: {
-        EventMouse mouse_event;
-        mouse_event.setMouseAction(MOUSE_MOVED);
-        mouse_event.setMouseButton(Mouse::UNDEFINED_MOUSE_BUTTON);
-        mouse_event.setMousePosition(
-            pixelsToSpaces(Vector(static_cast<float>(window_event.mouseMove.x),
-                                  static_cast<float>(window_event.mouseMove.y))));
-        onEvent(&mouse_event);
-        break;
-      }
-      case sf::Event::MouseButtonPressed: {
-        EventMouse mouse_event;
-        mouse_event.setMouseAction(MOUSE_CLICKED);
-        mouse_event.setMouseButton(translateButton(window_event.mouseButton.button));
-        mouse_event.setMousePosition(
-            pixelsToSpaces(Vector(static_cast<float>(window_event.mouseButton.x),
-                                  static_cast<float>(window_event.mouseButton.y))));
-        onEvent(&mouse_event);
-        break;
-      }
-      default:
-        break;
+  InputEvent input;
+  while (p_backend->pollEvent(input)) {
+    StepEvent event;
+    event.kind = static_cast<StepEvent::Kind>(input.kind);
+    event.key = input.key;
+    event.key_name = input.key_name;
+    event.button = input.button;
+    if (input.kind == InputEvent::MOUSE_MOVED || input.kind == InputEvent::MOUSE_CLICKED)
+      event.position = pixelsToSpaces(Vector(input.x, input.y));
+    if (replay.isRecording()) replay.noteEvent(event);
+    if (!deliver(event)) return;
+  }
+
+  HeldInput held;
+  p_backend->readHeld(held);
+  const Vector pointer = pixelsToSpaces(Vector(held.pointer_x, held.pointer_y));
+  if (replay.isRecording()) replay.noteHeld(held.keys, held.buttons, pointer);
+  deliverHeld(held.keys, held.buttons, pointer);
+}
+
+bool InputManager::deliver(const StepEvent &event) {
+  switch (event.kind) {
+    case StepEvent::CLOSED:
+      LogManager::getInstance().writeLog(
+          1, "InputManager::getInput(): Window closed. Setting game over.");
+      GameManager::getInstance().quit();  // from any state: no later loop runs
+      return false;
+    case StepEvent::KEY_PRESSED:
+    case StepEvent::KEY_RELEASED: {
+      EventKeyboard keyboard_event = keyboardEvent(event.key, event.key_name);
+      keyboard_event.setKeyboardAction(event.kind == StepEvent::KEY_PRESSED ? KEY_PRESSED
+                                                                            : KEY_RELEASED);
+      onEvent(&keyboard_event);
+      return true;
+    }
+    case StepEvent::MOUSE_MOVED:
+    case StepEvent::MOUSE_CLICKED: {
+      EventMouse mouse_event;
+      const bool moved = event.kind == StepEvent::MOUSE_MOVED;
+      mouse_event.setMouseAction(moved ? MOUSE_MOVED : MOUSE_CLICKED);
+      mouse_event.setMouseButton(moved ? Mouse::UNDEFINED_MOUSE_BUTTON : event.button);
+      mouse_event.setMousePosition(event.position);
+      onEvent(&mouse_event);
+      return true;
     }
   }
+  return true;
+}
 
+void InputManager::deliverHeld(const bool *keys, const bool *buttons, Vector pointer) {
   // Held buttons: one event per button that is down, LEFT, RIGHT, MIDDLE in that order.
-  const sf::Vector2i pointer = sf::Mouse::getPosition(*p_window);
   EventMouse held_mouse;
   held_mouse.setMouseAction(MOUSE_HELD);
-  held_mouse.setMousePosition(
-      pixelsToSpaces(Vector(static_cast<float>(pointer.x), static_cast<float>(pointer.y))));
-  const sf::Mouse::Button buttons[] = {sf::Mouse::Left, sf::Mouse::Right, sf::Mouse::Middle};
-  for (sf::Mouse::Button button : buttons) {
-    if (!sf::Mouse::isButtonPressed(button)) continue;
-    held_mouse.setMouseButton(translateButton(button));
+  held_mouse.setMousePosition(pointer);
+  for (int i = 0; i < 3; i++) {
+    if (!buttons[i]) continue;
+    held_mouse.setMouseButton(BUTTON_ORDER[i]);
     onEvent(&held_mouse);
   }
-
   // Held keys, in the polling order.
-  for (const KeyEntry &entry : HELD_KEYS) {
-    if (!sf::Keyboard::isKeyPressed(entry.sfml)) continue;
+  for (Keyboard::Key key : HELD_ORDER) {
+    if (!keys[key]) continue;
     EventKeyboard held_key;
-    held_key.setKey(entry.key);
+    held_key.setKey(key);
     held_key.setKeyboardAction(KEY_HELD);
     onEvent(&held_key);
   }

@@ -36,4 +36,8 @@ EventNetworkClose::EventNetworkClose(int init_label) : EventNetwork(init_label) 
   setType(NETWORK_CLOSE_EVENT);
 }
 
+EventNetworkConnect::EventNetworkConnect(int init_label) : EventNetwork(init_label) {
+  setType(NETWORK_CONNECT_EVENT);
+}
+
 }  // namespace kx

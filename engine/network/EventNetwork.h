@@ -33,8 +33,12 @@ enum NetworkLabel {
   DATA = 3,
 };
 
-/// A network event: a label, the socket concerned and optionally some bytes
-/// (not owned: a receiver that wants them copies them during its handler).
+/// A network event: a label, the socket concerned and optionally some bytes.
+///
+/// Received bytes come as a bare EventNetwork (type "kx-network") with label DATA: the
+/// socket they came on, their number and a pointer to them. The bytes belong to the
+/// network manager and stay valid only while the handler runs; a receiver that wants
+/// them later copies them during its handler.
 class EventNetwork : public Event {
  public:
   explicit EventNetwork(int init_label = UNDEFINED_NETWORK_LABEL);
@@ -64,11 +68,19 @@ class EventNetworkAccept : public EventNetwork {
   ~EventNetworkAccept() override = default;
 };
 
-/// Sent for every connection closed.
+/// Sent for every connection closed, and once for a connection started by
+/// `NetworkManager::connect` that failed or timed out.
 class EventNetworkClose : public EventNetwork {
  public:
   explicit EventNetworkClose(int init_label = CLOSE);
   ~EventNetworkClose() override = default;
+};
+
+/// Sent once a connection started by `NetworkManager::connect` is made.
+class EventNetworkConnect : public EventNetwork {
+ public:
+  explicit EventNetworkConnect(int init_label = CONNECT);
+  ~EventNetworkConnect() override = default;
 };
 
 }  // namespace kx

@@ -2,12 +2,14 @@
 /// \file
 /// NetworkManager: accepted TCP connections and the sending of queued messages.
 
+#include <chrono>
 #include <deque>
 #include <string>
 #include <vector>
 
 #include "core/Manager.h"
 #include "network/EventNetwork.h"
+#include "network/FrameReader.h"
 
 namespace kx {
 
@@ -15,8 +17,22 @@ namespace kx {
 const std::string DEFAULT_SERVER_ADDRESS = "127.0.0.1";
 
 /// Keeps the connected sockets, accepts new connections on a listening socket when
-/// set up as a server, sends byte blocks (raw, no framing) and closes connections.
-/// Interested objects hear of accepted and closed connections through network events.
+/// set up as a server, connects to peers, sends byte blocks, receives what arrives and
+/// closes connections. Interested objects hear of accepted, made and closed connections
+/// and of received bytes through network events.
+///
+/// Two ways to carry messages, chosen per connection when it is made (`setFramed`):
+/// - raw (the default): `send` and `queueMessage` put the bytes on the wire as they
+///   are, and each frame's receiving step delivers what has arrived on a connection as
+///   one "kx-network" event (label DATA), in whatever pieces the stream brings;
+/// - framed: `queueMessage` puts a 4-byte length (most significant byte first) before
+///   each message, and the receiving step delivers exactly one whole message per
+///   event. A peer that announces a message longer than the "network_max_message"
+///   setting is disconnected. `send` stays raw on every connection.
+///
+/// Buffers: `send` and `queueMessage` copy what they keep, so the caller's block may
+/// be reused at once. The bytes of a DATA event belong to the manager and are valid
+/// only during the event handler.
 class NetworkManager : public Manager {
  public:
   static NetworkManager &getInstance();
@@ -46,12 +62,20 @@ class NetworkManager : public Manager {
   /// Accepts a waiting connection. Returns its socket; -1 when nothing is waiting or the
   /// maximum is reached; -2 on an error or when not a server.
   int accept();
-  /// Closes one connection, or every one with -1. Returns 0, or -1.
+  /// Closes one connection, or every one with -1. Returns 0, or -1. A socket that
+  /// `connect` returned and that is still on its way is given up without an event.
   int close(int socket);
   /// With -1, whether there is any connection; else whether socket is connected.
   bool isConnected(int socket) const;
-  /// Sends length bytes on socket in one call. Returns 0 when all went out, else -1.
+  /// Sends length bytes on socket, after the bytes still waiting from earlier sends. What
+  /// the system does not take at once waits for the connection and goes out first on the
+  /// next send or `sendDue`, so the peer receives every block whole and in order. Returns
+  /// 0 when the block went out or waits, -1 when it was refused: not connected, a send
+  /// error (the connection is closed) or more than the configured maximum of waiting
+  /// bytes (the connection is closed).
   int send(const void *data, int length, int socket);
+  /// Bytes of earlier sends that still wait to go out on socket (0 when not connected).
+  int getPendingBytes(int socket) const;
 
   /// Queues a copy of length bytes for socket, to be sent by `sendDue` from the game
   /// step `due_step` on, after the messages already queued for that socket.
@@ -63,8 +87,37 @@ class NetworkManager : public Manager {
   /// Returns the sum of the send results (0 when all went out).
   int sendDue();
 
-  /// The connected sockets, in the order they were accepted.
-  std::vector<int> getSockets() const { return sockets; }
+  /// The connected sockets, in the order they were accepted or made.
+  std::vector<int> getSockets() const;
+
+  /// Starts a TCP connection to host (an IPv4 address, or a name, which is looked up
+  /// before this returns) and port without waiting for it. Returns the socket that
+  /// stands for the connection, or -1 after an error line when no attempt could start
+  /// (bad address or port, no socket).
+  ///
+  /// The receiving step finishes the attempt: once made, the connection joins the list
+  /// (after the ones already there) and a "kx-network-connect" event (label CONNECT)
+  /// goes to interested objects; when refused, unreachable or not made within
+  /// timeout_ms (-1: the "network_connect_timeout" setting) the failure is written to
+  /// the log once ("NetworkManager::connect(): Error! ...") and one "kx-network-close"
+  /// event (label CLOSE) carries the returned socket. Either way exactly one event.
+  int connect(const std::string &host, int port, int timeout_ms = -1);
+  /// With -1, whether any connection started by `connect` is still on its way; else
+  /// whether socket is one. Writes nothing.
+  bool isConnecting(int socket) const;
+
+  /// Whether connections made from now on (accepted or connected) carry framed
+  /// messages. Connections already made keep their way.
+  void setFramed(bool framed) { framed_default = framed; }
+  bool isFramed() const { return framed_default; }
+
+  /// The receiving step, run by the game loop each frame when there is a connection or
+  /// a connection attempt: finishes connection attempts, then reads what has arrived on
+  /// every connection (at most 1 MiB per connection per call) and delivers it as
+  /// "kx-network" DATA events. A peer that closed or reset the connection gets it
+  /// closed (its close event, once) after the bytes that came before. Returns the
+  /// number of DATA events sent.
+  int receive();
 
  private:
   NetworkManager();
@@ -74,14 +127,56 @@ class NetworkManager : public Manager {
     int due_step;
   };
 
+  /// One connection: its socket, its queue of messages, the bytes that the system did
+  /// not take yet (they go out before anything else on this connection) and, when
+  /// framed, the reader of incoming messages.
+  struct Connection {
+    int socket = -1;
+    unsigned long serial = 0;  ///< tells this connection from a later one on the same socket
+    bool framed = false;
+    FrameReader reader{0};
+    std::deque<Message> outbox;
+    std::vector<char> pending;      ///< unsent bytes, from pending_start on
+    std::size_t pending_start = 0;  ///< bytes of pending already sent
+    bool partial_logged = false;    ///< the partial-send warning was written
+    std::size_t pendingSize() const { return pending.size() - pending_start; }
+  };
+
+  /// A connection attempt started by `connect`.
+  struct Attempt {
+    int socket;
+    std::string host;
+    int port;
+    int timeout_ms;
+    std::chrono::steady_clock::time_point deadline;
+    int error;  ///< a failure already known when the attempt started, else 0
+  };
+
+  /// Adds a made connection to the list.
+  void addConnection(int socket);
+  /// Finishes the attempts that have been made, failed or timed out.
+  void finishAttempts();
+  /// Reads and delivers what has arrived on one connection. Returns DATA events sent.
+  int receiveOn(int socket, unsigned long serial);
+  /// Index of the connection with that socket and serial, or -1.
+  int find(int socket, unsigned long serial) const;
+
   /// Writes the "\t<code> - <text>" line for a failed socket call.
   void writeErrorLine(int code) const;
   int indexOf(int socket) const;
+  /// Sends what waits on the connection at index. Returns 0 when nothing waits any more
+  /// or the system takes no more for now, -1 after an error (the connection is closed).
+  int flushPending(int index);
+  /// Closes the connection at index after a failed send (logged by the caller).
+  void dropConnection(int socket);
 
   int sock;
   int max_connections;
-  std::vector<int> sockets;
-  std::vector<std::deque<Message>> outbox;
+  std::vector<Connection> connections;
+  bool accept_failing;  ///< an accept error was logged and no accept worked since
+  std::vector<Attempt> attempts;
+  bool framed_default;
+  unsigned long next_serial;
 };
 
 }  // namespace kx

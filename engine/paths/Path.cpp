@@ -12,7 +12,7 @@ Vector Path::getCurrent() const {
 }
 
 Path Path::next() {
-  if (index < getCount()) index++;
+  advance();
   return *this;
 }
 

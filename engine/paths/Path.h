@@ -23,6 +23,12 @@ class Path {
   Vector getCurrent() const;
   /// Moves to the next waypoint (never beyond the end) and returns a copy of the path.
   Path next();
+  /// Moves to the next waypoint (never beyond the end), copying nothing.
+  void advance() {
+    if (index < getCount()) index++;
+  }
+  /// Moves past the last waypoint: the path is done.
+  void finish() { index = getCount(); }
   /// Each waypoint's text followed by "|"; empty for an empty path.
   std::string toString() const;
 

@@ -45,6 +45,7 @@ void PathManager::shutDown() {
 }
 
 void PathManager::cycle(int budget) {
+  cycle_steps = 0;
   if (searches.empty()) return;
   const int limit = std::max(min_cycle_time, budget);
   Clock clock;
@@ -54,14 +55,7 @@ void PathManager::cycle(int budget) {
     if (elapsed() >= limit) break;
     // The length is read anew every time: a delivered result may remove searches.
     for (std::size_t i = 0; i < searches.size(); i++) {  // NOLINT(modernize-loop-convert)
-      PathFind *p_search = searches[i];
-      const int result = p_search->cycleOnce();
-      if (result == PATH_NOT_FOUND || result == PATH_FOUND) {
-        EventPath event;
-        event.setResult(result);
-        event.setPath(p_search->getPath());
-        p_search->getObject()->eventHandler(&event);
-      }
+      stepSearch(i);
       if (elapsed() > limit) {
         over = true;
         break;
@@ -70,6 +64,30 @@ void PathManager::cycle(int budget) {
   }
   if (elapsed() > limit)
     LogManager::getInstance().writeLog(5, "PathManager::cycle(): cycle time %d exceeded.", limit);
+}
+
+void PathManager::cycleSteps(int steps) {
+  cycle_steps = 0;
+  while (!searches.empty() && cycle_steps < steps)
+    for (std::size_t i = 0; i < searches.size() && cycle_steps < steps; i++) stepSearch(i);
+}
+
+void PathManager::stepSearch(std::size_t i) {
+  cycle_steps++;
+  PathFind *p_search = searches[i];
+  const int result = p_search->cycleOnce();
+  if (result == PATH_NOT_FOUND || result == PATH_FOUND) {
+    // A finished search leaves the list before its object hears of it, so it is
+    // delivered once whether or not the handler passes the event on to
+    // Object::eventHandler. The object still owns it: its next search, its own
+    // handling or its deletion frees it. The next search moves into this place and
+    // waits for the next pass, as it does when the object's handling removes it.
+    removeSearch(p_search);
+    EventPath event;
+    event.setResult(result);
+    event.setPath(p_search->getPath());
+    p_search->getObject()->eventHandler(&event);
+  }
 }
 
 int PathManager::addSearch(PathFind *p_search) {

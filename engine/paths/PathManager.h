@@ -25,7 +25,15 @@ class PathManager : public Manager {
   void shutDown() override;
 
   /// Steps the searches for about `budget` milliseconds, at least min_cycle_time.
+  /// A search that finishes leaves the list and its result goes once, as an EventPath,
+  /// to its object's `eventHandler`; it is never stepped again, whether or not the
+  /// object passes the event on to Object::eventHandler.
   void cycle(int budget);
+  /// Steps the searches exactly `steps` times, in the order `cycle` would: how a replay
+  /// repeats what the clock allowed when the run was recorded.
+  void cycleSteps(int steps);
+  /// The search steps taken by the last `cycle` or `cycleSteps`.
+  int getCycleSteps() const { return cycle_steps; }
 
   /// Starts a search for p_o from its cell toward the cell of `where`, attaches it to
   /// p_o (which owns it, replacing any search it held) and adds it here. The object
@@ -47,9 +55,12 @@ class PathManager : public Manager {
  private:
   PathManager();
   int startSearch(Object *p_o, Vector where, Object *p_target);
+  /// One step of search i, delivering its result when it finishes.
+  void stepSearch(std::size_t i);
 
   std::vector<PathFind *> searches;
   int min_cycle_time;
+  int cycle_steps = 0;
 };
 
 }  // namespace kx

@@ -1,5 +1,6 @@
 #include "world/Object.h"
 
+#include <cmath>
 #include <limits>
 
 #include "core/EventKeyboard.h"
@@ -260,6 +261,11 @@ void Object::setPath(Path new_path) {
   modified |= PATH;
 }
 
+bool Object::streamMayRegister(const std::string &event_type) const {
+  const Manager &manager = managerFor(event_type);
+  return manager.hasEventType(event_type) || manager.getEventTypeCount() < MAX_STREAM_EVENTS;
+}
+
 int Object::registerInterest(std::string event_type) {
   if (static_cast<int>(event_names.size()) >= MAX_OBJ_EVENTS) {
     LogManager::getInstance().writeLog(
@@ -268,6 +274,9 @@ int Object::registerInterest(std::string event_type) {
     return -1;
   }
   if (managerFor(event_type).registerInterest(this, event_type) != 0) return -1;
+  // A second registration for the same type is recorded once, as the manager lists it once.
+  for (const std::string &name : event_names)
+    if (name == event_type) return 0;
   event_names.push_back(event_type);
   modified |= EVENTS;
   return 0;
@@ -289,10 +298,18 @@ int Object::unregisterInterest(std::string event_type) {
 
 void Object::advancePath() {
   if (!follow_path) return;
+  const double reach = static_cast<double>(speed * 3.0f) * 0.25;
+  // An infinite or NaN speed reaches every waypoint at once: the object lands on the
+  // last one without visiting each (a path may hold millions of them).
+  const bool reaches_all = std::isnan(reach) || (std::isinf(reach) && reach > 0);
+  if (reaches_all && !path.isDone() && path.getIndex() >= 0) {
+    setPosition(path.getWaypoints().back());
+    path.finish();
+    modified |= PATH;
+  }
   while (!path.isDone()) {
     const Vector waypoint = path.getCurrent();
     const float d = distance(position, waypoint);
-    const double reach = static_cast<double>(speed * 3.0f) * 0.25;
     if (static_cast<double>(d) > reach) {
       Vector toward = waypoint - position;
       toward.normalize();
@@ -300,7 +317,7 @@ void Object::advancePath() {
       return;
     }
     setPosition(waypoint);
-    path.next();
+    path.advance();
     modified |= PATH;
   }
   setDirection(Vector(0, 0));

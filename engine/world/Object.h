@@ -55,6 +55,13 @@ const unsigned int ALL_OBJECT_ATTRIBUTES = 0x3FFFF;
 
 /// A game object. Created with `new` by game code; its constructor inserts it into the
 /// world manager, which alone deletes it (after `markForDelete`, or at its shut-down).
+///
+/// Ownership: never make an Object a local variable, a member or a global, and never
+/// `delete` one yourself while the world runs. The world deletes every object still in
+/// it when it shuts down, so an object on the stack that is still alive then is deleted
+/// a second time and the program aborts. Write `new Hero;` (keeping the pointer only if
+/// you need it) and `WorldManager::getInstance().markForDelete(p)` to remove it.
+///
 /// Every setter of something the world indexes (type, position, box, activity,
 /// visibility, altitude, solidness) tells the scene graph first, so the world's lists
 /// always agree with the object's fields; every setter records what changed in the
@@ -78,6 +85,12 @@ class Object {
   virtual int setPosition(Vector new_position);
   /// Handles an event. Returns 1 when handled, 0 when ignored.
   /// The event is valid for the duration of the call only.
+  ///
+  /// The base handles "kx-path" only: on a found path it takes the path and follows it
+  /// (`setPath`, then `setFollowPath(true)`), and in every case it frees the finished
+  /// search. A subclass that handles "kx-path" itself and does not pass it on still gets
+  /// each result once; its finished search is freed by its next search or its deletion.
+  /// Pass events you do not handle on: `return Object::eventHandler(p_e);`.
   virtual int eventHandler(const Event *p_e);
   /// Returns 0, or -1 (logged) for a value that is not HARD, SOFT or SPECTRAL.
   virtual int setSolidness(Solidness new_solid);
@@ -96,6 +109,14 @@ class Object {
   virtual void setBox(Box new_box);
   /// Shows the sprite with that label from the resource manager and takes its box.
   /// Returns 0, or -1 (logged) when there is no such sprite.
+  ///
+  /// The sprite's box is exactly the cells it covers: a W x H sprite gets the box with
+  /// corner (-W/2, -H/2) and extents W and H. Boxes that touch collide, so a 1 x 1 sprite
+  /// collides with every solid object in the cells beside it, and a path search treats
+  /// the cells next to a HARD wall as blocked. When that is not wanted, call `setBox`
+  /// afterwards with a box a little smaller than the cells, for example
+  /// `setBox(Box(Vector(-0.5f, -0.5f), 0.99f, 0.99f))` for one cell (the box an object
+  /// without a sprite has).
   virtual int setSprite(std::string sprite_label);
   /// Copies the animation in; takes its box when `take_box` is set.
   virtual void setAnimation(Animation new_animation, bool take_box = true);
@@ -173,6 +194,10 @@ class Object {
   void setNoSoft(bool new_no_soft = true);
 
  private:
+  /// Whether a stream may register this object for the type: always for a type the
+  /// owning manager already lists, else only while that manager's table has room left
+  /// for received objects (MAX_STREAM_EVENTS), so streams never fill it.
+  bool streamMayRegister(const std::string &event_type) const;
   // Ordered to keep a plain object small.
   Box box;
   Vector position;

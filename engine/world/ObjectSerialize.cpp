@@ -108,7 +108,8 @@ int Object::serialize(std::stringstream *p_ss, unsigned int attr) {
   if (bytes::selected(attr, modified, PATH)) {
     path.serialize(p_ss);
     modified &= ~PATH;
-    lm.writeLog(25, "\tPATH: %s", path.toString().c_str());
+    // The text of a long path costs more than the rest of the stream: only when logged.
+    if (lm.getLogLevel() >= 25) lm.writeLog(25, "\tPATH: %s", path.toString().c_str());
   }
   if (bytes::selected(attr, modified, AVOID_COLLISIONS)) {
     bytes::writeBool(p_ss, avoid_collisions);
@@ -169,7 +170,7 @@ int Object::deserialize(std::stringstream *p_ss, unsigned int *p_a) {
       lm.writeLog(25, "\t\tsize %d", static_cast<int>(length));
       std::string name;
       if (!bytes::readChars(p_ss, length, name)) break;
-      if (registerInterest(name) != 0)
+      if (!streamMayRegister(name) || registerInterest(name) != 0)
         lm.writeLog("Object::deserialize(): Error! Register interest: %s", name.c_str());
     }
   }
@@ -257,7 +258,8 @@ int Object::deserialize(std::stringstream *p_ss, unsigned int *p_a) {
   if (mask & PATH) {
     Path p;
     if (p.deserialize(p_ss) == 0) setPath(p);
-    lm.writeLog(25, "\tPATH: %s", path.toString().c_str());
+    // The text of a long path costs more than the rest of the stream: only when logged.
+    if (lm.getLogLevel() >= 25) lm.writeLog(25, "\tPATH: %s", path.toString().c_str());
   }
   if (mask & AVOID_COLLISIONS) {
     bool b = avoid_collisions;

@@ -1,6 +1,8 @@
 #include "world/WorldManager.h"
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "core/EventCollision.h"
 #include "core/EventKeyboard.h"
@@ -35,6 +37,22 @@ struct WalkGuard {
   WalkGuard &operator=(const WalkGuard &) = delete;
 };
 
+// Keeps an object in the list of objects being moved while its collisions are delivered.
+struct MoveGuard {
+  std::vector<const Object *> &moving;
+  bool held = true;
+  MoveGuard(std::vector<const Object *> &m, const Object *p_o) : moving(m) {
+    moving.push_back(p_o);
+  }
+  ~MoveGuard() { release(); }
+  void release() {
+    if (held) moving.pop_back();
+    held = false;
+  }
+  MoveGuard(const MoveGuard &) = delete;
+  void operator=(const MoveGuard &) = delete;
+};
+
 }  // namespace
 
 WorldManager::WorldManager() : walk_depth(0), p_view_following(nullptr) {
@@ -51,6 +69,7 @@ int WorldManager::startUp() {
   deletions.clear();
   walk_depth = 0;
   removed.clear();
+  moving.clear();
   boundary = Box();
   view = Box();
   view_slack = Vector(0, 0);
@@ -183,6 +202,16 @@ void WorldManager::update() {
 
 int WorldManager::moveObject(Object *p_o, Vector where) {
   if (!p_o) return -1;
+  // A collision handler that moves its own object would start the move again, and
+  // again: refused, the outer move goes on.
+  if (std::find(moving.begin(), moving.end(), p_o) != moving.end()) {
+    LogManager::getInstance().writeLog(
+        "WorldManager::moveObject(): Warning! Object %d is already being moved; "
+        "a move from its own collision handler is refused.",
+        p_o->getId());
+    return -1;
+  }
+  MoveGuard move_guard(moving, p_o);
   WalkGuard guard(walk_depth, removed);
   if (p_o->isSolid()) {
     ObjectList collisions = getCollisions(p_o, where);
@@ -229,6 +258,8 @@ int WorldManager::moveObject(Object *p_o, Vector where) {
     }
   }
 
+  // The object is where it goes: its out handler may move it again (wrap around).
+  move_guard.release();
   const Box old_box = getWorldBox(p_o);
   p_o->setPosition(where);
   const Box new_box = getWorldBox(p_o);

@@ -2,6 +2,8 @@
 /// \file
 /// WorldManager: owns the game objects, moves and draws them, and holds the boundary and view.
 
+#include <vector>
+
 #include "core/Box.h"
 #include "core/Manager.h"
 #include "core/ObjectList.h"
@@ -47,6 +49,31 @@ class WorldManager : public Manager {
   /// (view objects are always drawn).
   void draw();
   /// Moves the object with collision handling. Returns 0 when moved, -1 when blocked.
+  ///
+  /// Collision events are delivered during the move, before the object's position
+  /// changes: for each solid object the box would meet at `where`, one "kx-collision"
+  /// event goes to the moving object's `eventHandler`, then to the other's. A "kx-out"
+  /// event is delivered at the end of the move, after the position has changed; its
+  /// handler may move the object again (to wrap it around, for example).
+  ///
+  /// What a handler may do while the move runs:
+  /// - change its own or the other object's fields (speed, direction, sprite, solidness,
+  ///   a score), play a sound, create objects with `new`, and `markForDelete` any object;
+  /// - move other objects with `moveObject`.
+  ///
+  /// What it must not expect:
+  /// - moving the object that is being moved: a `moveObject` on an object whose
+  ///   collisions are being delivered is refused with the log line
+  ///   "WorldManager::moveObject(): Warning! Object N is already being moved; ..." and
+  ///   returns -1 (before, it started the same move again until the stack overflowed);
+  /// - a `setPosition` on the moving object from its collision handler lasts only until
+  ///   the move goes on: when the move is allowed, the move then sets the position to
+  ///   `where`, overwriting it.
+  ///
+  /// To react to a collision by moving (bounce back, teleport, push), remember what to do
+  /// in the handler and act in the next step: for example set a flag or a target in
+  /// the collision handler and call `moveObject` or `setPosition` from the "kx-step"
+  /// handler, or change the velocity so that the next update moves the object.
   int moveObject(Object *p_o, Vector where);
   /// The unit axis or diagonal direction from which the object meets `p_other`,
   /// or (0, 0) when its box does not reach it.
@@ -84,6 +111,8 @@ class WorldManager : public Manager {
   ObjectList removed;
   /// How many world walks (update, moveObject) are running, nested in each other.
   int walk_depth;
+  /// Objects inside `moveObject` right now, innermost last.
+  std::vector<const Object *> moving;
   Object *p_view_following;
   Box boundary;
   Box view;

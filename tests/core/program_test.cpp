@@ -1,4 +1,5 @@
-// The real skyraid program: start-up banner and a failing start-up.
+// The real skyraid program: start-up banner and a failing start-up (status 1, and the
+// log file's path on the standard error stream).
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -33,15 +34,19 @@ TEST(Program, HeadlessRunWritesTheBanner) {
   EXPECT_EQ(lines[3], "****************************************************");
 }
 
-TEST(Program, UnopenableLogEndsStartUpCleanly) {
+TEST(Program, UnopenableLogEndsStartUpWithStatusOneAndNamesTheLog) {
   kxtest::TempDirectory temp;
   temp.write("kx-config.txt", "headless:true,\n");
   for (const std::string &log : {temp.path(), temp.path() + "/missing/folder/x.log"}) {
     SCOPED_TRACE(log);
     const int status =
         runIn(temp.path(), "KESTRIX_LOG='" + log + "' timeout 20 " + skyraid + " 2>stderr.txt");
-    EXPECT_EQ(status, 0) << "the program exits normally";
-    const auto lines = kxtest::logMessages(kxtest::readFile(temp.path() + "/stderr.txt"));
+    EXPECT_EQ(status, 1) << "a failed start-up is a failure";
+    const std::string err = kxtest::readFile(temp.path() + "/stderr.txt");
+    EXPECT_NE(err.find("Error starting game manager! See the log: " + log + "\n"),
+              std::string::npos)
+        << err;
+    const auto lines = kxtest::logMessages(err);
     EXPECT_EQ(kxtest::countMessages(
                   lines, "LogManager::startup(): Warning! Unable to open file '" + log + "'."),
               1);

@@ -174,7 +174,9 @@ TEST_F(Skyraid, PlayedFromTitleToGameOverAndQuit) {
   EXPECT_GT(play.near(0, 255, 0), 1000) << "ground and points";
   EXPECT_GT(play.near(255, 0, 0), 200) << "health";
   EXPECT_GT(play.near(255, 255, 255), 200) << "the ship";
-  EXPECT_LT(play.near(0, 255, 255), 2000) << "no controls screen";
+  // A cyan dialogue line may show in play (about 2000 pixels); the controls screen has
+  // over 20000.
+  EXPECT_LT(play.near(0, 255, 255), 10000) << "no controls screen";
 
   // Fly up and ahead, fire at a point ahead of the ship, drop a bomb.
   xdo("keydown d keydown w");

@@ -162,7 +162,7 @@ TEST_P(BadFont, EndsTheProgram) {
   const int status = program.wait(std::chrono::seconds(20));
   ASSERT_NE(status, -1) << "the program did not end";
   ASSERT_TRUE(WIFEXITED(status)) << "the program died of a signal";
-  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(WEXITSTATUS(status), 1) << "a failed start-up is a failure";
   const std::vector<std::string> log =
       kxtest::logMessages(kxtest::readFile(temp.path() + "/kestrix.log"));
   EXPECT_EQ(countMessages(log, message()), 1);
@@ -181,7 +181,7 @@ TEST(SkyraidProgram, EndsCleanlyWithoutAWindowSystem) {
   const int status = program.wait(std::chrono::seconds(20));
   ASSERT_NE(status, -1) << "the program did not end";
   ASSERT_TRUE(WIFEXITED(status)) << "the program died of a signal";
-  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(WEXITSTATUS(status), 1) << "a failed start-up is a failure";
   const std::vector<std::string> log =
       kxtest::logMessages(kxtest::readFile(dir.path() + "/kestrix.log"));
   EXPECT_EQ(countMessages(log, "DisplayManager::startUp(): Unable to allocate window!"), 1);

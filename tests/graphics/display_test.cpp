@@ -8,7 +8,7 @@
 
 #include "core/LogManager.h"
 #include "graphics/DisplayManager.h"
-#include "graphics/RenderWindowAccess.h"
+#include "graphics/internal/RenderWindowAccess.h"
 #include "support/engine_fixture.h"
 
 using kxtest::countContaining;

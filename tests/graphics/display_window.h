@@ -9,7 +9,7 @@
 #include <string>
 
 #include "graphics/DisplayManager.h"
-#include "graphics/RenderWindowAccess.h"
+#include "graphics/internal/RenderWindowAccess.h"
 #include "support/engine_fixture.h"
 
 namespace kxtest {

@@ -1,7 +1,7 @@
 // Frames, sprites and animations drawn into a real window under Xvfb: where each cell of
-// a frame goes (read from the display's cell-to-pixel trace at log level 30), which
-// cells transparency skips, and, in the pixels, that a transparent cell lets what lies
-// beneath show while any drawn character (a space too) covers it.
+// a frame goes (read from the display's screen of cells), which cells transparency skips, and, in
+// the pixels, that a transparent cell lets what lies beneath show while any drawn character (a
+// space too) covers it.
 
 #include <gtest/gtest.h>
 
@@ -22,13 +22,18 @@ using kxtest::DisplayWindow;
 using kxtest::findPixels;
 using kxtest::tinted;
 
-// The cells the display was asked to draw, as "(x,y)" with two decimals, in order.
-std::vector<std::string> drawnCells(const std::vector<std::string> &messages) {
-  const std::string prefix = "spacesToPixels(int): spaces ";
+// The cells drawn on the screen, row by row, as "c@column,row" (a NUL character as "\\0").
+std::vector<std::string> drawnCells() {
+  const kx::DisplayManager &dm = kx::DisplayManager::getInstance();
   std::vector<std::string> cells;
-  for (const std::string &m : messages)
-    if (m.rfind(prefix, 0) == 0)
-      cells.push_back(m.substr(prefix.size(), m.find(' ', prefix.size()) - prefix.size()));
+  for (int row = 0; row < dm.getScreen().getRows(); row++)
+    for (int column = 0; column < dm.getScreen().getColumns(); column++) {
+      const kx::ScreenCell cell = dm.getScreenCell(column, row);
+      if (!cell.drawn) continue;
+      EXPECT_EQ(kx::colorLetter(cell.red, cell.green, cell.blue), 'y');
+      cells.push_back((cell.ch ? std::string(1, cell.ch) : std::string("\\0")) + "@" +
+                      std::to_string(column) + "," + std::to_string(row));
+    }
   return cells;
 }
 
@@ -39,7 +44,7 @@ struct FrameCase {
   std::string characters;
   char transparency;
   float x, y;
-  std::vector<std::string> cells;
+  std::vector<std::string> cells;  // fractional positions count for the nearest cell
 };
 
 void PrintTo(const FrameCase &c, std::ostream *os) {
@@ -58,28 +63,15 @@ TEST_P(FrameDraw, DrawsEachCellCentredOnThePosition) {
   const FrameCase &c = GetParam();
   ASSERT_EQ(startWindow(), 0);
   const kx::Frame frame(c.width, c.height, c.characters);
-  const std::size_t before = messages().size();
-  kx::LogManager::getInstance().setLogLevel(30);
   EXPECT_EQ(frame.draw(kx::Vector(c.x, c.y), kx::YELLOW, c.transparency), 0);
-  kx::LogManager::getInstance().setLogLevel(0);
-  const std::vector<std::string> all = messages();
-  ASSERT_GE(all.size(), before);
-  EXPECT_EQ(drawnCells(std::vector<std::string>(all.begin() + static_cast<std::ptrdiff_t>(before),
-                                                all.end())),
-            c.cells);
+  EXPECT_EQ(drawnCells(), c.cells);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cells, FrameDraw,
     ::testing::Values(
-        FrameCase{"transparent_hash",
-                  3,
-                  2,
-                  "ab#xy#",
-                  '#',
-                  5,
-                  5,
-                  {"(4.00,4.50)", "(5.00,4.50)", "(4.00,5.50)", "(5.00,5.50)"}},
+        FrameCase{
+            "transparent_hash", 3, 2, "ab#xy#", '#', 5, 5, {"a@4,5", "b@5,5", "x@4,6", "y@5,6"}},
         FrameCase{"no_transparency",
                   3,
                   2,
@@ -87,8 +79,7 @@ INSTANTIATE_TEST_SUITE_P(
                   0,
                   5,
                   5,
-                  {"(4.00,4.50)", "(5.00,4.50)", "(6.00,4.50)", "(4.00,5.50)", "(5.00,5.50)",
-                   "(6.00,5.50)"}},
+                  {"a@4,5", "b@5,5", "#@6,5", "x@4,6", "y@5,6", "#@6,6"}},
         FrameCase{"even_width_lands_between_cells",
                   4,
                   1,
@@ -96,8 +87,8 @@ INSTANTIATE_TEST_SUITE_P(
                   0,
                   10,
                   3,
-                  {"(8.50,3.00)", "(9.50,3.00)", "(10.50,3.00)", "(11.50,3.00)"}},
-        FrameCase{"space_transparency", 3, 1, "a b", ' ', 7, 2, {"(6.00,2.00)", "(8.00,2.00)"}},
+                  {"a@9,3", "b@10,3", "c@11,3", "d@12,3"}},
+        FrameCase{"space_transparency", 3, 1, "a b", ' ', 7, 2, {"a@6,2", "b@8,2"}},
         FrameCase{"nul_is_drawn_without_transparency",
                   3,
                   1,
@@ -105,7 +96,7 @@ INSTANTIATE_TEST_SUITE_P(
                   0,
                   1,
                   1,
-                  {"(0.00,1.00)", "(1.00,1.00)", "(2.00,1.00)"}},
+                  {"a@0,1", "\\0@1,1", "b@2,1"}},
         FrameCase{"all_transparent", 2, 2, "....", '.', 4, 4, {}},
         FrameCase{"empty_frame", 0, 0, "", 0, 4, 4, {}}),
     [](const ::testing::TestParamInfo<FrameCase> &param_info) {
@@ -144,7 +135,11 @@ TEST_F(SpriteWindow, TransparentCellsShowWhatLiesBeneath) {
       {"space transparent", ' ', false, false, true},
       {"nothing transparent", 0, false, false, false},
   };
-  const CellArea left = cellArea(4, 5), middle = cellArea(5, 5), right = cellArea(6, 5);
+  // The left cell's glyph keeps the ink it reaches into the middle cell with (up to about
+  // four pixels past the middle cell's corner): the middle cell is looked at past it.
+  const CellArea left = cellArea(4, 5), right = cellArea(6, 5);
+  CellArea middle = cellArea(5, 5);
+  middle.left = static_cast<int>(5 * 12.8f) + 5;
   for (const auto &c : cases) {
     SCOPED_TRACE(c.name);
     over.setTransparency(c.transparency);

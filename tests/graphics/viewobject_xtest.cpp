@@ -27,11 +27,16 @@ bool cellPainted(const sf::Image &image, int column, int row) {
   return !(c.r == GREY.r && c.g == GREY.g && c.b == GREY.b);
 }
 
-// True when some pixel inside the cell's rectangle carries the colour's hue.
+// True when some pixel of the cell carries the colour's hue. Glyphs are wider than their
+// cell and keep the ink that reaches into the next one (up to about four pixels past
+// its corner), so the cell is looked at from five pixels past its corner to the right
+// edge of its rectangle.
 bool cellHasGlyph(const sf::Image &image, int column, int row, sf::Color color) {
-  const int x0 = static_cast<int>(static_cast<float>(column) * CELL_W - CELL_W / 10) + 1;
+  const float left = static_cast<float>(column) * CELL_W;
+  const int x0 = static_cast<int>(left) + 5;
+  const int x1 = static_cast<int>(left + CELL_W - CELL_W / 10) - 1;
   const int y0 = static_cast<int>(static_cast<float>(row) * CELL_H + CELL_H / 5) + 1;
-  return !kxtest::findPixels(image, kxtest::tinted(color), x0, y0, x0 + 10, y0 + 29).empty();
+  return !kxtest::findPixels(image, kxtest::tinted(color), x0, y0, x1, y0 + 29).empty();
 }
 
 std::set<int> range(int first, int last) {

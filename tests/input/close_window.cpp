@@ -1,20 +1,30 @@
 // Asks an X window to close the way a window manager does: a WM_PROTOCOLS client
-// message carrying WM_DELETE_WINDOW. Usage: kx_close_window <window id>
+// message carrying WM_DELETE_WINDOW. Usage: kx_close_window [--destroy] <window id>
 #include <X11/Xlib.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 int main(int argc, char **argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: %s <window id>\n", argv[0]);
+  // With --destroy the window is destroyed outright, as a window manager or another
+  // client may do, instead of being asked to close.
+  const bool destroy = argc == 3 && std::string(argv[1]) == "--destroy";
+  if (argc != 2 && !destroy) {
+    std::fprintf(stderr, "usage: %s [--destroy] <window id>\n", argv[0]);
     return 2;
   }
-  const Window window = static_cast<Window>(std::strtoul(argv[1], nullptr, 0));
+  const Window window = static_cast<Window>(std::strtoul(argv[argc - 1], nullptr, 0));
   Display *display = XOpenDisplay(nullptr);
   if (!display) {
     std::fprintf(stderr, "cannot open the X display\n");
     return 1;
+  }
+  if (destroy) {
+    XDestroyWindow(display, window);
+    XSync(display, False);
+    XCloseDisplay(display);
+    return 0;
   }
   XEvent event = {};
   event.xclient.type = ClientMessage;

@@ -9,7 +9,7 @@
 #include "core/LogManager.h"
 #include "graphics/DisplayManager.h"
 #include "input/InputManager.h"
-#include "input/InputTranslation.h"
+#include "input/internal/InputTranslation.h"
 #include "support/engine_fixture.h"
 
 using kxtest::countMessages;

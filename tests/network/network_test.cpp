@@ -281,7 +281,12 @@ TEST_F(NetworkTest, APeerThatVanishesIsClosedWithoutKillingTheProcess) {
   const std::vector<std::string> expected = {"close " + std::to_string(gone_a),
                                              "close " + std::to_string(gone_b)};
   EXPECT_EQ(closes, expected) << "one close event per vanished connection";
-  EXPECT_GE(kxtest::countMessages(lines, "NetworkManager::send(): Error! Return is -1."), 2);
+  // Each departure is logged: noticed by the receiving step (an end of stream or a
+  // reset) or, when that has not run yet, by a send that fails.
+  EXPECT_GE(kxtest::countMessages(lines, "NetworkManager::send(): Error! Return is -1.") +
+                kxtest::countContaining(lines, "closed by the peer.") +
+                kxtest::countMessages(lines, "NetworkManager::receive(): Error! recv() returned:"),
+            2);
 }
 
 TEST_F(NetworkTest, IsValidAcceptsExactlyTheNetworkEventNames) {

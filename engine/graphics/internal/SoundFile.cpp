@@ -5,6 +5,8 @@
 #include <cstring>
 #include <fstream>
 
+#include "core/internal/FileCheck.h"
+
 namespace kx {
 
 namespace {
@@ -46,6 +48,8 @@ bool wavFormatComesFirst(const std::string &filename) {
 }  // namespace
 
 bool isSafeSoundFile(const std::string &filename) {
+  // A FIFO would block the open and a directory or device would keep the decoder busy.
+  if (!isRegularFile(filename)) return false;
   if (!wavFormatComesFirst(filename)) return false;
   sf::InputSoundFile file;
   if (!file.openFromFile(filename)) return false;

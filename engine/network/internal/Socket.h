@@ -42,5 +42,18 @@ int listenOn(const std::string &address, int port, int backlog);
 /// The local port a socket is bound to, or -1.
 int localPort(int socket);
 
+/// Starts a non-blocking TCP connection to host (an IPv4 address or a name; a name is
+/// looked up before the call returns) and port. Returns the socket, or -1 with
+/// lastError() set. The connection may still be on its way: see connectState.
+/// `*code` receives 0 when the call went through at once or is in progress, else the
+/// error (the socket is then still returned, so that the failure is reported later).
+int startConnect(const std::string &host, int port, int *code);
+/// Whether a connection started by startConnect is made: 1 connected, 0 still on its
+/// way, -1 failed (`*code` gets the error).
+int connectState(int socket, int *code);
+/// Receives up to length bytes without waiting. Returns the number read, 0 at the end
+/// of the stream, or -1 with lastError() set (wouldBlock: nothing there now).
+int receiveBytes(int socket, void *buffer, int length);
+
 }  // namespace net
 }  // namespace kx

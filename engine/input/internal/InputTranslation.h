@@ -1,7 +1,8 @@
 #pragma once
 /// \file
-/// INTERNAL to the input manager and its tests: not installed and never included from a
-/// public header. Translates SFML key codes and window events into the engine's terms.
+/// INTERNAL to the input manager, the window front end and their tests: not installed and
+/// never included from a public header. Translates SFML key codes and window events into
+/// the engine's terms.
 
 #include <SFML/Window/Event.hpp>
 
@@ -16,8 +17,15 @@ Keyboard::Key translateKey(int sfml_key);
 Mouse::Button translateButton(int sfml_button);
 /// A readable name for an SFML key code ("A", "Hyphen", "Numpad5", ...), "Unknown" otherwise.
 const char *keyName(int sfml_key);
+/// The X key symbol the window library reads for an SFML key code when asked whether
+/// the key is down; 0 for codes it has none for.
+unsigned long keySymbol(int sfml_key);
 /// A keyboard event for a key-press or key-release window event, with the key set and
 /// the action left undefined; any other event gives UNDEFINED_KEY and an error line.
 EventKeyboard toEventKeyboard(const sf::Event &window_event);
+/// A keyboard event for an engine key whose platform name is `key_name`, with the
+/// action left undefined; logs the "not handled" warning for UNDEFINED_KEY and the
+/// level-15 trace line.
+EventKeyboard keyboardEvent(Keyboard::Key key, const char *key_name);
 
 }  // namespace kx

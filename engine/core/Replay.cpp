@@ -1,0 +1,339 @@
+#include "core/Replay.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <vector>
+
+#include "core/Config.h"
+#include "core/GameManager.h"
+#include "core/internal/ReplayFile.h"
+#include "graphics/DisplayManager.h"
+#include "graphics/ViewObject.h"
+#include "world/Object.h"
+#include "world/WorldManager.h"
+
+namespace kx {
+
+namespace {
+
+/// Replay files larger than this are refused: a run of hours stays far below it.
+const std::streamoff MAX_REPLAY_BYTES = std::streamoff{64} * 1024 * 1024;
+/// A recording writes the world hash every this many steps, for finding where a
+/// replay first departs from it.
+const int HASH_PERIOD = 30;
+
+/// FNV-1a, 64 bits.
+class Hasher {
+ public:
+  void bytes(const void *data, std::size_t size) {
+    const auto *p = static_cast<const unsigned char *>(data);
+    for (std::size_t i = 0; i < size; i++) {
+      value ^= p[i];
+      value *= 0x100000001b3ULL;
+    }
+  }
+  void number(std::int64_t n) {
+    unsigned char b[8];
+    for (int i = 0; i < 8; i++)
+      b[i] = static_cast<unsigned char>(static_cast<std::uint64_t>(n) >> (8 * i));
+    bytes(b, sizeof(b));
+  }
+  void real(float f) {
+    if (f == 0) f = 0;  // -0 and 0 are the same position
+    std::uint32_t bits;
+    std::memcpy(&bits, &f, sizeof(bits));
+    number(bits);
+  }
+  void text(const std::string &s) {
+    number(static_cast<std::int64_t>(s.size()));
+    bytes(s.data(), s.size());
+  }
+  std::uint64_t value = 0xcbf29ce484222325ULL;
+};
+
+std::string formatFloat(float f) {
+  char text[32];
+  std::snprintf(text, sizeof(text), "%.9g", static_cast<double>(f));
+  return text;
+}
+
+}  // namespace
+
+std::string hashText(std::uint64_t hash) {
+  char text[17];
+  std::snprintf(text, sizeof(text), "%016llx", static_cast<unsigned long long>(hash));
+  return text;
+}
+
+std::uint64_t worldHash() {
+  std::vector<Object *> objects;
+  const ObjectList all = WorldManager::getInstance().getAllObjects(true);
+  objects.reserve(static_cast<std::size_t>(all.getCount()));
+  for (int i = 0; i < all.getCount(); i++) objects.push_back(all[i]);
+  std::sort(objects.begin(), objects.end(),
+            [](const Object *a, const Object *b) { return a->getId() < b->getId(); });
+  Hasher h;
+  h.number(static_cast<std::int64_t>(objects.size()));
+  for (const Object *p_o : objects) {
+    h.text(p_o->getType());
+    h.number(p_o->getId());
+    h.real(p_o->getPosition().getX());
+    h.real(p_o->getPosition().getY());
+    h.real(p_o->getVelocity().getX());
+    h.real(p_o->getVelocity().getY());
+    h.number(p_o->getAltitude());
+    h.number(p_o->getSolidness());
+    h.number(p_o->getAnimation().getIndex());
+    h.number(p_o->isActive() ? 1 : 0);
+    const auto *p_view = dynamic_cast<const ViewObject *>(p_o);
+    h.number(p_view ? p_view->getValue() : 0);
+  }
+  return h.value;
+}
+
+struct Replay::State {
+  ReplayScript script;
+  std::ofstream out;
+  std::multimap<int, std::string> snapshots;
+  std::string snapshot_error;
+  std::string divergence;
+  // Recording: what the file says is held now.
+  bool keys[KEY_LIMIT] = {};
+  bool buttons[3] = {};
+  Vector pointer;
+  // Recording: this step's held line, written once the step's events are.
+  // Playing: what is held as of this step.
+  bool play_keys[KEY_LIMIT] = {};
+  bool play_buttons[3] = {};
+  Vector play_pointer;
+  std::vector<StepEvent> no_events;
+};
+
+Replay::Replay() : state(std::make_unique<State>()) {}
+Replay::~Replay() = default;
+
+Replay &Replay::getInstance() {
+  static Replay replay;
+  return replay;
+}
+
+void Replay::reset() {
+  recording = playing = fast = false;
+  step = 0;
+  last_hash = 0;
+  path.clear();
+  error.clear();
+  state = std::make_unique<State>();
+}
+
+void Replay::fail(const std::string &message) {
+  if (error.empty()) error = message;
+}
+
+int Replay::record(const std::string &file) {
+  recording = true;
+  playing = false;
+  path = file;
+  return 0;
+}
+
+int Replay::play(const std::string &file) {
+  playing = true;
+  recording = false;
+  path = file;
+  std::ifstream in(file, std::ios::binary);
+  if (!in.is_open()) {
+    error = file + ": cannot open the replay file";
+    return -1;
+  }
+  in.seekg(0, std::ios::end);
+  const std::streamoff size = in.tellg();
+  if (size < 0 || size > MAX_REPLAY_BYTES) {
+    error = file + ": not a replay file (larger than 64 MB)";
+    return -1;
+  }
+  in.seekg(0, std::ios::beg);
+  std::string text(static_cast<std::size_t>(size), '\0');
+  in.read(&text[0], size);
+  if (!in) {
+    error = file + ": cannot read the replay file";
+    return -1;
+  }
+  if (parseReplay(text, file, state->script, error) != 0) return -1;
+  // The recorded seed wins over the configuration's.
+  Config &config = Config::getInstance();
+  const std::string seed = "random_seed:" + std::to_string(state->script.seed);
+  config.setOverride(config.getOverride().empty() ? seed : seed + "," + config.getOverride());
+  return 0;
+}
+
+void Replay::addSnapshot(int at_step, const std::string &file) {
+  state->snapshots.emplace(at_step, file);
+}
+
+int Replay::begin() {
+  if (recording) {
+    state->out.open(path, std::ios::binary | std::ios::trunc);
+    if (!state->out.is_open()) {
+      error = path + ": cannot create the replay file";
+      recording = false;
+      return -1;
+    }
+    char engine[32];
+    std::snprintf(engine, sizeof(engine), "%.2f", static_cast<double>(KESTRIX_VERSION));
+    state->out << "kestrix-replay " << REPLAY_VERSION << "\nengine " << engine << "\nseed "
+               << GameManager::getInstance().getRandomSeed() << "\n";
+    for (const auto &setting : replaySettings())
+      state->out << "config " << setting.first << " " << setting.second << "\n";
+  } else if (playing) {
+    for (const auto &setting : replaySettings()) {
+      const auto &recorded = state->script.settings.at(setting.first);
+      if (recorded.first != setting.second) {
+        error = path + ":" + std::to_string(recorded.second) + ": recorded with " + setting.first +
+                " " + recorded.first + "; this run has " + setting.second;
+        return -1;
+      }
+    }
+  }
+  return 0;
+}
+
+void Replay::noteEvent(const StepEvent &event) {
+  if (!recording) return;
+  std::ostream &out = state->out;
+  out << step;
+  switch (event.kind) {
+    case StepEvent::CLOSED:
+      out << " close\n";
+      break;
+    case StepEvent::KEY_PRESSED:
+    case StepEvent::KEY_RELEASED:
+      out << (event.kind == StepEvent::KEY_PRESSED ? " press " : " release ")
+          << replayKeyName(event.key) << "\n";
+      break;
+    case StepEvent::MOUSE_MOVED:
+      out << " move " << formatFloat(event.position.getX()) << " "
+          << formatFloat(event.position.getY()) << "\n";
+      break;
+    case StepEvent::MOUSE_CLICKED:
+      out << " click " << replayButtonName(event.button) << " "
+          << formatFloat(event.position.getX()) << " " << formatFloat(event.position.getY())
+          << "\n";
+      break;
+  }
+}
+
+void Replay::noteHeld(const bool (&keys)[KEY_LIMIT], const bool (&buttons)[3], Vector pointer) {
+  if (!recording) return;
+  State &s = *state;
+  if (!std::equal(keys, keys + KEY_LIMIT, s.keys)) {
+    std::copy(keys, keys + KEY_LIMIT, s.keys);
+    s.out << step << " held";
+    for (int key = 0; key < KEY_LIMIT; key++)
+      if (keys[key]) s.out << " " << replayKeyName(static_cast<Keyboard::Key>(key));
+    s.out << "\n";
+  }
+  const bool any = buttons[0] || buttons[1] || buttons[2];
+  const bool moved =
+      any && (pointer.getX() != s.pointer.getX() || pointer.getY() != s.pointer.getY());
+  if (!std::equal(buttons, buttons + 3, s.buttons) || moved) {
+    std::copy(buttons, buttons + 3, s.buttons);
+    s.pointer = pointer;
+    s.out << step << " buttons " << formatFloat(pointer.getX()) << " "
+          << formatFloat(pointer.getY());
+    for (int b = 0; b < 3; b++)
+      if (buttons[b]) s.out << " " << replayButtonName(static_cast<Mouse::Button>(b));
+    s.out << "\n";
+  }
+}
+
+void Replay::replayedInput(const StepEvent *&events, int &count, const bool *&keys,
+                           const bool *&buttons, Vector &pointer) {
+  State &s = *state;
+  events = nullptr;
+  count = 0;
+  const auto found = s.script.steps.find(step);
+  if (found != s.script.steps.end()) {
+    const ReplayStep &entry = found->second;
+    if (entry.held_given) std::copy(entry.keys, entry.keys + KEY_LIMIT, s.play_keys);
+    if (entry.buttons_given) {
+      std::copy(entry.buttons, entry.buttons + 3, s.play_buttons);
+      s.play_pointer = entry.pointer;
+    }
+    events = entry.events.data();
+    count = static_cast<int>(entry.events.size());
+  }
+  keys = s.play_keys;
+  buttons = s.play_buttons;
+  pointer = s.play_pointer;
+}
+
+void Replay::notePathSteps(int steps) {
+  if (recording && steps > 0) state->out << step << " path " << steps << "\n";
+}
+
+int Replay::pathSteps() const {
+  const auto found = state->script.steps.find(step);
+  return found == state->script.steps.end() ? 0 : found->second.path_steps;
+}
+
+void Replay::endStep() {
+  State &s = *state;
+  const auto range = s.snapshots.equal_range(step);
+  for (auto it = range.first; it != range.second; ++it) {
+    std::ofstream snapshot(it->second, std::ios::binary | std::ios::trunc);
+    snapshot << DisplayManager::getInstance().getScreenText();
+    snapshot.close();
+    if (!snapshot && s.snapshot_error.empty())
+      s.snapshot_error = it->second + ": cannot write the snapshot of step " + std::to_string(step);
+  }
+  if (recording && step % HASH_PERIOD == 0)
+    s.out << step << " hash " << hashText(worldHash()) << "\n";
+  if (playing) {
+    const auto found = s.script.steps.find(step);
+    if (found != s.script.steps.end() && found->second.hash_given && s.divergence.empty()) {
+      const std::uint64_t hash = worldHash();
+      if (hash != found->second.hash)
+        s.divergence = path + ": the replay departs from the recording at step " +
+                       std::to_string(step) + " (hash " + hashText(hash) + ", recorded " +
+                       hashText(found->second.hash) + ")";
+    }
+    if (step + 1 >= s.script.end_steps) GameManager::getInstance().setGameOver(true);
+  }
+  step++;
+}
+
+int Replay::end() {
+  State &s = *state;
+  last_hash = worldHash();
+  int result = 0;
+  if (recording) {
+    s.out << "end " << step << " hash " << hashText(last_hash) << "\n";
+    s.out.close();
+    if (!s.out) fail(path + ": cannot write the replay file");
+    result = error.empty() ? 0 : -1;
+  } else if (playing) {
+    if (!s.divergence.empty())
+      fail(s.divergence);
+    else if (step != s.script.end_steps || last_hash != s.script.end_hash)
+      fail(path + ": the replay ended at step " + std::to_string(step) + " with hash " +
+           hashText(last_hash) + "; the recording ended at step " +
+           std::to_string(s.script.end_steps) + " with hash " + hashText(s.script.end_hash));
+    result = error.empty() ? 0 : -1;
+  }
+  if (!s.snapshot_error.empty()) {
+    fail(s.snapshot_error);
+    result = -1;
+  }
+  return result;
+}
+
+std::string Replay::summary() const {
+  return "steps " + std::to_string(step) + " hash " + hashText(last_hash);
+}
+
+}  // namespace kx

@@ -1,0 +1,385 @@
+#include "core/internal/ReplayFile.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <sstream>
+
+#include "core/Config.h"
+#include "core/GameManager.h"
+
+namespace kx {
+
+namespace {
+
+// Engine keys by value, from SPACE; "" where no key has the value.
+const char *const KEY_NAMES[] = {
+    "SPACE",
+    "ENTER",
+    "ESCAPE",
+    "TAB",
+    "LEFT_ARROW",
+    "RIGHT_ARROW",
+    "UP_ARROW",
+    "DOWN_ARROW",
+    "PAUSE",
+    "MINUS",
+    "PLUS",
+    "TILDE",
+    "PERIOD",
+    "COMMA",
+    "SLASH",
+    "EQUAL",
+    "BACKSLASH",
+    "MULTIPLY",
+    "QUOTE",
+    "SEMICOLON",
+    "LEFT_CONTROL",
+    "RIGHT_CONTROL",
+    "LEFT_SHIFT",
+    "RIGHT_SHIFT",
+    "F1",
+    "F2",
+    "F3",
+    "F4",
+    "F5",
+    "F6",
+    "F7",
+    "F8",
+    "F9",
+    "F10",
+    "F11",
+    "F12",
+    "A",
+    "B",
+    "C",
+    "D",
+    "E",
+    "F",
+    "G",
+    "H",
+    "I",
+    "J",
+    "K",
+    "L",
+    "M",
+    "N",
+    "O",
+    "P",
+    "Q",
+    "R",
+    "S",
+    "T",
+    "U",
+    "V",
+    "W",
+    "X",
+    "Y",
+    "Z",
+    "NUM1",
+    "NUM2",
+    "NUM3",
+    "NUM4",
+    "NUM5",
+    "NUM6",
+    "NUM7",
+    "NUM8",
+    "NUM9",
+    "NUM0",
+    "BACKSPACE",
+    "",
+    "LEFT_BRACKET",
+    "RIGHT_BRACKET",
+    "BACKTICK",
+};
+const int KEY_NAME_COUNT = static_cast<int>(sizeof(KEY_NAMES) / sizeof(KEY_NAMES[0]));
+static_assert(sizeof(KEY_NAMES) / sizeof(KEY_NAMES[0]) == Keyboard::BACKTICK + 1,
+              "one name per engine key");
+
+const char *const BUTTON_NAMES[] = {"LEFT", "RIGHT", "MIDDLE"};
+
+/// A replay file is text of modest size: anything larger is refused before reading.
+const std::size_t MAX_WORDS_PER_LINE = 100;
+
+bool parseInt(const std::string &word, long low, long high, int &out) {
+  if (word.empty() || word.size() > 12) return false;
+  char *end = nullptr;
+  errno = 0;
+  const long value = std::strtol(word.c_str(), &end, 10);
+  if (errno != 0 || *end != '\0' || value < low || value > high) return false;
+  out = static_cast<int>(value);
+  return true;
+}
+
+bool parseFloat(const std::string &word, float &out) {
+  if (word.empty() || word.size() > 40) return false;
+  char *end = nullptr;
+  const float value = std::strtof(word.c_str(), &end);
+  if (*end != '\0' || !std::isfinite(value)) return false;
+  out = value;
+  return true;
+}
+
+bool parseHash(const std::string &word, std::uint64_t &out) {
+  if (word.size() != 16) return false;
+  std::uint64_t value = 0;
+  for (char c : word) {
+    int digit;
+    if (c >= '0' && c <= '9')
+      digit = c - '0';
+    else if (c >= 'a' && c <= 'f')
+      digit = c - 'a' + 10;
+    else
+      return false;
+    value = value << 4 | static_cast<std::uint64_t>(digit);
+  }
+  out = value;
+  return true;
+}
+
+bool parseKey(const std::string &word, Keyboard::Key &out) {
+  if (word == "UNDEFINED_KEY") {
+    out = Keyboard::UNDEFINED_KEY;
+    return true;
+  }
+  for (int key = 0; key < KEY_NAME_COUNT; key++) {
+    if (KEY_NAMES[key][0] != '\0' && word == KEY_NAMES[key]) {
+      out = static_cast<Keyboard::Key>(key);
+      return true;
+    }
+  }
+  return false;
+}
+
+bool parseButton(const std::string &word, Mouse::Button &out) {
+  if (word == "UNDEFINED") {
+    out = Mouse::UNDEFINED_MOUSE_BUTTON;
+    return true;
+  }
+  for (int b = 0; b < 3; b++) {
+    if (word == BUTTON_NAMES[b]) {
+      out = static_cast<Mouse::Button>(b);
+      return true;
+    }
+  }
+  return false;
+}
+
+std::vector<std::string> splitWords(const std::string &line) {
+  std::vector<std::string> words;
+  std::size_t i = 0;
+  while (i < line.size() && words.size() <= MAX_WORDS_PER_LINE) {
+    while (i < line.size() && line[i] == ' ') i++;
+    if (i == line.size()) break;
+    const std::size_t start = i;
+    while (i < line.size() && line[i] != ' ') i++;
+    words.push_back(line.substr(start, i - start));
+  }
+  return words;
+}
+
+/// Reads the text line by line, keeping the number of the line read last.
+class Lines {
+ public:
+  explicit Lines(const std::string &all) : text(all) {}
+  bool next(std::string &line) {
+    if (pos >= text.size()) return false;
+    std::size_t end = text.find('\n', pos);
+    if (end == std::string::npos) end = text.size();
+    line = text.substr(pos, end - pos);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    pos = end + 1;
+    number++;
+    return true;
+  }
+  int number = 0;
+
+ private:
+  const std::string &text;
+  std::size_t pos = 0;
+};
+
+std::string versionText(float version) {
+  char text[32];
+  std::snprintf(text, sizeof(text), "%.2f", static_cast<double>(version));
+  return text;
+}
+
+}  // namespace
+
+const char *replayKeyName(Keyboard::Key key) {
+  if (key < 0 || key >= KEY_NAME_COUNT || KEY_NAMES[key][0] == '\0') return "UNDEFINED_KEY";
+  return KEY_NAMES[key];
+}
+
+const char *replayButtonName(Mouse::Button button) {
+  if (button < 0 || button > 2) return "UNDEFINED";
+  return BUTTON_NAMES[button];
+}
+
+std::vector<std::pair<std::string, std::string>> replaySettings() {
+  const Config &config = Config::getInstance();
+  char scale[32];
+  std::snprintf(scale, sizeof(scale), "%.9g", static_cast<double>(config.getFontScale()));
+  return {
+      {"frame_time", std::to_string(config.getFrameTime())},
+      {"window_horizontal_chars", std::to_string(config.getWindowHorizontalChars())},
+      {"window_vertical_chars", std::to_string(config.getWindowVerticalChars())},
+      {"window_horizontal_pixels", std::to_string(config.getWindowHorizontalPixels())},
+      {"window_vertical_pixels", std::to_string(config.getWindowVerticalPixels())},
+      {"font_scale", scale},
+      {"grid_width", std::to_string(config.getGridWidth())},
+      {"grid_height", std::to_string(config.getGridHeight())},
+      {"networking", config.getNetworking() ? "true" : "false"},
+  };
+}
+
+int parseReplay(const std::string &text, const std::string &name, ReplayScript &script,
+                std::string &error) {
+  script = ReplayScript();
+  Lines lines(text);
+  std::string line;
+  auto fail = [&](const std::string &what) {
+    error = name + ":" + std::to_string(lines.number > 0 ? lines.number : 1) + ": " + what;
+    return -1;
+  };
+
+  // The header: format version, engine version, seed, then the settings.
+  if (!lines.next(line)) return fail("empty file: not a replay file");
+  std::vector<std::string> words = splitWords(line);
+  int version = 0;
+  if (words.size() != 2 || words[0] != "kestrix-replay")
+    return fail("not a replay file (it must start with 'kestrix-replay " +
+                std::to_string(REPLAY_VERSION) + "')");
+  if (!parseInt(words[1], 0, 1000000, version))
+    return fail("bad format version '" + words[1] + "'");
+  if (version != REPLAY_VERSION)
+    return fail("format version " + std::to_string(version) + " is not supported (this is " +
+                std::to_string(REPLAY_VERSION) + ")");
+
+  if (!lines.next(line)) return fail("truncated: no engine line");
+  words = splitWords(line);
+  if (words.size() != 2 || words[0] != "engine") return fail("expected 'engine VERSION'");
+  script.engine = words[1];
+  const std::string this_engine = versionText(KESTRIX_VERSION);
+  if (script.engine != this_engine)
+    return fail("recorded by engine " + script.engine + "; this is engine " + this_engine);
+
+  if (!lines.next(line)) return fail("truncated: no seed line");
+  words = splitWords(line);
+  if (words.size() != 2 || words[0] != "seed" ||
+      !parseInt(words[1], -2147483647L - 1, 2147483647L, script.seed))
+    return fail("expected 'seed NUMBER'");
+  if (script.seed == 0) return fail("seed 0 cannot have been used by a run");
+
+  const std::vector<std::pair<std::string, std::string>> known = replaySettings();
+  int previous_step = 0;
+  bool ended = false;
+  while (lines.next(line)) {
+    if (line.empty()) continue;
+    words = splitWords(line);
+    if (words.empty()) continue;
+    if (ended) return fail("text after the end line");
+    if (words.size() > MAX_WORDS_PER_LINE) return fail("line too long");
+
+    if (words[0] == "config") {
+      if (!script.steps.empty()) return fail("setting after the first step");
+      if (words.size() != 3) return fail("expected 'config NAME VALUE'");
+      bool is_known = false;
+      for (const auto &setting : known) is_known = is_known || setting.first == words[1];
+      if (!is_known) return fail("unknown setting '" + words[1] + "'");
+      if (script.settings.count(words[1])) return fail("setting '" + words[1] + "' given twice");
+      script.settings[words[1]] = {words[2], lines.number};
+      continue;
+    }
+    if (script.settings.size() != known.size()) {
+      for (const auto &setting : known)
+        if (!script.settings.count(setting.first))
+          return fail("setting '" + setting.first + "' missing");
+    }
+
+    if (words[0] == "end") {
+      if (words.size() != 4 || words[2] != "hash" ||
+          !parseInt(words[1], 0, 2147483647L, script.end_steps) ||
+          !parseHash(words[3], script.end_hash))
+        return fail("expected 'end STEPS hash HEX16'");
+      if (!script.steps.empty() && script.steps.rbegin()->first >= script.end_steps)
+        return fail("the end at step " + words[1] + " comes before step " +
+                    std::to_string(script.steps.rbegin()->first));
+      ended = true;
+      continue;
+    }
+
+    int step = 0;
+    if (words.size() < 2 || !parseInt(words[0], 0, 2147483646L, step))
+      return fail("expected 'STEP EVENT ...' or 'end STEPS hash HEX16'");
+    if (step < previous_step)
+      return fail("step " + words[0] + " comes after step " + std::to_string(previous_step));
+    previous_step = step;
+    ReplayStep &entry = script.steps[step];
+    const std::string &what = words[1];
+    const std::size_t count = words.size();
+    StepEvent event;
+    if (what == "press" || what == "release") {
+      if (count != 3) return fail("expected '" + words[0] + " " + what + " KEY'");
+      if (!parseKey(words[2], event.key)) return fail("unknown key '" + words[2] + "'");
+      event.kind = what == "press" ? StepEvent::KEY_PRESSED : StepEvent::KEY_RELEASED;
+      event.key_name = replayKeyName(event.key);
+      entry.events.push_back(event);
+    } else if (what == "move" || what == "click") {
+      const std::size_t first = what == "click" ? 3 : 2;
+      if (count != first + 2)
+        return fail(what == "click" ? "expected 'STEP click BUTTON X Y'"
+                                    : "expected 'STEP move X Y'");
+      if (what == "click" && !parseButton(words[2], event.button))
+        return fail("unknown button '" + words[2] + "'");
+      float x = 0, y = 0;
+      if (!parseFloat(words[first], x) || !parseFloat(words[first + 1], y))
+        return fail("bad position '" + words[first] + " " + words[first + 1] + "'");
+      event.kind = what == "click" ? StepEvent::MOUSE_CLICKED : StepEvent::MOUSE_MOVED;
+      event.position = Vector(x, y);
+      entry.events.push_back(event);
+    } else if (what == "close") {
+      if (count != 2) return fail("expected 'STEP close'");
+      entry.events.push_back(event);
+    } else if (what == "held") {
+      if (entry.held_given) return fail("'held' given twice in step " + words[0]);
+      entry.held_given = true;
+      for (std::size_t i = 2; i < count; i++) {
+        Keyboard::Key key = Keyboard::UNDEFINED_KEY;
+        if (!parseKey(words[i], key) || key == Keyboard::UNDEFINED_KEY)
+          return fail("unknown key '" + words[i] + "'");
+        entry.keys[key] = true;
+      }
+    } else if (what == "buttons") {
+      if (entry.buttons_given) return fail("'buttons' given twice in step " + words[0]);
+      if (count < 4) return fail("expected 'STEP buttons X Y BUTTON...'");
+      float x = 0, y = 0;
+      if (!parseFloat(words[2], x) || !parseFloat(words[3], y))
+        return fail("bad position '" + words[2] + " " + words[3] + "'");
+      entry.buttons_given = true;
+      entry.pointer = Vector(x, y);
+      for (std::size_t i = 4; i < count; i++) {
+        Mouse::Button button = Mouse::UNDEFINED_MOUSE_BUTTON;
+        if (!parseButton(words[i], button) || button == Mouse::UNDEFINED_MOUSE_BUTTON)
+          return fail("unknown button '" + words[i] + "'");
+        entry.buttons[button] = true;
+      }
+    } else if (what == "path") {
+      if (entry.path_steps != 0) return fail("'path' given twice in step " + words[0]);
+      if (count != 3 || !parseInt(words[2], 1, 1000000000L, entry.path_steps))
+        return fail("expected 'STEP path COUNT' with a count of 1 or more");
+    } else if (what == "hash") {
+      if (entry.hash_given) return fail("'hash' given twice in step " + words[0]);
+      if (count != 3 || !parseHash(words[2], entry.hash)) return fail("expected 'STEP hash HEX16'");
+      entry.hash_given = true;
+    } else {
+      return fail("unknown event '" + what + "'");
+    }
+  }
+  if (!ended) return fail("truncated: the file ends without its end line");
+  return 0;
+}
+
+}  // namespace kx

@@ -1,0 +1,83 @@
+#include "graphics/Screen.h"
+
+#include <cmath>
+
+namespace kx {
+
+namespace {
+
+int nearestCell(float v) {
+  if (!std::isfinite(v)) return -1;
+  const float cell = std::floor(v + 0.5f);
+  // Far-off positions would not fit an int; they are outside any grid anyway.
+  if (cell < -1.0f || cell > 1.0e6f) return -1;
+  return static_cast<int>(cell);
+}
+
+}  // namespace
+
+void Screen::resize(int new_columns, int new_rows) {
+  if (new_columns <= 0 || new_rows <= 0) new_columns = new_rows = 0;
+  columns = new_columns;
+  rows = new_rows;
+  cells.assign(static_cast<std::size_t>(columns) * static_cast<std::size_t>(rows), ScreenCell());
+}
+
+void Screen::clear() {
+  for (ScreenCell &cell : cells) cell = ScreenCell();
+}
+
+bool Screen::put(float x, float y, char ch, unsigned char red, unsigned char green,
+                 unsigned char blue) {
+  const int column = nearestCell(x);
+  const int row = nearestCell(y);
+  if (column < 0 || row < 0 || column >= columns || row >= rows) return false;
+  ScreenCell &cell = cells[static_cast<std::size_t>(row) * static_cast<std::size_t>(columns) +
+                           static_cast<std::size_t>(column)];
+  cell.ch = ch;
+  cell.red = red;
+  cell.green = green;
+  cell.blue = blue;
+  cell.drawn = true;
+  return true;
+}
+
+ScreenCell Screen::at(int column, int row) const {
+  if (column < 0 || row < 0 || column >= columns || row >= rows) return ScreenCell();
+  return cells[static_cast<std::size_t>(row) * static_cast<std::size_t>(columns) +
+               static_cast<std::size_t>(column)];
+}
+
+std::string Screen::toText() const {
+  std::string text;
+  text.reserve(2 * static_cast<std::size_t>(columns + 1) * static_cast<std::size_t>(rows) + 1);
+  for (int row = 0; row < rows; row++) {
+    for (int column = 0; column < columns; column++) {
+      const ScreenCell cell = at(column, row);
+      const bool printable = cell.ch >= ' ' && cell.ch <= '~';
+      text += !cell.drawn ? ' ' : printable ? cell.ch : '?';
+    }
+    text += '\n';
+  }
+  text += '\n';
+  for (int row = 0; row < rows; row++) {
+    for (int column = 0; column < columns; column++) {
+      const ScreenCell cell = at(column, row);
+      text += cell.drawn ? colorLetter(cell.red, cell.green, cell.blue) : ' ';
+    }
+    text += '\n';
+  }
+  return text;
+}
+
+char colorLetter(unsigned char red, unsigned char green, unsigned char blue) {
+  // The named colours have components of 0 or 255 only; with red as bit 0, green as
+  // bit 1 and blue as bit 2 they are black, red, green, yellow, blue, magenta, cyan, white.
+  static const char letters[] = "krgybmcw";
+  auto bit = [](unsigned char c) { return c == 255 ? 1 : c == 0 ? 0 : -1; };
+  const int r = bit(red), g = bit(green), b = bit(blue);
+  if (r < 0 || g < 0 || b < 0) return '*';
+  return letters[r | g << 1 | b << 2];
+}
+
+}  // namespace kx

@@ -1,0 +1,506 @@
+#include "graphics/internal/WindowBackend.h"
+
+#include <SFML/Graphics/CircleShape.hpp>
+#include <SFML/Graphics/Font.hpp>
+#include <SFML/Graphics/RectangleShape.hpp>
+#include <SFML/Graphics/RenderTexture.hpp>
+#include <SFML/Graphics/Sprite.hpp>
+#include <SFML/Graphics/Text.hpp>
+#include <SFML/Graphics/Transform.hpp>
+#include <SFML/Graphics/VertexArray.hpp>
+#include <SFML/Window/Event.hpp>
+#include <SFML/Window/Keyboard.hpp>
+#include <SFML/Window/Mouse.hpp>
+#include <SFML/Window/VideoMode.hpp>
+#include <cmath>
+#include <cstdlib>
+#include <locale>
+#include <vector>
+
+#include "core/Config.h"
+#include "core/LogManager.h"
+#include "core/internal/FileCheck.h"
+#include "graphics/DisplayManager.h"
+#include "graphics/internal/RenderWindowAccess.h"
+#include "graphics/internal/WindowSystemErrors.h"
+#include "input/internal/InputTranslation.h"
+
+#if defined(__linux__)
+#include <chrono>
+#include <thread>
+
+// Last: Xlib's macros (None, Status, Bool, ...) must not reach the headers above.
+#include <X11/Xlib.h>
+#endif
+
+namespace kx {
+
+namespace {
+
+#if defined(__linux__)
+// SFML ends the process when it cannot reach the X server, so the display checks first
+// and fails cleanly instead. The connection is kept until the window is made: an X
+// server that loses its last client resets and refuses connections for a moment, so
+// it is retried briefly and held while SFML opens its own.
+class WindowSystem {
+ public:
+  WindowSystem() {
+    const char *name = std::getenv("DISPLAY");
+    if (!name || !*name) return;
+    for (int attempt = 0; attempt < 40 && !connection; attempt++) {
+      connection = XOpenDisplay(nullptr);
+      if (!connection) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+  }
+  ~WindowSystem() {
+    if (connection) XCloseDisplay(connection);
+  }
+  WindowSystem(const WindowSystem &) = delete;
+  void operator=(const WindowSystem &) = delete;
+  bool reachable() const { return connection != nullptr; }
+
+ private:
+  Display *connection = nullptr;
+};
+#else
+struct WindowSystem {
+  bool reachable() const { return true; }
+};
+#endif
+
+const sf::Mouse::Button BUTTONS[] = {sf::Mouse::Left, sf::Mouse::Right, sf::Mouse::Middle};
+
+/// The window, the font and everything the display draws with.
+///
+/// Characters are not drawn one SFML call at a time: the characters of a frame are kept
+/// until something else needs the window (a figure, the window handed out, the present)
+/// and then go to it in a single batch of textured triangles on the font's texture
+/// (rectangles use the texture's reserved white square), with the geometry of the reused
+/// rectangle and text (same glyph quads).
+///
+/// Within a batch every cell's background rectangle is painted before any glyph, so a
+/// glyph wider than its cell (most are, at the default size) keeps the ink that reaches
+/// into its neighbour; a later character in the same cell (the nearest cell of its
+/// position) hides the earlier one by leaving the earlier glyph out. Rectangles paint the
+/// background colour, so they are left out while the window holds nothing but that colour
+/// this frame. A frame of characters only that repeats the last one exactly is shown from
+/// a texture kept of it.
+class WindowBackend : public DisplayBackend {
+ public:
+  WindowBackend() = default;
+  WindowBackend(const WindowBackend &) = delete;
+  void operator=(const WindowBackend &) = delete;
+  ~WindowBackend() override {
+    if (window) window->close();
+#if defined(__linux__)
+    if (x_display) XCloseDisplay(x_display);
+#endif
+  }
+
+  /// Opens everything; false after the display's failure message.
+  bool open(int &width, int &height);
+
+  bool hasWindow() const override {
+    return true;
+  }
+  void drawGlyph(const GlyphDraw &glyph) override;
+  void drawFigure(const FigureDraw &figure) override;
+  void present(const Screen &screen) override;
+  bool pollEvent(InputEvent &event) override;
+  void readHeld(HeldInput &held) override;
+  void setKeyRepeat(bool on) override {
+    window->setKeyRepeatEnabled(on);
+  }
+
+  RenderWindow &flushed() {
+    flush();
+    touched = true;  // whoever asked may draw anything into it
+    return *window;
+  }
+
+ private:
+  /// A character of the batch; `hidden` once a later one lands in its cell.
+  struct Pending {
+    GlyphDraw draw;
+    bool hidden;
+  };
+
+  /// Appends the quad (a, b, c, d clockwise from the top left) as two triangles.
+  void addQuad(sf::VertexArray &to, const sf::Vector2f (&corner)[4], const sf::Vector2f (&tex)[4],
+               sf::Color color) {
+    static const int order[6] = {0, 1, 3, 3, 1, 2};
+    for (int i : order) to.append(sf::Vertex(corner[i], color, tex[i]));
+  }
+  void addRectangle(sf::VertexArray &to, const GlyphDraw &g);
+  void addGlyph(sf::VertexArray &to, const GlyphDraw &g);
+  /// The index of the cell nearest the character's position; -1 outside the grid.
+  int cellIndex(const GlyphDraw &g) const;
+  /// Paints the batch into `target` (rectangles only when `rectangles`) and empties it.
+  void paint(sf::RenderTarget &target, bool rectangles);
+  /// Paints the batch into the window, rectangles only over what the window holds.
+  void flush() {
+    if (pending.empty()) return;
+    paint(*window, touched);
+    touched = true;
+  }
+  /// Empties the batch without drawing it.
+  void discard();
+  /// Shows the batch, the frame's only drawing, from the kept texture when it repeats.
+  void paintWhole();
+
+  std::unique_ptr<RenderWindow> window;
+  sf::Font font;
+  std::unique_ptr<sf::RectangleShape> rectangle;
+  std::unique_ptr<sf::Text> text;
+  /// The one figure every shape draws with, reconfigured for each draw.
+  sf::CircleShape figure{0, 30};
+  sf::Color background = sf::Color::Black;
+  std::vector<Pending> pending;
+  /// For each cell, the index in `pending` of the last character drawn there, or -1.
+  std::vector<int> cell_last;
+  sf::VertexArray batch{sf::Triangles};
+  /// True once anything but the background colour may be in the window this frame.
+  bool touched = false;
+  /// The characters of the last frame when they were its only drawing, and, when
+  /// `kept_ready`, its picture.
+  std::vector<GlyphDraw> last_frame;
+  bool last_whole = false;
+  std::unique_ptr<sf::RenderTexture> kept;
+  bool kept_ready = false;
+  float window_width = 0;
+  float window_height = 0;
+  float cell_width = 0;
+  float cell_height = 0;
+  int columns = 0;
+  int rows = 0;
+  /// Held-key reading: a connection of our own, and the key code of each polled key.
+#if defined(__linux__)
+  Display *x_display = nullptr;
+#endif
+  struct HeldCode {
+    Keyboard::Key key;
+    int code;
+  };
+  std::vector<HeldCode> key_codes;
+};
+
+bool sameDraw(const GlyphDraw &a, const GlyphDraw &b) {
+  return a.x == b.x && a.y == b.y && a.shake_x == b.shake_x && a.shake_y == b.shake_y &&
+         a.ch == b.ch && a.red == b.red && a.green == b.green && a.blue == b.blue &&
+         a.angle == b.angle;
+}
+
+bool WindowBackend::open(int &width, int &height) {
+  const LogManager &log_manager = LogManager::getInstance();
+  const Config &config = Config::getInstance();
+  const WindowSystem window_system;
+  if (!window_system.reachable()) {
+    log_manager.writeLog("DisplayManager::startUp(): Unable to allocate window!");
+    return false;
+  }
+  const sf::VideoMode desktop = sf::VideoMode::getDesktopMode();
+  log_manager.writeLog(5, "DisplayManager::startUp(): window resolution (%d, %d) pixels.",
+                       static_cast<int>(desktop.width), static_cast<int>(desktop.height));
+  if (width == 0) width = static_cast<int>(desktop.width);
+  if (height == 0) height = static_cast<int>(desktop.height);
+  catchWindowSystemErrors();
+  clearWindowSystemErrors();
+
+  sf::Uint32 style = static_cast<sf::Uint32>(config.getWindowStyle());
+  if (config.getWindowState() == 1) style |= sf::Style::Fullscreen;
+  const sf::VideoMode mode(static_cast<unsigned>(width), static_cast<unsigned>(height), 32);
+  window = std::make_unique<RenderWindow>(mode, sf::String(config.getWindowTitle(), std::locale()),
+                                          style);
+  if (!window->isOpen() || windowSystemError()) {
+    log_manager.writeLog("DisplayManager::startUp(): Unable to allocate window!");
+    return false;
+  }
+  window->setMouseCursorVisible(config.getShowMouse());
+  window->setVerticalSyncEnabled(true);
+
+  // Only a regular file is opened: a FIFO would block, a device would never end.
+  if (!isRegularFile(config.getFontFile()) || !font.loadFromFile(config.getFontFile())) {
+    log_manager.writeLog("DisplayManager::startUp(): Error! Unable to open font from file '%s'.",
+                         config.getFontFile().c_str());
+    return false;
+  }
+  window_width = static_cast<float>(width);
+  window_height = static_cast<float>(height);
+  columns = config.getWindowHorizontalChars();
+  rows = config.getWindowVerticalChars();
+  cell_width = columns > 0 ? static_cast<float>(width) / static_cast<float>(columns) : 0;
+  cell_height = rows > 0 ? static_cast<float>(height) / static_cast<float>(rows) : 0;
+  if (columns > 0 && rows > 0 && columns <= 4096 && rows <= 4096)
+    cell_last.assign(static_cast<size_t>(columns) * static_cast<size_t>(rows), -1);
+  rectangle = std::make_unique<sf::RectangleShape>(sf::Vector2f(cell_width, cell_height));
+  text = std::make_unique<sf::Text>("", font, 30);
+  const float smaller = cell_width < cell_height ? cell_width : cell_height;
+  text->setFont(font);
+  text->setStyle(sf::Text::Bold);
+  text->setCharacterSize(static_cast<unsigned>(config.getFontScale() * smaller));
+  background = colorToSFML(config.getWindowBackgroundColor());
+  rectangle->setFillColor(background);
+
+#if defined(__linux__)
+  // The held keys are read in one request of the whole keyboard; each polled key's code
+  // is looked up once, from the key symbol the window library itself uses for it.
+  x_display = XOpenDisplay(nullptr);
+  if (x_display) {
+    for (int code = 0; code < sf::Keyboard::KeyCount; code++) {
+      const Keyboard::Key key = translateKey(code);
+      if (key == Keyboard::UNDEFINED_KEY || key == Keyboard::F11 || key == Keyboard::F12) continue;
+      const int key_code = XKeysymToKeycode(x_display, static_cast<KeySym>(keySymbol(code)));
+      if (key_code != 0) key_codes.push_back({key, key_code});
+    }
+  }
+#endif
+  return true;
+}
+
+int WindowBackend::cellIndex(const GlyphDraw &g) const {
+  if (cell_last.empty()) return -1;
+  const float column = std::floor(g.x / cell_width + 0.5f);
+  const float row = std::floor(g.y / cell_height + 0.5f);
+  if (!(column >= 0 && column < static_cast<float>(columns) && row >= 0 &&
+        row < static_cast<float>(rows)))
+    return -1;
+  return static_cast<int>(row) * columns + static_cast<int>(column);
+}
+
+void WindowBackend::drawGlyph(const GlyphDraw &g) {
+  const float px = g.x, py = g.y;
+  // A character wholly outside the window cannot show (a rotated cell reaches less than
+  // three cell widths or two cell heights from its corner): it is left out of the batch.
+  if (px < -3 * cell_width || px > window_width + 3 * cell_width || py < -2 * cell_height ||
+      py > window_height + 2 * cell_height)
+    return;
+  const int cell = cellIndex(g);
+  if (cell >= 0) {
+    int &last = cell_last[static_cast<size_t>(cell)];
+    if (last >= 0) pending[static_cast<size_t>(last)].hidden = true;
+    last = static_cast<int>(pending.size());
+  }
+  pending.push_back({g, false});
+}
+
+void WindowBackend::addRectangle(sf::VertexArray &to, const GlyphDraw &g) {
+  // The rectangle paints the cell behind the glyph, a fifth of a cell down and a tenth
+  // to the left, where SFML puts the glyph; the shake leaves it in place.
+  const sf::Vector2f white(1, 1);  // inside the font texture's reserved white square
+  const sf::Vector2f plain[4] = {white, white, white, white};
+  sf::Transform cell;
+  cell.translate(g.x - cell_width / 10, g.y + cell_height / 5).rotate(g.angle);
+  const sf::Vector2f box[4] = {cell.transformPoint(0, 0), cell.transformPoint(cell_width, 0),
+                               cell.transformPoint(cell_width, cell_height),
+                               cell.transformPoint(0, cell_height)};
+  addQuad(to, box, plain, background);
+}
+
+void WindowBackend::addGlyph(sf::VertexArray &to, const GlyphDraw &g) {
+  // The glyph, placed as a one-character text at the (shaken) cell corner: its quad
+  // stands on the baseline, one character size down, padded by a pixel all round.
+  // Blanks have no ink and no quad.
+  const sf::String string(g.ch, std::locale());
+  if (string.isEmpty()) return;
+  const sf::Uint32 code = string[0];
+  if (code == ' ' || code == '\t' || code == '\n') return;
+  const unsigned size = text->getCharacterSize();
+  const bool bold = (text->getStyle() & sf::Text::Bold) != 0;
+  const sf::Glyph &glyph = font.getGlyph(code, size, bold);
+  if (glyph.textureRect.width <= 0 || glyph.textureRect.height <= 0) return;
+  const float pad = 1;
+  const float baseline = static_cast<float>(size);
+  const float left = glyph.bounds.left - pad, top = baseline + glyph.bounds.top - pad;
+  const float right = glyph.bounds.left + glyph.bounds.width + pad;
+  const float bottom = baseline + glyph.bounds.top + glyph.bounds.height + pad;
+  const float u1 = static_cast<float>(glyph.textureRect.left) - pad;
+  const float v1 = static_cast<float>(glyph.textureRect.top) - pad;
+  const float u2 = static_cast<float>(glyph.textureRect.left + glyph.textureRect.width) + pad;
+  const float v2 = static_cast<float>(glyph.textureRect.top + glyph.textureRect.height) + pad;
+  sf::Transform at;
+  at.translate(g.x + g.shake_x, g.y + g.shake_y).rotate(g.angle);
+  const sf::Vector2f quad[4] = {at.transformPoint(left, top), at.transformPoint(right, top),
+                                at.transformPoint(right, bottom), at.transformPoint(left, bottom)};
+  const sf::Vector2f tex[4] = {{u1, v1}, {u2, v1}, {u2, v2}, {u1, v2}};
+  addQuad(to, quad, tex, sf::Color(g.red, g.green, g.blue, 255));
+}
+
+void WindowBackend::paint(sf::RenderTarget &target, bool rectangles) {
+  batch.clear();
+  if (rectangles)
+    for (const Pending &p : pending) addRectangle(batch, p.draw);
+  for (const Pending &p : pending)
+    if (!p.hidden) addGlyph(batch, p.draw);
+  // The glyphs are made first: a new glyph may grow the font's texture.
+  if (batch.getVertexCount() > 0)
+    target.draw(batch, sf::RenderStates(&font.getTexture(text->getCharacterSize())));
+  batch.clear();
+  discard();
+}
+
+void WindowBackend::discard() {
+  for (const Pending &p : pending) {
+    const int cell = cellIndex(p.draw);
+    if (cell >= 0) cell_last[static_cast<size_t>(cell)] = -1;
+  }
+  pending.clear();
+}
+
+void WindowBackend::paintWhole() {
+  if (pending.empty()) {  // the cleared window is the whole picture
+    last_whole = false;
+    kept_ready = false;
+    return;
+  }
+  bool repeats = last_whole && last_frame.size() == pending.size();
+  for (size_t i = 0; repeats && i < pending.size(); i++)
+    repeats = sameDraw(last_frame[i], pending[i].draw);
+  if (!repeats) {
+    last_frame.clear();
+    for (const Pending &p : pending) last_frame.push_back(p.draw);
+    last_whole = true;
+    kept_ready = false;
+    paint(*window, false);
+    return;
+  }
+  if (!kept_ready) {
+    if (!kept) {
+      kept = std::make_unique<sf::RenderTexture>();
+      if (!kept->create(window->getSize().x, window->getSize().y)) {
+        kept.reset();
+        last_whole = false;
+        paint(*window, false);
+        return;
+      }
+    }
+    kept->clear(background);
+    paint(*kept, false);
+    kept->display();
+    kept_ready = true;
+  } else {
+    discard();
+  }
+  sf::Sprite sprite(kept->getTexture());
+  window->draw(sprite, sf::RenderStates(sf::BlendNone));
+}
+
+void WindowBackend::drawFigure(const FigureDraw &f) {
+  flush();  // the figure lands on top of the characters drawn so far
+  touched = true;
+  figure.setFillColor(sf::Color(f.red, f.green, f.blue, f.alpha));
+  figure.setPointCount(static_cast<std::size_t>(f.points));
+  figure.setRadius(f.radius);
+  figure.setRotation(f.rotation);
+  figure.setPosition(f.x, f.y);
+  window->draw(figure);
+}
+
+void WindowBackend::present(const Screen &) {
+  if (touched) {
+    flush();
+    last_whole = false;
+    kept_ready = false;
+  } else {
+    paintWhole();
+  }
+  window->display();
+  window->clear(background);
+  touched = false;
+}
+
+bool WindowBackend::pollEvent(InputEvent &event) {
+  sf::Event window_event;
+  while (window->pollEvent(window_event)) {
+    event = InputEvent();
+    switch (window_event.type) {
+      case sf::Event::Closed:
+        event.kind = InputEvent::CLOSED;
+        return true;
+      case sf::Event::KeyPressed:
+      case sf::Event::KeyReleased:
+        event.kind = window_event.type == sf::Event::KeyPressed ? InputEvent::KEY_PRESSED
+                                                                : InputEvent::KEY_RELEASED;
+        event.key = translateKey(window_event.key.code);
+        event.key_name = keyName(window_event.key.code);
+        return true;
+      case sf::Event::MouseMoved:
+        event.kind = InputEvent::MOUSE_MOVED;
+        event.x = static_cast<float>(window_event.mouseMove.x);
+        event.y = static_cast<float>(window_event.mouseMove.y);
+        return true;
+      case sf::Event::MouseButtonPressed:
+        event.kind = InputEvent::MOUSE_CLICKED;
+        event.button = translateButton(window_event.mouseButton.button);
+        event.x = static_cast<float>(window_event.mouseButton.x);
+        event.y = static_cast<float>(window_event.mouseButton.y);
+        return true;
+      default:
+        break;  // button releases, wheel, resize, focus, text: not the engine's
+    }
+  }
+  return false;
+}
+
+void WindowBackend::readHeld(HeldInput &held) {
+  held = HeldInput();
+#if defined(__linux__)
+  if (x_display) {
+    // One request for the pointer and its buttons, one for the whole keyboard.
+    ::Window root = 0, child = 0;
+    int root_x = 0, root_y = 0, x = 0, y = 0;
+    unsigned int mask = 0;
+    if (XQueryPointer(x_display, static_cast<::Window>(window->getSystemHandle()), &root, &child,
+                      &root_x, &root_y, &x, &y, &mask)) {
+      held.pointer_x = static_cast<float>(x);
+      held.pointer_y = static_cast<float>(y);
+      held.buttons[0] = (mask & Button1Mask) != 0;  // LEFT
+      held.buttons[1] = (mask & Button3Mask) != 0;  // RIGHT
+      held.buttons[2] = (mask & Button2Mask) != 0;  // MIDDLE
+    }
+    char keymap[32] = {};
+    XQueryKeymap(x_display, keymap);
+    for (const HeldCode &k : key_codes)
+      if ((keymap[k.code / 8] >> (k.code % 8)) & 1) held.keys[k.key] = true;
+    return;
+  }
+#endif
+  const sf::Vector2i pointer = sf::Mouse::getPosition(*window);
+  held.pointer_x = static_cast<float>(pointer.x);
+  held.pointer_y = static_cast<float>(pointer.y);
+  for (int i = 0; i < 3; i++) held.buttons[i] = sf::Mouse::isButtonPressed(BUTTONS[i]);
+  for (int code = 0; code < sf::Keyboard::KeyCount; code++) {
+    const Keyboard::Key key = translateKey(code);
+    if (key == Keyboard::UNDEFINED_KEY || key == Keyboard::F11 || key == Keyboard::F12) continue;
+    if (sf::Keyboard::isKeyPressed(static_cast<sf::Keyboard::Key>(code))) held.keys[key] = true;
+  }
+}
+
+}  // namespace
+
+std::unique_ptr<DisplayBackend> openWindowBackend(int &width, int &height) {
+  auto backend = std::make_unique<WindowBackend>();
+  if (!backend->open(width, height)) return nullptr;
+  return backend;
+}
+
+RenderWindow *renderWindowOf(DisplayBackend *backend) {
+  if (windowSystemLost()) return nullptr;
+  auto *window_backend = dynamic_cast<WindowBackend *>(backend);
+  return window_backend ? &window_backend->flushed() : nullptr;
+}
+
+sf::Color colorToSFML(Color color) {
+  if (color >= BLACK && color <= WHITE) {
+    unsigned char red = 0, green = 0, blue = 0;
+    colorToRGB(color, red, green, blue);
+    return sf::Color(red, green, blue, 255);
+  }
+  if (color == CUSTOM)
+    LogManager::getInstance().writeLog(5, "colorToSFML(): Color is CUSTOM.");
+  else
+    LogManager::getInstance().writeLog(5, "colorToSFML(): Color %d not supported.",
+                                       static_cast<int>(color));
+  return sf::Color::White;
+}
+
+}  // namespace kx

@@ -1,0 +1,23 @@
+#pragma once
+/// \file
+/// INTERNAL: not installed. The window front end (SFML): the only display and input
+/// source that talks to the window system. This header stays free of SFML.
+
+#include <memory>
+
+#include "graphics/internal/DisplayBackend.h"
+
+namespace kx {
+
+class RenderWindow;
+
+/// Opens the window with the configuration's settings, its font and drawing objects.
+/// A pixel size of 0 becomes the desktop's; `width` and `height` come back as used.
+/// Returns none after logging the display's failure message.
+std::unique_ptr<DisplayBackend> openWindowBackend(int &width, int &height);
+
+/// The SFML window of a window front end, with the characters drawn so far put into it
+/// first; none for any other front end.
+RenderWindow *renderWindowOf(DisplayBackend *backend);
+
+}  // namespace kx

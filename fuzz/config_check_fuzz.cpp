@@ -1,0 +1,18 @@
+// libFuzzer target for kx-config's checker: any text gives a list of problems, each on
+// a line of the text, without a crash.
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#include "ConfigCheck.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+  const std::string text(reinterpret_cast<const char *>(data), size);
+  int lines = 1;
+  for (char c : text) lines += c == '\n';
+  for (const auto &problem : kxkit::checkConfigText(text))
+    if (problem.line < 1 || problem.line > lines || problem.message.empty()) std::abort();
+  return 0;
+}

@@ -1,0 +1,51 @@
+// libFuzzer target for the terminal input reader: the bytes a terminal (or anything
+// pretending to be one) sends, cut into pieces at sizes taken from the input itself, go
+// through the byte parser and the key tracker. Every token must name a key in the
+// engine's table (or none), mouse cells must not be negative, the unfinished sequence
+// kept between reads stays bounded, and the tracker's presses and releases alternate.
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <vector>
+
+#include "input/internal/TerminalInput.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+  kx::TerminalInputParser parser;
+  kx::KeyTracker tracker(50, 10);
+  std::vector<kx::TerminalToken> tokens;
+  std::vector<kx::KeyTracker::Change> changes;
+  bool down[kx::Keyboard::BACKTICK + 1] = {};
+  long long now = 0;
+  size_t at = 0;
+  while (at < size) {
+    // The first byte of each piece says how long the piece is and how much time passed.
+    const size_t piece = 1 + data[at] % 37;
+    now += data[at] % 64;
+    at++;
+    const size_t length = piece < size - at ? piece : size - at;
+    tokens.clear();
+    parser.feed(reinterpret_cast<const char *>(data + at), length, tokens);
+    at += length;
+    if (at % 3 == 0) parser.flush(tokens);
+    if (parser.pending() > 64) std::abort();
+    changes.clear();
+    for (const kx::TerminalToken &token : tokens) {
+      if (token.key < kx::Keyboard::UNDEFINED_KEY || token.key > kx::Keyboard::BACKTICK)
+        std::abort();
+      if (token.kind == kx::TerminalToken::MOUSE && (token.column < 0 || token.row < 0))
+        std::abort();
+      if (token.name == nullptr) std::abort();
+      tracker.token(token, now, changes);
+    }
+    tracker.expire(now, changes);
+    for (const kx::KeyTracker::Change &change : changes) {
+      if (change.key < 0 || change.key > kx::Keyboard::BACKTICK) std::abort();
+      if (down[change.key] == change.pressed)
+        std::abort();  // press after press, release after release
+      down[change.key] = change.pressed;
+    }
+  }
+  return 0;
+}

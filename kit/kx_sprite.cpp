@@ -1,0 +1,195 @@
+// kx-sprite: checks, shows and converts sprite files with the engine's own loader.
+//   kx-sprite check FILE...
+//   kx-sprite show [--play] [--loops N] FILE
+//   kx-sprite convert --to simple|robust FILE [-o OUT]
+
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "SpriteText.h"
+#include "core/internal/Platform.h"
+
+namespace {
+
+int usage() {
+  std::fprintf(stderr,
+               "usage: kx-sprite check FILE...\n"
+               "       kx-sprite show [--play] [--loops N] FILE\n"
+               "       kx-sprite convert --to simple|robust FILE [-o OUT]\n");
+  return 2;
+}
+
+// Every message of the loader, "FILE:LINE: text"; then ok or not loaded.
+int check(const std::vector<std::string> &files) {
+  int status = 0;
+  for (const std::string &file : files) {
+    std::vector<kxkit::LoaderMessage> messages;
+    const bool loaded = kxkit::loadSpriteFile(file, nullptr, &messages);
+    for (const auto &m : messages) {
+      std::string text = m.text;
+      while (!text.empty() && (text[0] == '\t' || text[0] == ' ')) text.erase(0, 1);
+      if (m.line > 0)
+        std::printf("%s:%d: %s\n", file.c_str(), m.line, text.c_str());
+      else
+        std::printf("%s: %s\n", file.c_str(), text.c_str());
+    }
+    std::printf("%s: %s\n", file.c_str(), loaded ? "ok" : "not loaded");
+    if (!loaded) status = 1;
+  }
+  return status;
+}
+
+bool load(const std::string &file, kxkit::SpriteData *p_data) {
+  std::vector<kxkit::LoaderMessage> messages;
+  if (kxkit::loadSpriteFile(file, p_data, &messages)) return true;
+  for (const auto &m : messages) std::fprintf(stderr, "%s: %s\n", file.c_str(), m.text.c_str());
+  std::fprintf(stderr, "%s: not loaded (kx-sprite check %s says why)\n", file.c_str(),
+               file.c_str());
+  return false;
+}
+
+void printFrame(const kxkit::SpriteData &data, int index, const char *colour_on,
+                const char *colour_off) {
+  const std::string ruler = "+" + std::string(static_cast<std::size_t>(data.width), '-') + "+";
+  std::printf("frame %d of %d\n%s\n", index + 1, data.frames, ruler.c_str());
+  const std::string &frame = data.frame_text[static_cast<std::size_t>(index)];
+  for (int r = 0; r < data.height; r++) {
+    std::string row = frame.substr(static_cast<std::size_t>(r * data.width),
+                                   static_cast<std::size_t>(data.width));
+    std::printf("|%s%s%s|\n", colour_on, row.c_str(), colour_off);
+  }
+  std::printf("%s\n", ruler.c_str());
+}
+
+int show(const std::string &file, bool play, int loops) {
+  kxkit::SpriteData data;
+  if (!load(file, &data)) return 1;
+  std::string transparency = "none";
+  if (data.transparency == ' ')
+    transparency = "' ' (blank)";
+  else if (data.transparency != 0)
+    transparency = std::string("'") + data.transparency + "'";
+  std::printf("%s: %d frame%s, %d x %d, colour %s, slowdown %d, transparency %s\n", file.c_str(),
+              data.frames, data.frames == 1 ? "" : "s", data.width, data.height,
+              kxkit::colorName(data.color).c_str(), data.slowdown, transparency.c_str());
+  if (!play) {
+    for (int i = 0; i < data.frames; i++) printFrame(data, i, "", "");
+    return 0;
+  }
+  // Plays in the terminal at the default 33 ms per step, in the sprite's colour.
+  const std::string colour_on = "\033[3" + std::to_string(data.color) + "m";
+  const int step_ms = 33 * (data.slowdown > 0 ? data.slowdown : 1);
+  for (int loop = 0; loop < loops; loop++) {
+    for (int i = 0; i < data.frames; i++) {
+      std::printf("\033[H\033[2J");
+      printFrame(data, i, colour_on.c_str(), "\033[0m");
+      std::fflush(stdout);
+      kx::platform::sleepMilliseconds(step_ms);
+    }
+  }
+  return 0;
+}
+
+int convert(const std::string &to, const std::string &file, const std::string &out_file) {
+  if (to != "simple" && to != "robust") return usage();
+  kxkit::SpriteData data;
+  if (!load(file, &data)) return 1;
+  if (to == "simple" && data.transparency != 0)
+    std::fprintf(stderr, "%s: the simple format has no transparency: '%c' cells will be drawn\n",
+                 file.c_str(), data.transparency);
+  const std::string text = to == "simple" ? kxkit::toSimpleText(data) : kxkit::toRobustText(data);
+  // The written text must load to the same sprite: a frame row that reads as the
+  // body's closing tag ("</BODY>") cannot be written in the robust format, for example.
+  char scratch[] = "/tmp/kx-sprite-convert-XXXXXX";
+  const int fd = mkstemp(scratch);
+  if (fd < 0) {
+    std::fprintf(stderr, "kx-sprite: cannot make a scratch file\n");
+    return 1;
+  }
+  close(fd);
+  { std::ofstream(scratch, std::ios::binary) << text; }
+  kxkit::SpriteData again;
+  const bool same = kxkit::loadSpriteFile(scratch, &again, nullptr) &&
+                    again.frame_text == data.frame_text && again.width == data.width &&
+                    again.height == data.height && again.color == data.color &&
+                    again.slowdown == data.slowdown &&
+                    (to == "simple" || again.transparency == data.transparency);
+  std::remove(scratch);
+  if (!same) {
+    std::fprintf(stderr, "%s: cannot be written in the %s format without a change\n", file.c_str(),
+                 to.c_str());
+    return 1;
+  }
+  if (out_file.empty()) {
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    return 0;
+  }
+  std::ofstream out(out_file, std::ios::binary);
+  out << text;
+  if (!out) {
+    std::fprintf(stderr, "%s: cannot write\n", out_file.c_str());
+    return 1;
+  }
+  return 0;
+}
+
+int run(const std::vector<std::string> &args) {
+  if (args.empty()) return usage();
+  const std::string &command = args[0];
+  if (command == "check") {
+    if (args.size() < 2) return usage();
+    return check(std::vector<std::string>(args.begin() + 1, args.end()));
+  }
+  if (command == "show") {
+    bool play = false;
+    int loops = 3;
+    std::string file;
+    for (std::size_t i = 1; i < args.size(); i++) {
+      if (args[i] == "--play") {
+        play = true;
+      } else if (args[i] == "--loops" && i + 1 < args.size()) {
+        loops = std::atoi(args[++i].c_str());
+      } else if (file.empty()) {
+        file = args[i];
+      } else {
+        return usage();
+      }
+    }
+    if (file.empty()) return usage();
+    return show(file, play, loops);
+  }
+  if (command == "convert") {
+    std::string to, file, out_file;
+    for (std::size_t i = 1; i < args.size(); i++) {
+      if (args[i] == "--to" && i + 1 < args.size()) {
+        to = args[++i];
+      } else if (args[i] == "-o" && i + 1 < args.size()) {
+        out_file = args[++i];
+      } else if (file.empty()) {
+        file = args[i];
+      } else {
+        return usage();
+      }
+    }
+    if (file.empty() || to.empty()) return usage();
+    return convert(to, file, out_file);
+  }
+  return usage();
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+  const std::vector<std::string> args(argv + 1, argv + argc);
+  if (args.empty()) return usage();
+  if (kxkit::startLoader() != 0) return 1;
+  const int status = run(args);
+  kxkit::stopLoader();
+  return status;
+}

@@ -1,0 +1,187 @@
+// Replays of Skyraid by the real program, headless and fast: the replay file kept in
+// tests/data/replay plays to its recorded end with the recorded hash, twice alike, and
+// draws the title, controls, play and game-over screens of tests/data/snapshots; broken
+// replay files are refused with their message and exit status 2.
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "support/engine_fixture.h"
+
+namespace {
+
+using kxtest::readFile;
+
+const std::string kReplayDir = std::string(KX_TEST_DATA_DIR) + "/replay";
+const std::string kSnapshotDir = std::string(KX_TEST_DATA_DIR) + "/snapshots";
+
+struct Outcome {
+  int status = -1;
+  std::string out, err;
+};
+
+// Runs skyraid in its run directory with the arguments; its outputs and exit status.
+Outcome skyraid(const std::string &args, const std::string &dir) {
+  const std::string out = dir + "/stdout.txt", err = dir + "/stderr.txt";
+  const std::string command = "cd '" + std::string(KX_GAME_DIR) + "' && KESTRIX_LOG='" + dir +
+                              "/skyraid.log' ./skyraid " + args + " >'" + out + "' 2>'" + err + "'";
+  Outcome run;
+  const int rc = std::system(command.c_str());
+  run.status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+  run.out = readFile(out);
+  run.err = readFile(err);
+  return run;
+}
+
+// The last line of a replay file: "end STEPS hash HEX".
+std::string endLine(const std::string &replay) {
+  const std::string text = readFile(replay);
+  const std::size_t end = text.rfind("\nend ");
+  return end == std::string::npos ? "" : text.substr(end + 1, text.find('\n', end + 1) - end - 1);
+}
+
+struct Golden {
+  int step;
+  const char *file;
+};
+// Title (the splash skipped at step 5), controls (TAB held from step 40 to 70), play,
+// and the game-over screen after the ship is lost.
+const Golden kGoldens[] = {
+    {30, "title.txt"}, {50, "controls.txt"}, {400, "play.txt"}, {500, "gameover.txt"}};
+
+class ReplayRun : public ::testing::Test {
+ protected:
+  kxtest::TempDirectory temp;
+};
+
+TEST_F(ReplayRun, KeptGamePlaysToItsEndAndDrawsTheGoldenScreens) {
+  const std::string replay = kReplayDir + "/skyraid-game.replay";
+  std::string snapshots;
+  for (const Golden &g : kGoldens)
+    snapshots += " --snapshot " + std::to_string(g.step) + ":" + temp.path() + "/" + g.file;
+  const Outcome first =
+      skyraid("--headless --fast --replay '" + replay + "'" + snapshots, temp.path());
+  ASSERT_EQ(first.status, 0) << first.err;
+  EXPECT_EQ(first.err, "");
+  const std::string end = endLine(replay);  // "end N hash H"
+  ASSERT_FALSE(end.empty());
+  EXPECT_EQ(first.out, "steps " + end.substr(4) + "\n");
+  for (const Golden &g : kGoldens) {
+    const std::string got = readFile(temp.path() + "/" + g.file);
+    EXPECT_EQ(got, readFile(kSnapshotDir + "/" + g.file))
+        << g.file << " at step " << g.step << ", drawn:\n"
+        << got;
+  }
+
+  // The same file again: the same line and the same screens.
+  kxtest::TempDirectory again;
+  std::string snapshots_again;
+  for (const Golden &g : kGoldens)
+    snapshots_again += " --snapshot " + std::to_string(g.step) + ":" + again.path() + "/" + g.file;
+  const Outcome second =
+      skyraid("--headless --fast --replay '" + replay + "'" + snapshots_again, again.path());
+  EXPECT_EQ(second.status, 0);
+  EXPECT_EQ(second.out, first.out);
+  for (const Golden &g : kGoldens)
+    EXPECT_EQ(readFile(again.path() + "/" + g.file), readFile(temp.path() + "/" + g.file));
+}
+
+// A header and settings as this engine and the game's default configuration write them.
+const std::string kHeader =
+    "kestrix-replay 1\nengine 4.21\nseed 7\nconfig frame_time 33\n"
+    "config window_horizontal_chars 80\nconfig window_vertical_chars 24\n"
+    "config window_horizontal_pixels 1024\nconfig window_vertical_pixels 768\n"
+    "config font_scale 2\nconfig grid_width 20\nconfig grid_height 8\nconfig networking true\n";
+
+std::string replaced(std::string text, const std::string &from, const std::string &to) {
+  const std::size_t at = text.find(from);
+  if (at != std::string::npos) text.replace(at, from.size(), to);
+  return text;
+}
+
+struct BrokenCase {
+  const char *name;
+  std::string contents;
+  std::string message;  // after "skyraid: "
+};
+
+void PrintTo(const BrokenCase &c, std::ostream *os) {
+  *os << c.name;
+}
+
+const std::string kBody = "5 press ENTER\n5 held ENTER\n6 release ENTER\n6 held\n";
+const std::string kEnd = "end 7 hash 0123456789abcdef\n";
+
+class BrokenReplay : public ReplayRun, public ::testing::WithParamInterface<BrokenCase> {};
+
+TEST_P(BrokenReplay, IsRefusedWithItsLineAndStatus2) {
+  const BrokenCase &c = GetParam();
+  const std::string file = temp.write("bad.replay", c.contents);
+  const Outcome run = skyraid("--headless --fast --replay '" + file + "'", temp.path());
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.err, "skyraid: " + replaced(c.message, "FILE", file) + "\n");
+  EXPECT_EQ(run.out, "") << "nothing played";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, BrokenReplay,
+    ::testing::Values(
+        BrokenCase{"empty", "", "FILE:1: empty file: not a replay file"},
+        BrokenCase{"not_a_replay", "hello\n",
+                   "FILE:1: not a replay file (it must start with 'kestrix-replay 1')"},
+        BrokenCase{"other_format_version", replaced(kHeader + kBody + kEnd, "replay 1", "replay 2"),
+                   "FILE:1: format version 2 is not supported (this is 1)"},
+        BrokenCase{"other_engine", replaced(kHeader + kBody + kEnd, "4.21", "4.20"),
+                   "FILE:2: recorded by engine 4.20; this is engine 4.21"},
+        BrokenCase{"bad_seed", replaced(kHeader + kBody + kEnd, "seed 7", "seed seven"),
+                   "FILE:3: expected 'seed NUMBER'"},
+        BrokenCase{"unknown_setting",
+                   replaced(kHeader + kBody + kEnd, "config font_scale 2\n",
+                            "config font_scale 2\nconfig colour red\n"),
+                   "FILE:10: unknown setting 'colour'"},
+        BrokenCase{"setting_twice", kHeader + "config frame_time 33\n" + kBody + kEnd,
+                   "FILE:13: setting 'frame_time' given twice"},
+        BrokenCase{"missing_setting",
+                   replaced(kHeader + kBody + kEnd, "config grid_height 8\n", ""),
+                   "FILE:12: setting 'grid_height' missing"},
+        BrokenCase{"unknown_key", replaced(kHeader + kBody + kEnd, "press ENTER", "press HYPHEN"),
+                   "FILE:13: unknown key 'HYPHEN'"},
+        BrokenCase{"unknown_button", kHeader + "3 click THUMB 4 5\n" + kEnd,
+                   "FILE:13: unknown button 'THUMB'"},
+        BrokenCase{"bad_position", kHeader + "3 move 1.5 nan\n" + kEnd,
+                   "FILE:13: bad position '1.5 nan'"},
+        BrokenCase{"unknown_event", kHeader + "3 jump\n" + kEnd, "FILE:13: unknown event 'jump'"},
+        BrokenCase{"steps_backwards", kHeader + "5 press A\n3 release A\n" + kEnd,
+                   "FILE:14: step 3 comes after step 5"},
+        BrokenCase{"held_twice", kHeader + "5 held A\n5 held B\n" + kEnd,
+                   "FILE:14: 'held' given twice in step 5"},
+        BrokenCase{"step_past_the_end", kHeader + "9 press A\n" + kEnd,
+                   "FILE:14: the end at step 7 comes before step 9"},
+        BrokenCase{"truncated", kHeader + kBody,
+                   "FILE:16: truncated: the file ends without its end line"},
+        BrokenCase{"bad_end", kHeader + kBody + "end 7 hash 12\n",
+                   "FILE:17: expected 'end STEPS hash HEX16'"},
+        BrokenCase{"text_after_the_end", kHeader + kBody + kEnd + "8 press A\n",
+                   "FILE:18: text after the end line"},
+        BrokenCase{"other_configuration",
+                   replaced(kHeader + kBody + kEnd, "frame_time 33", "frame_time 20"),
+                   "FILE:4: recorded with frame_time 20; this run has 33"}),
+    [](const ::testing::TestParamInfo<BrokenCase> &param_info) {
+      return std::string(param_info.param.name);
+    });
+
+TEST_F(ReplayRun, MissingFileAndBadOptionsAreRefusedWithStatus2) {
+  const Outcome missing =
+      skyraid("--headless --replay '" + temp.path() + "/none.replay'", temp.path());
+  EXPECT_EQ(missing.status, 2);
+  EXPECT_EQ(missing.err, "skyraid: " + temp.path() + "/none.replay: cannot open the replay file\n");
+  const Outcome snapshot = skyraid("--headless --snapshot twelve", temp.path());
+  EXPECT_EQ(snapshot.status, 2);
+  EXPECT_EQ(snapshot.err, "skyraid: --snapshot wants STEP:FILE, not 'twelve'\n");
+}
+
+}  // namespace

@@ -1,0 +1,178 @@
+// Record and replay end to end: the real skyraid in a real window under the X display,
+// played with real X input through xdotool (title, controls, P, moves, fire, bomb, Q,
+// Q), recorded; then replayed headless and fast. The replay prints the recorded run's
+// "steps N hash H" line and draws the same screens at every step snapshotted.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "support/engine_fixture.h"
+
+namespace {
+
+using kxtest::readFile;
+
+std::string run(const std::string &command, int *status = nullptr) {
+  std::string out;
+  FILE *pipe = popen(command.c_str(), "r");
+  if (!pipe) return out;
+  char buffer[4096];
+  size_t n;
+  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
+  const int rc = pclose(pipe);
+  if (status) *status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+  return out;
+}
+
+void pause(int ms) {
+  std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+// Snapshots every 5 steps up to step 3000, into `dir`.
+std::vector<std::string> snapshotArgs(const std::string &dir) {
+  std::vector<std::string> args;
+  for (int step = 0; step <= 3000; step += 5) {
+    args.push_back("--snapshot");
+    args.push_back(std::to_string(step) + ":" + dir + "/" + std::to_string(step) + ".txt");
+  }
+  return args;
+}
+
+class RecordReplay : public ::testing::Test {
+ protected:
+  void TearDown() override {
+    if (pid > 0) {
+      kill(pid, SIGKILL);
+      waitpid(pid, nullptr, 0);
+    }
+  }
+
+  // Starts skyraid in its run directory with the arguments, standard output to `out`.
+  void launch(const std::vector<std::string> &args, const std::string &out) {
+    pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      if (chdir(KX_GAME_DIR) != 0) _exit(126);
+      if (!freopen(out.c_str(), "w", stdout)) _exit(125);
+      setenv("KESTRIX_LOG", (temp.path() + "/skyraid.log").c_str(), 1);
+      setenv("ALSOFT_DRIVERS", "null", 1);
+      std::vector<char *> argv;
+      argv.push_back(const_cast<char *>("skyraid"));
+      for (const std::string &arg : args) argv.push_back(const_cast<char *>(arg.c_str()));
+      argv.push_back(nullptr);
+      execv("./skyraid", argv.data());
+      _exit(127);
+    }
+  }
+
+  int waitExit(int ms) {
+    for (int waited = 0; waited < ms; waited += 50) {
+      int status = 0;
+      if (waitpid(pid, &status, WNOHANG) == pid) {
+        pid = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+      }
+      pause(50);
+    }
+    return -1;
+  }
+
+  void xdo(const std::string &args) {
+    int status = 0;
+    run("xdotool " + args, &status);
+    EXPECT_EQ(status, 0) << "xdotool " << args;
+  }
+
+  kxtest::TempDirectory temp;
+  pid_t pid = -1;
+};
+
+TEST_F(RecordReplay, WindowedRunRecordedWithXInputReplaysHeadlessAlike) {
+  const std::string replay = temp.path() + "/run.replay";
+  mkdir((temp.path() + "/recorded").c_str(), 0755);
+  mkdir((temp.path() + "/replayed").c_str(), 0755);
+
+  std::vector<std::string> args = {"--record", replay};
+  for (const std::string &arg : snapshotArgs(temp.path() + "/recorded")) args.push_back(arg);
+  launch(args, temp.path() + "/recorded.out");
+  std::string window;
+  for (int i = 0; i < 100 && window.empty(); ++i) {
+    const std::string found = run("xdotool search --onlyvisible --name '^Kestrix$' 2>/dev/null");
+    if (!found.empty())
+      window = found.substr(0, found.find('\n'));
+    else
+      pause(100);
+  }
+  ASSERT_FALSE(window.empty()) << "no skyraid window";
+  xdo("windowfocus --sync " + window);
+  pause(300);
+
+  xdo("key Return");  // skips the splash
+  pause(1500);
+  xdo("keydown Tab");
+  pause(700);
+  xdo("keyup Tab");
+  pause(500);
+  xdo("key p");
+  pause(1000);
+  xdo("keydown d keydown w");
+  pause(500);
+  xdo("keyup d keyup w");
+  xdo("mousemove --window " + window + " 900 200");
+  pause(100);
+  xdo("click 1");
+  pause(150);
+  xdo("key space");
+  pause(700);
+  xdo("key q");  // gives up: the game-over screen, then the title
+  // Q again until the title is back and takes it (the game-over screen ignores it).
+  int status = -1;
+  for (int tries = 0; tries < 20 && status == -1; tries++) {
+    pause(1500);
+    xdo("key q");
+    status = waitExit(1000);
+  }
+  if (status == -1) status = waitExit(10000);
+  ASSERT_EQ(status, 0);
+  const std::string recorded = readFile(temp.path() + "/recorded.out");
+  ASSERT_EQ(recorded.rfind("steps ", 0), 0u) << recorded;
+
+  // The file holds the input as it came: presses, held keys, a click, the button held.
+  const std::string file = readFile(replay);
+  for (const char *line :
+       {" press ENTER\n", " press TAB\n", " release TAB\n", " press P\n", " press D\n",
+        " press W\n", " click LEFT ", " press SPACE\n", " press Q\n"})
+    EXPECT_NE(file.find(line), std::string::npos) << line;
+
+  std::vector<std::string> replay_args = {"--headless", "--fast", "--replay", replay};
+  for (const std::string &arg : snapshotArgs(temp.path() + "/replayed")) replay_args.push_back(arg);
+  launch(replay_args, temp.path() + "/replayed.out");
+  ASSERT_EQ(waitExit(60000), 0);
+  EXPECT_EQ(readFile(temp.path() + "/replayed.out"), recorded);
+
+  int compared = 0, playing = 0, title = 0;
+  for (int step = 0; step <= 3000; step += 5) {
+    const std::string name = "/" + std::to_string(step) + ".txt";
+    const std::string shot = readFile(temp.path() + "/recorded" + name);
+    EXPECT_EQ(readFile(temp.path() + "/replayed" + name), shot) << "step " << step;
+    if (shot.empty()) continue;
+    compared++;
+    playing += shot.find("Points:") != std::string::npos;
+    title += shot.find("P  play") != std::string::npos;
+  }
+  EXPECT_GT(compared, 50);
+  EXPECT_GT(playing, 5) << "snapshots during play";
+  EXPECT_GT(title, 5) << "snapshots of the title";
+}
+
+}  // namespace

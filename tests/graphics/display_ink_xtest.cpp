@@ -1,0 +1,149 @@
+// Glyph ink in a real window: a glyph wider than its cell keeps the ink that reaches into
+// the next cell when that cell is drawn after it, and a frame shown again from the kept
+// picture looks exactly like the frame drawn afresh.
+#include <string>
+#include <vector>
+
+#include "display_window.h"
+
+// Last: Xlib's macros must not reach the headers above.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#undef None
+#undef Bool
+#undef Status
+
+using kxtest::DisplayWindow;
+using kxtest::findPixels;
+using kxtest::GREY;
+using kxtest::rectangleOf;
+using kxtest::tinted;
+
+namespace {
+
+// The pixels of the cells of columns 9 to 12 and rows 4 to 6 (around the cell under
+// test and the next one, with room for any glyph's overhang), as one vector.
+std::vector<sf::Uint32> pixelsAround(const sf::Image &image) {
+  std::vector<sf::Uint32> pixels;
+  for (unsigned y = 4 * 32; y < 7 * 32; y++)
+    for (unsigned x = 9 * 12; x < 13 * 13; x++) pixels.push_back(image.getPixel(x, y).toInteger());
+  return pixels;
+}
+
+}  // namespace
+
+// A frame is drawn either on a window that holds only the background colour, or after
+// the window was handed out (anything may be in it, so the cells' rectangles are painted).
+struct InkCase {
+  const char *name;
+  bool window_handed_out;
+};
+
+class GlyphInk : public DisplayWindow, public ::testing::WithParamInterface<InkCase> {
+ protected:
+  /// Starts a frame, draws `ch` in white at (10, 5) and, when `then_blank`, a blank in
+  /// the next cell; returns what was drawn.
+  sf::Image drawn(char ch, bool then_blank) {
+    kx::DisplayManager &dm = kx::DisplayManager::getInstance();
+    dm.presentFrame();
+    if (GetParam().window_handed_out) window();
+    dm.drawCharacter(kx::Vector(10, 5), ch, kx::WHITE);
+    if (then_blank) dm.drawCharacter(kx::Vector(11, 5), ' ', kx::WHITE);
+    return grab();
+  }
+};
+
+TEST_P(GlyphInk, BlankInTheNextCellTakesNoInk) {
+  ASSERT_EQ(startWindow(), 0);
+  // The glyphs of the default font at the default size reach into the next cell: the
+  // test means something only while some do.
+  int reaching = 0;
+  const int next_cell_left = rectangleOf(11, 5).left;
+  for (char ch = '!'; ch <= '~'; ch++) {
+    SCOPED_TRACE(std::string("character '") + ch + "'");
+    const sf::Image alone = drawn(ch, false);
+    const sf::Image beside_blank = drawn(ch, true);
+    ASSERT_GT(findPixels(alone, tinted(sf::Color::White)).count, 0);
+    EXPECT_TRUE(pixelsAround(alone) == pixelsAround(beside_blank))
+        << "the blank took some of the ink";
+    if (findPixels(alone, tinted(sf::Color::White)).right >= next_cell_left) reaching++;
+  }
+  EXPECT_GT(reaching, 10);
+}
+
+INSTANTIATE_TEST_SUITE_P(Frames, GlyphInk,
+                         ::testing::Values(InkCase{"BackgroundOnly", false},
+                                           InkCase{"WindowHandedOut", true}),
+                         [](const ::testing::TestParamInfo<InkCase> &frame) {
+                           return std::string(frame.param.name);
+                         });
+
+TEST_F(DisplayWindow, LaterCharacterNearTheCellHidesTheEarlier) {
+  // Characters count for their nearest cell: one drawn a little off the cell's corner
+  // still hides the cell's earlier character, and its rectangle hides nothing beside it.
+  ASSERT_EQ(startWindow(), 0);
+  kx::DisplayManager &dm = kx::DisplayManager::getInstance();
+  const kxtest::CellPixels cell = rectangleOf(12, 6);
+  for (bool handed_out : {false, true}) {
+    SCOPED_TRACE(handed_out ? "window handed out" : "background only");
+    dm.presentFrame();
+    if (handed_out) window();
+    dm.drawCharacter(kx::Vector(12, 6), 'M', kx::RED);
+    dm.drawCharacter(kx::Vector(12.3f, 6), '.', kx::GREEN);
+    const sf::Image image = grab();
+    EXPECT_EQ(findPixels(image, tinted(sf::Color::Red)).count, 0);
+    EXPECT_GT(findPixels(image, tinted(sf::Color::Green), cell.left, cell.top, cell.right + 4,
+                         cell.bottom)
+                  .count,
+              0);
+  }
+}
+
+// What the window shows after a present, read from the X server.
+class ShownWindow : public DisplayWindow {
+ protected:
+  void TearDown() override {
+    if (x_display) XCloseDisplay(x_display);
+    DisplayWindow::TearDown();
+  }
+  std::vector<unsigned long> shown(kx::RenderWindow &w) {
+    // A round trip on the window's own connection puts the presented picture through.
+    (void)w.getPosition();
+    if (!x_display) x_display = XOpenDisplay(nullptr);
+    std::vector<unsigned long> pixels;
+    if (!x_display) return pixels;
+    const sf::Vector2u size = w.getSize();
+    XImage *image = XGetImage(x_display, static_cast<::Window>(w.getSystemHandle()), 0, 0, size.x,
+                              size.y, AllPlanes, ZPixmap);
+    if (!image) return pixels;
+    for (unsigned y = 0; y < size.y; y++)
+      for (unsigned x = 0; x < size.x; x++)
+        pixels.push_back(XGetPixel(image, static_cast<int>(x), static_cast<int>(y)));
+    XDestroyImage(image);
+    return pixels;
+  }
+  Display *x_display = nullptr;
+};
+
+TEST_F(ShownWindow, RepeatedFrameShowsTheSamePicture) {
+  ASSERT_EQ(startWindow(), 0);
+  kx::RenderWindow &w = window();  // handed out once, before the frames below
+  kx::DisplayManager &dm = kx::DisplayManager::getInstance();
+  dm.presentFrame();
+  auto frame = [&](const std::string &words, kx::Color color) {
+    for (int row = 0; row < 24; row += 3)
+      dm.drawText(kx::Vector(static_cast<float>(row), static_cast<float>(row)), words,
+                  kx::JUSTIFY_LEFT, color);
+    dm.drawCharacter(kx::Vector(40, 12), '*', kx::YELLOW, 30);
+    dm.presentFrame();
+    return shown(w);
+  };
+  const std::vector<unsigned long> first = frame("controls Points 0 W", kx::CYAN);
+  ASSERT_FALSE(first.empty());
+  EXPECT_TRUE(first == frame("controls Points 0 W", kx::CYAN)) << "second showing";
+  EXPECT_TRUE(first == frame("controls Points 0 W", kx::CYAN)) << "third showing";
+  const std::vector<unsigned long> changed = frame("controls Points 0 W", kx::RED);
+  EXPECT_FALSE(first == changed);
+  EXPECT_TRUE(changed == frame("controls Points 0 W", kx::RED));
+  EXPECT_TRUE(changed == frame("controls Points 0 W", kx::RED));
+}

@@ -1,0 +1,216 @@
+// The terminal's bytes to keys and mouse reports, and key bytes to presses, holds and
+// releases; and the ANSI text the screen of cells becomes.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "graphics/Screen.h"
+#include "graphics/internal/AnsiScreen.h"
+#include "input/internal/TerminalInput.h"
+#include "support/ansi_grid.h"
+
+namespace {
+
+using kx::Keyboard::Key;
+using Kind = kx::TerminalToken::Kind;
+
+struct Expected {
+  Kind kind;
+  Key key;
+};
+
+std::vector<kx::TerminalToken> parse(const std::string &bytes, bool one_by_one = false) {
+  kx::TerminalInputParser parser;
+  std::vector<kx::TerminalToken> tokens;
+  if (one_by_one) {
+    for (char c : bytes) parser.feed(&c, 1, tokens);
+  } else {
+    parser.feed(bytes.data(), bytes.size(), tokens);
+  }
+  parser.flush(tokens);
+  return tokens;
+}
+
+TEST(TerminalInput, BytesAndSequencesBecomeKeysWholeOrByteByByte) {
+  const struct {
+    const char *name;
+    std::string bytes;
+    std::vector<Expected> expected;
+  } cases[] = {
+      {"letters either case", "aZ", {{Kind::KEY, kx::Keyboard::A}, {Kind::KEY, kx::Keyboard::Z}}},
+      {"digits", "09", {{Kind::KEY, kx::Keyboard::NUM0}, {Kind::KEY, kx::Keyboard::NUM9}}},
+      {"space tab enter backspace",
+       " \t\r\x7f",
+       {{Kind::KEY, kx::Keyboard::SPACE},
+        {Kind::KEY, kx::Keyboard::TAB},
+        {Kind::KEY, kx::Keyboard::ENTER},
+        {Kind::KEY, kx::Keyboard::BACKSPACE}}},
+      {"lone escape", "\x1b", {{Kind::KEY, kx::Keyboard::ESCAPE}}},
+      {"arrows CSI and SS3",
+       "\x1b[A\x1b[B\x1bOC\x1bOD",
+       {{Kind::KEY, kx::Keyboard::UP_ARROW},
+        {Kind::KEY, kx::Keyboard::DOWN_ARROW},
+        {Kind::KEY, kx::Keyboard::RIGHT_ARROW},
+        {Kind::KEY, kx::Keyboard::LEFT_ARROW}}},
+      {"function keys",
+       "\x1bOP\x1b[15~\x1b[21~\x1b[24~",
+       {{Kind::KEY, kx::Keyboard::F1},
+        {Kind::KEY, kx::Keyboard::F5},
+        {Kind::KEY, kx::Keyboard::F10},
+        {Kind::KEY, kx::Keyboard::F12}}},
+      {"punctuation",
+       "-+.,/=;[]`",
+       {{Kind::KEY, kx::Keyboard::MINUS},
+        {Kind::KEY, kx::Keyboard::PLUS},
+        {Kind::KEY, kx::Keyboard::PERIOD},
+        {Kind::KEY, kx::Keyboard::COMMA},
+        {Kind::KEY, kx::Keyboard::SLASH},
+        {Kind::KEY, kx::Keyboard::EQUAL},
+        {Kind::KEY, kx::Keyboard::SEMICOLON},
+        {Kind::KEY, kx::Keyboard::LEFT_BRACKET},
+        {Kind::KEY, kx::Keyboard::RIGHT_BRACKET},
+        {Kind::KEY, kx::Keyboard::BACKTICK}}},
+      {"alt with a key is the key", "\x1bw", {{Kind::KEY, kx::Keyboard::W}}},
+      {"unknown sequences are skipped",
+       "\x1b[2~\x1b[99Xq\x1b[?62;1c",
+       {{Kind::KEY, kx::Keyboard::Q}}},
+      {"keyboard protocol press repeat release",
+       "\x1b[100u\x1b[100;1:2u\x1b[100;1:3u\x1b[1;1:3A",
+       {{Kind::KEY_PRESS, kx::Keyboard::D},
+        {Kind::KEY_REPEAT, kx::Keyboard::D},
+        {Kind::KEY_RELEASE, kx::Keyboard::D},
+        {Kind::KEY_RELEASE, kx::Keyboard::UP_ARROW}}},
+      {"keyboard protocol answer and Ctrl+C",
+       "\x1b[?0u\x1b[99;5u",
+       {{Kind::PROTOCOL, kx::Keyboard::UNDEFINED_KEY},
+        {Kind::INTERRUPT, kx::Keyboard::UNDEFINED_KEY}}},
+      {"UTF-8 and stray bytes are dropped", "\xc3\xa9\x01", {{Kind::KEY, kx::Keyboard::A}}},
+  };
+  for (const auto &c : cases) {
+    for (bool one_by_one : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (one_by_one ? ", byte by byte" : ", whole"));
+      const std::vector<kx::TerminalToken> tokens = parse(c.bytes, one_by_one);
+      ASSERT_EQ(tokens.size(), c.expected.size());
+      for (size_t i = 0; i < tokens.size(); i++) {
+        EXPECT_EQ(tokens[i].kind, c.expected[i].kind) << i;
+        EXPECT_EQ(tokens[i].key, c.expected[i].key) << i;
+      }
+    }
+  }
+}
+
+TEST(TerminalInput, SgrMouseReportsGiveCellsButtonsAndReleases) {
+  const std::vector<kx::TerminalToken> tokens =
+      parse("\x1b[<35;12;7M\x1b[<0;1;1M\x1b[<0;1;1m\x1b[<2;80;24M\x1b[<0;0;5M\x1b[<0;3M");
+  ASSERT_EQ(tokens.size(), 4u);  // a cell 0 and a report without a row are malformed
+  EXPECT_EQ(tokens[0].mouse_code, 35);
+  EXPECT_EQ(tokens[0].column, 11);
+  EXPECT_EQ(tokens[0].row, 6);
+  EXPECT_FALSE(tokens[1].mouse_release);
+  EXPECT_TRUE(tokens[2].mouse_release);
+  EXPECT_EQ(tokens[3].mouse_code, 2);
+  EXPECT_EQ(tokens[3].column, 79);
+}
+
+TEST(TerminalInput, OverlongSequenceIsDroppedAndPendingStaysBounded) {
+  kx::TerminalInputParser parser;
+  std::vector<kx::TerminalToken> tokens;
+  const std::string flood = "\x1b[" + std::string(10000, '1');
+  parser.feed(flood.data(), flood.size(), tokens);
+  EXPECT_LE(parser.pending(), 64u);
+  parser.feed("mx", 2, tokens);
+  ASSERT_FALSE(tokens.empty());
+  EXPECT_EQ(tokens.back().key, kx::Keyboard::X);
+}
+
+TEST(TerminalInput, KeyBytesGivePressThenHoldThenReleaseAfterTheyStop) {
+  kx::KeyTracker tracker(500, 100);
+  std::vector<kx::KeyTracker::Change> changes;
+  kx::TerminalToken d;
+  d.key = kx::Keyboard::D;
+  d.name = "d";
+  tracker.token(d, 0, changes);  // first byte: pressed and held
+  ASSERT_EQ(changes.size(), 1u);
+  EXPECT_TRUE(changes[0].pressed);
+  EXPECT_TRUE(tracker.isHeld(kx::Keyboard::D));
+  // The terminal's delay before repeating: still held at 450 ms without a byte.
+  tracker.expire(450, changes);
+  EXPECT_EQ(changes.size(), 1u);
+  // Repeats keep it held without more presses.
+  for (long long t = 480; t <= 1000; t += 33) tracker.token(d, t, changes);
+  tracker.expire(1050, changes);
+  EXPECT_EQ(changes.size(), 1u);
+  // Once repeats stop, released after the repeat timeout.
+  tracker.expire(1070, changes);
+  EXPECT_EQ(changes.size(), 1u);
+  tracker.expire(1200, changes);
+  ASSERT_EQ(changes.size(), 2u);
+  EXPECT_FALSE(changes[1].pressed);
+  EXPECT_FALSE(tracker.isHeld(kx::Keyboard::D));
+  // A tap without repeats is released after the first delay.
+  tracker.token(d, 2000, changes);
+  tracker.expire(2400, changes);
+  EXPECT_EQ(changes.size(), 3u);
+  tracker.expire(2501, changes);
+  EXPECT_EQ(changes.size(), 4u);
+}
+
+TEST(TerminalInput, KeyboardProtocolReleasesAreExact) {
+  kx::KeyTracker tracker(500, 100);
+  std::vector<kx::KeyTracker::Change> changes;
+  const std::vector<kx::TerminalToken> tokens = parse("\x1b[97u\x1b[97;1:2u");
+  for (const auto &t : tokens) tracker.token(t, 0, changes);
+  tracker.expire(5000, changes);  // no timeout: held until the release comes
+  ASSERT_EQ(changes.size(), 1u);
+  EXPECT_TRUE(tracker.isHeld(kx::Keyboard::A));
+  for (const auto &t : parse("\x1b[97;1:3u")) tracker.token(t, 5001, changes);
+  ASSERT_EQ(changes.size(), 2u);
+  EXPECT_FALSE(changes[1].pressed);
+}
+
+kx::Screen screenWith(const char *text, int column, int row, unsigned char r, unsigned char g,
+                      unsigned char b) {
+  kx::Screen screen;
+  screen.resize(80, 24);
+  for (int i = 0; text[i]; i++)
+    screen.put(static_cast<float>(column + i), static_cast<float>(row), text[i], r, g, b);
+  return screen;
+}
+
+TEST(AnsiScreen, OnlyChangedCellsAreWrittenAndTheResultMatchesTheScreen) {
+  kx::AnsiPainter painter;
+  kxtest::AnsiGrid grid(80, 24);
+  std::string out;
+  const kx::Screen first = screenWith("Points: 10", 60, 1, 255, 255, 255);
+  painter.update(first, out);
+  grid.feed(out);
+  EXPECT_EQ(grid.toText(), first.toText());
+  // Unchanged: nothing at all.
+  out.clear();
+  painter.update(first, out);
+  EXPECT_EQ(out, "");
+  // One digit changes: one move, one colour, one character.
+  const kx::Screen second = screenWith("Points: 20", 60, 1, 255, 255, 255);
+  out.clear();
+  painter.update(second, out);
+  EXPECT_EQ(out, "\x1b[2;69H\x1b[37m2");
+  grid.feed(out);
+  EXPECT_EQ(grid.toText(), second.toText());
+  // Other colours are 24-bit; a cell no longer drawn goes back to a blank.
+  const kx::Screen third = screenWith("ok", 0, 0, 10, 20, 30);
+  out.clear();
+  painter.update(third, out);
+  EXPECT_NE(out.find("\x1b[38;2;10;20;30m"), std::string::npos);
+  grid.feed(out);
+  EXPECT_EQ(grid.toText(), third.toText());
+  // A viewer joining now gets the whole frame.
+  std::string all;
+  painter.paintAll(all);
+  kxtest::AnsiGrid late(80, 24);
+  late.feed(all);
+  EXPECT_EQ(late.toText(), third.toText());
+}
+
+}  // namespace

@@ -1,0 +1,291 @@
+// End to end: the real skyraid --terminal in a tmux pane. Keys are typed with send-keys,
+// mouse reports are sent as the SGR bytes a terminal would send, and the screen is read
+// back with capture-pane. After the game, the pane must hold a working shell again.
+
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "support/ansi_grid.h"
+#include "support/engine_fixture.h"
+
+namespace {
+
+std::string run(const std::string &command) {
+  std::string out;
+  FILE *pipe = popen(command.c_str(), "r");
+  if (!pipe) return out;
+  char buffer[4096];
+  size_t n;
+  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
+  pclose(pipe);
+  return out;
+}
+
+void pause(int ms) {
+  std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+std::string quote(const std::string &s) {
+  std::string q = "'";
+  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return q + "'";
+}
+
+// A tmux server of its own with one pane running a plain shell.
+class Pane {
+ public:
+  Pane(int columns, int rows) {
+    tmux = "tmux -L kxterm" + std::to_string(getpid()) + " -f /dev/null ";
+    run(tmux + "kill-server 2>/dev/null");
+    run(tmux + "new-session -d -s g -x " + std::to_string(columns) + " -y " + std::to_string(rows) +
+        " 'env PS1=$ bash --norc --noprofile'");
+    run(tmux + "set -g status off");
+    run(tmux + "resize-window -t g -x " + std::to_string(columns) + " -y " + std::to_string(rows));
+    pause(200);
+  }
+  ~Pane() { run(tmux + "kill-server 2>/dev/null"); }
+  void type(const std::string &text) { run(tmux + "send-keys -t g -l " + quote(text)); }
+  void key(const std::string &name) { run(tmux + "send-keys -t g " + name); }
+  std::string screen(bool colours = false, bool joined = false) {
+    return run(tmux + "capture-pane -p " + (colours ? "-e " : "") + (joined ? "-J " : "") + "-t g");
+  }
+  std::string info(const std::string &format) {
+    return run(tmux + "display -p -t g " + quote(format));
+  }
+  void resize(int columns, int rows) {
+    run(tmux + "resize-window -t g -x " + std::to_string(columns) + " -y " + std::to_string(rows));
+  }
+  bool waitFor(const std::string &text, int ms = 10000) {
+    for (int waited = 0; waited < ms; waited += 50) {
+      if (screen(false, true).find(text) != std::string::npos) return true;
+      pause(50);
+    }
+    return false;
+  }
+  // The pane's lines.
+  std::vector<std::string> lines() {
+    std::vector<std::string> result;
+    std::string s = screen(), line;
+    for (char c : s) {
+      if (c == '\n') {
+        result.push_back(line);
+        line.clear();
+      } else {
+        line += c;
+      }
+    }
+    return result;
+  }
+  // Starts the game in the pane's shell; its exit status is printed as EXIT=n.
+  void startGame(const kxtest::TempDirectory &temp, const std::string &flags = "") {
+    const std::string config = temp.write("kx-config.txt", "random_seed:7,\n");
+    type(std::string("cd ") + KX_GAME_DIR + " && KESTRIX_CONFIG=" + config +
+         " KESTRIX_LOG=" + temp.path() + "/game.log ALSOFT_DRIVERS=null ./skyraid --terminal " +
+         flags + "; echo EXIT=$?");
+    key("Enter");
+  }
+  // The game's process (the shell's child).
+  std::string gamePid() {
+    const std::string shell = info("#{pane_pid}");
+    std::string pid = run("ps -o pid= --ppid " + shell.substr(0, shell.find('\n')));
+    while (!pid.empty() && (pid.back() == '\n' || pid.back() == ' ')) pid.pop_back();
+    while (!pid.empty() && pid.front() == ' ') pid.erase(0, 1);
+    return pid;
+  }
+  // True when the pane is a working shell again: normal screen, cursor shown, no mouse
+  // reports, and the line settings back to canonical mode with echo.
+  void expectRestored() {
+    EXPECT_EQ(info("#{alternate_on} #{cursor_flag} #{mouse_any_flag} #{mouse_sgr_flag}"),
+              "0 1 0 0\n");
+    type("stty -a | tr ' ' '\\n' | grep -x -e icanon -e echo | tr '\\n' +");
+    key("Enter");
+    EXPECT_TRUE(waitFor("icanon+echo+", 3000)) << screen();
+  }
+
+ private:
+  std::string tmux;
+};
+
+// The column of the ship on the pane, -1 when it is not there.
+int shipColumn(Pane &pane, int *row = nullptr) {
+  const std::vector<std::string> lines = pane.lines();
+  for (size_t r = 0; r < lines.size(); r++) {
+    const size_t at = lines[r].find("[O]>");
+    if (at != std::string::npos) {
+      if (row) *row = static_cast<int>(r);
+      return static_cast<int>(at);
+    }
+  }
+  return -1;
+}
+
+// SGR mouse reports: 1-based cells.
+std::string mouseMove(int column, int row) {
+  return "\x1b[<35;" + std::to_string(column + 1) + ";" + std::to_string(row + 1) + "M";
+}
+std::string mouseClick(int column, int row, bool release) {
+  return "\x1b[<0;" + std::to_string(column + 1) + ";" + std::to_string(row + 1) +
+         (release ? "m" : "M");
+}
+
+TEST(TerminalGame, TitlePlayMoveAimFireGiveUpAndQuitLeaveTheShellWorking) {
+  kxtest::TempDirectory temp;
+  Pane pane(80, 24);
+  pane.startGame(temp);
+  ASSERT_TRUE(pane.waitFor("the skies above the city are yours")) << pane.screen();
+  EXPECT_EQ(pane.info("#{alternate_on} #{cursor_flag} #{mouse_any_flag} #{mouse_sgr_flag}"),
+            "1 0 1 1\n");
+  // The title's letters are yellow.
+  EXPECT_NE(pane.screen(true).find("\x1b[33m"), std::string::npos);
+
+  // A terminal made too small shows the sizes; made big again, the whole title is back.
+  pane.resize(70, 20);
+  EXPECT_TRUE(pane.waitFor("Terminal too small: the game needs 80x24, this is 70x20.", 3000))
+      << pane.screen();
+  pane.resize(80, 24);
+  EXPECT_TRUE(pane.waitFor("P  play", 3000)) << pane.screen();
+
+  pane.type("p");
+  ASSERT_TRUE(pane.waitFor("Points:", 5000)) << pane.screen();
+  EXPECT_TRUE(pane.waitFor("Health:", 1000));
+  int ship_row = -1;
+  const int start = shipColumn(pane, &ship_row);
+  ASSERT_GE(start, 0) << pane.screen();
+
+  // The mouse aims: the reticle follows the reported cell.
+  pane.type(mouseMove(10, 5));
+  pause(300);
+  EXPECT_EQ(pane.lines()[5][10], '+') << pane.screen();
+  // And fires: a bullet leaves the ship along its row toward the click.
+  const int ship_column = shipColumn(pane, &ship_row);
+  pane.type(mouseMove(79, ship_row));
+  pane.type(mouseClick(79, ship_row, false) + mouseClick(79, ship_row, true));
+  bool bullet = false;
+  for (int i = 0; i < 10 && !bullet; i++) {
+    const std::string line = pane.lines()[static_cast<size_t>(ship_row)];
+    bullet = line.find('*', static_cast<size_t>(ship_column + 4)) != std::string::npos;
+    pause(30);
+  }
+  EXPECT_TRUE(bullet) << pane.screen();
+
+  // D held: its bytes keep coming like a terminal's key repeat.
+  const int before_d = shipColumn(pane);
+  for (int i = 0; i < 10; i++) {
+    pane.type("d");
+    pause(30);
+  }
+  pause(200);
+  const int moved = shipColumn(pane, &ship_row);
+  EXPECT_GT(moved, before_d + 3) << pane.screen();
+  // Released after the bytes stop: the ship stays put.
+  pause(300);
+  EXPECT_EQ(shipColumn(pane), moved);
+
+  // Q gives up; the title comes back; Q there quits.
+  pane.type("q");
+  ASSERT_TRUE(pane.waitFor("the skies above the city are yours", 10000)) << pane.screen();
+  pause(300);
+  pane.type("q");
+  ASSERT_TRUE(pane.waitFor("EXIT=0", 5000)) << pane.screen();
+  EXPECT_EQ(pane.screen().find("Points:"), std::string::npos);
+  pane.expectRestored();
+  const std::string log = kxtest::readFile(temp.path() + "/game.log");
+  EXPECT_NE(log.find("TerminalBackend: "), std::string::npos);
+}
+
+TEST(TerminalGame, TooSmallPaneGetsTheSizesAndStatusTwo) {
+  kxtest::TempDirectory temp;
+  Pane pane(60, 20);
+  pane.startGame(temp);
+  ASSERT_TRUE(pane.waitFor("EXIT=2")) << pane.screen();
+  EXPECT_TRUE(
+      pane.waitFor("the game needs 80x24 characters (columns x rows), the terminal has 60x20."))
+      << pane.screen();
+  pane.expectRestored();
+}
+
+TEST(TerminalGame, KilledGameLeavesTheTerminalRestored) {
+  const struct {
+    const char *name;
+    int signal;
+  } cases[] = {{"TERM", SIGTERM}, {"HUP", SIGHUP}, {"INT", SIGINT}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    kxtest::TempDirectory temp;
+    Pane pane(80, 24);
+    pane.startGame(temp);
+    ASSERT_TRUE(pane.waitFor("the skies above the city are yours")) << pane.screen();
+    const std::string pid = pane.gamePid();
+    ASSERT_FALSE(pid.empty());
+    run("kill -" + std::string(c.name) + " " + pid);
+    // The game is gone (an interactive shell drops the rest of the line after Ctrl+C's
+    // signal, so no status is printed then) ...
+    bool gone = false;
+    for (int waited = 0; waited < 5000 && !gone; waited += 50) {
+      gone = run("kill -0 " + pid + " 2>&1").find("No such process") != std::string::npos;
+      pause(50);
+    }
+    ASSERT_TRUE(gone);
+    if (c.signal != SIGINT) {
+      EXPECT_TRUE(pane.waitFor("EXIT=" + std::to_string(128 + c.signal), 3000));
+    }
+    // ... and the shell has its terminal back.
+    pane.expectRestored();
+  }
+}
+
+// The player in the terminal and a viewer over TCP see the same picture: the viewer's
+// grid equals the pane at some moment (the two are read a frame or so apart, so a few
+// tries are allowed while the scenery moves).
+TEST(TerminalGame, ViewerOverTcpSeesWhatThePlayersTerminalShows) {
+  kxtest::TempDirectory temp;
+  Pane pane(80, 24);
+  const int port = 20000 + getpid() % 20000;
+  pane.startGame(temp, "--spectate " + std::to_string(port));
+  ASSERT_TRUE(pane.waitFor("the skies above the city are yours")) << pane.screen();
+  const int fd = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_port = htons(static_cast<unsigned short>(port));
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(connect(fd, reinterpret_cast<sockaddr *>(&a), sizeof a), 0);
+  kxtest::AnsiGrid grid(80, 24);
+  bool same = false;
+  std::string viewer, player;
+  for (int attempt = 0; attempt < 100 && !same; attempt++) {
+    pollfd p{fd, POLLIN, 0};
+    while (poll(&p, 1, 0) > 0) {
+      char buffer[65536];
+      const ssize_t n = recv(fd, buffer, sizeof buffer, 0);
+      if (n <= 0) break;
+      grid.feed(std::string(buffer, static_cast<size_t>(n)));
+    }
+    player = pane.screen();
+    viewer.clear();
+    for (int r = 0; r < 24; r++) {
+      std::string row = grid.row(r);
+      while (!row.empty() && row.back() == ' ') row.pop_back();
+      viewer += row + "\n";
+    }
+    same = viewer == player;
+    pause(5);
+  }
+  EXPECT_TRUE(same) << "viewer:\n" << viewer << "player:\n" << player;
+  close(fd);
+  pane.type("q");
+  EXPECT_TRUE(pane.waitFor("EXIT=0", 5000));
+}
+
+}  // namespace
