@@ -2,6 +2,7 @@
 //   kx-sprite check FILE...
 //   kx-sprite show [--play] [--loops N] FILE
 //   kx-sprite convert --to simple|robust FILE [-o OUT]
+//   kx-sprite png [--font FONT] FILE OUT.png
 
 #include <stdlib.h>
 #include <unistd.h>
@@ -13,7 +14,10 @@
 #include <vector>
 
 #include "SpriteText.h"
+#include "core/Config.h"
+#include "core/Vector.h"
 #include "core/internal/Platform.h"
+#include "graphics/DisplayManager.h"
 
 namespace {
 
@@ -21,7 +25,8 @@ int usage() {
   std::fprintf(stderr,
                "usage: kx-sprite check FILE...\n"
                "       kx-sprite show [--play] [--loops N] FILE\n"
-               "       kx-sprite convert --to simple|robust FILE [-o OUT]\n");
+               "       kx-sprite convert --to simple|robust FILE [-o OUT]\n"
+               "       kx-sprite png [--font FONT] FILE OUT.png\n");
   return 2;
 }
 
@@ -139,6 +144,49 @@ int convert(const std::string &to, const std::string &file, const std::string &o
   return 0;
 }
 
+// Draws the frames side by side, a blank column between them, with the engine's font and
+// colours at the default cell size (1024 / 80 by 768 / 24 pixels), in a window of just
+// that size, and writes the picture. Needs a display, as the game does.
+int png(const std::string &file, const std::string &out, std::string font) {
+  kxkit::SpriteData data;
+  if (!load(file, &data)) return 1;
+  if (font.empty()) font = access("kx-font.ttf", R_OK) == 0 ? "kx-font.ttf" : KX_DEFAULT_FONT;
+  const int columns = data.frames * (data.width + 1) - 1;
+  const int rows = data.height;
+  const int width = static_cast<int>(static_cast<double>(columns) * 1024.0 / 80.0 + 0.5);
+  const int height = rows * 768 / 24;
+  kx::Config &config = kx::Config::getInstance();
+  config.setOverride(
+      "headless:false,display:window,window_horizontal_chars:" + std::to_string(columns) +
+      ",window_vertical_chars:" + std::to_string(rows) +
+      ",window_horizontal_pixels:" + std::to_string(width) +
+      ",window_vertical_pixels:" + std::to_string(height) + ",font_file:" + font + ",");
+  config.loadConfig("");
+  kx::DisplayManager &display = kx::DisplayManager::getInstance();
+  if (display.startUp() != 0) {
+    std::fprintf(stderr, "kx-sprite: no window to draw in (is DISPLAY set?)\n");
+    return 1;
+  }
+  const kx::Color color = static_cast<kx::Color>(data.color);
+  for (int f = 0; f < data.frames; f++) {
+    const std::string &frame = data.frame_text[static_cast<std::size_t>(f)];
+    for (int y = 0; y < data.height; y++)
+      for (int x = 0; x < data.width; x++) {
+        const char c = frame[static_cast<std::size_t>(y * data.width + x)];
+        if (data.transparency != 0 && c == data.transparency) continue;
+        const kx::Vector where(static_cast<float>(f * (data.width + 1) + x), static_cast<float>(y));
+        display.drawCharacter(where, c, color, 0);
+      }
+  }
+  const int saved = display.savePicture(out);
+  display.shutDown();
+  if (saved != 0) {
+    std::fprintf(stderr, "%s: cannot write the picture\n", out.c_str());
+    return 1;
+  }
+  return 0;
+}
+
 int run(const std::vector<std::string> &args) {
   if (args.empty()) return usage();
   const std::string &command = args[0];
@@ -179,6 +227,18 @@ int run(const std::vector<std::string> &args) {
     }
     if (file.empty() || to.empty()) return usage();
     return convert(to, file, out_file);
+  }
+  if (command == "png") {
+    std::string font;
+    std::vector<std::string> files;
+    for (std::size_t i = 1; i < args.size(); i++) {
+      if (args[i] == "--font" && i + 1 < args.size())
+        font = args[++i];
+      else
+        files.push_back(args[i]);
+    }
+    if (files.size() != 2) return usage();
+    return png(files[0], files[1], font);
   }
   return usage();
 }

@@ -133,6 +133,15 @@ void DisplayManager::shutDown() {
   LogManager::getInstance().writeLog(5, "DisplayManager::shutDown(): successfully stopped.");
 }
 
+int DisplayManager::savePicture(const std::string &path) {
+  if (!backend || backend->savePicture(path) != 0) {
+    LogManager::getInstance().writeLog("DisplayManager::savePicture(): Error! Cannot write '%s'.",
+                                       path.c_str());
+    return -1;
+  }
+  return 0;
+}
+
 bool DisplayManager::isHeadless() const {
   return backend && !backend->hasWindow();
 }

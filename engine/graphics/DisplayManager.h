@@ -44,6 +44,10 @@ class DisplayManager : public Manager {
   /// Shows the frame drawn so far and clears the window and the screen. Returns 0, or -1
   /// without a window.
   int presentFrame();
+  /// Writes what has been drawn into the window since the last present as a picture file
+  /// (PNG, BMP, TGA or JPG by the name's ending). Returns 0, or -1 after a log line in
+  /// headless or terminal mode or when the file cannot be written.
+  int savePicture(const std::string &path);
   /// Draws one character at a world position and puts it on the screen of cells (in
   /// headless mode too). Returns 0, or -1 when nothing was drawn into a window.
   int drawCharacter(Vector world_pos, char ch, Color color, float angle = 0) const;

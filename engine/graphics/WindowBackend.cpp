@@ -6,6 +6,7 @@
 #include <SFML/Graphics/RenderTexture.hpp>
 #include <SFML/Graphics/Sprite.hpp>
 #include <SFML/Graphics/Text.hpp>
+#include <SFML/Graphics/Texture.hpp>
 #include <SFML/Graphics/Transform.hpp>
 #include <SFML/Graphics/VertexArray.hpp>
 #include <SFML/Window/Event.hpp>
@@ -106,6 +107,7 @@ class WindowBackend : public DisplayBackend {
   void drawGlyph(const GlyphDraw &glyph) override;
   void drawFigure(const FigureDraw &figure) override;
   void present(const Screen &screen) override;
+  int savePicture(const std::string &path) override;
   bool pollEvent(InputEvent &event) override;
   void readHeld(HeldInput &held) override;
   void setKeyRepeat(bool on) override {
@@ -473,6 +475,15 @@ void WindowBackend::readHeld(HeldInput &held) {
     if (key == Keyboard::UNDEFINED_KEY || key == Keyboard::F11 || key == Keyboard::F12) continue;
     if (sf::Keyboard::isKeyPressed(static_cast<sf::Keyboard::Key>(code))) held.keys[key] = true;
   }
+}
+
+int WindowBackend::savePicture(const std::string &path) {
+  RenderWindow &target = flushed();
+  sf::Texture picture;
+  const sf::Vector2u size = target.getSize();
+  if (!picture.create(size.x, size.y)) return -1;
+  picture.update(target);
+  return picture.copyToImage().saveToFile(path) ? 0 : -1;
 }
 
 }  // namespace

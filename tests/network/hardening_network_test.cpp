@@ -18,30 +18,13 @@
 #include "core/LogManager.h"
 #include "network/NetworkManager.h"
 #include "support/engine_fixture.h"
+#include "support/loopback.h"
 
 using kx::NetworkManager;
 using kxtest::countContaining;
 using kxtest::countMessages;
 
 namespace {
-
-// A client socket connected to 127.0.0.1:port with a small receive buffer.
-int connectClient(int port) {
-  const int s = ::socket(AF_INET, SOCK_STREAM, 0);
-  if (s == -1) return -1;
-  const int small = 4096;
-  setsockopt(s, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
-  sockaddr_in where;
-  std::memset(&where, 0, sizeof(where));
-  where.sin_family = AF_INET;
-  where.sin_port = htons(static_cast<uint16_t>(port));
-  where.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  if (::connect(s, reinterpret_cast<sockaddr *>(&where), sizeof(where)) == -1) {
-    ::close(s);
-    return -1;
-  }
-  return s;
-}
 
 // Reads up to `limit` bytes without waiting; sets closed at the end of the stream.
 std::string readSome(int s, std::size_t limit, bool *closed) {
@@ -80,7 +63,7 @@ class NetworkHardeningTest : public kxtest::EngineFixture {
     ASSERT_EQ(startEngine("headless:true,networking:true," + config), 0);
     NetworkManager &nm = NetworkManager::getInstance();
     ASSERT_EQ(nm.setServer(0), 0);
-    client = connectClient(nm.getServerPort());
+    client = kxtest::connectLoopback(nm.getServerPort(), 4096);
     ASSERT_NE(client, -1);
     for (int i = 0; i < 200 && server_side < 0; i++) {
       server_side = nm.accept();
@@ -173,7 +156,7 @@ TEST_F(NetworkHardeningTest, AcceptErrorsAreLoggedOncePerEpisode) {
   std::vector<int> clients;
   for (int episode = 0; episode < 2; episode++) {
     SCOPED_TRACE(episode);
-    clients.push_back(connectClient(nm.getServerPort()));
+    clients.push_back(kxtest::connectLoopback(nm.getServerPort(), 4096));
     ASSERT_NE(clients.back(), -1);
     std::vector<int> fillers;
     for (;;) {

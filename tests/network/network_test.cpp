@@ -17,27 +17,12 @@
 #include "network/EventNetwork.h"
 #include "network/NetworkManager.h"
 #include "support/engine_fixture.h"
+#include "support/loopback.h"
 #include "world/Object.h"
 
 namespace {
 
 using kx::NetworkManager;
-
-// A plain blocking client socket connected to 127.0.0.1:port.
-int connectClient(int port) {
-  const int s = ::socket(AF_INET, SOCK_STREAM, 0);
-  if (s == -1) return -1;
-  sockaddr_in where;
-  std::memset(&where, 0, sizeof(where));
-  where.sin_family = AF_INET;
-  where.sin_port = htons(static_cast<uint16_t>(port));
-  where.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  if (::connect(s, reinterpret_cast<sockaddr *>(&where), sizeof(where)) == -1) {
-    ::close(s);
-    return -1;
-  }
-  return s;
-}
 
 // Everything the client has received so far without waiting; "" when nothing.
 // Sets closed when the server closed the connection.
@@ -128,7 +113,7 @@ class NetworkTest : public kxtest::EngineFixture {
     const int port = NetworkManager::getInstance().getServerPort();
     ASSERT_GT(port, 0);
     for (int i = 0; i < n; i++) {
-      const int c = connectClient(port);
+      const int c = kxtest::connectLoopback(port);
       ASSERT_NE(c, -1);
       clients.push_back(c);
     }
@@ -373,7 +358,7 @@ TEST_F(NetworkTest, ShutDownClosesEveryConnectionAndTheListeningSocket) {
     char byte;
     EXPECT_EQ(::recv(c, &byte, 1, 0), 0);
   }
-  EXPECT_EQ(connectClient(port), -1) << "nothing listens any more";
+  EXPECT_EQ(kxtest::connectLoopback(port), -1) << "nothing listens any more";
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include "network/EventNetwork.h"
 #include "network/NetworkManager.h"
 #include "support/engine_fixture.h"
+#include "support/loopback.h"
 #include "world/Object.h"
 
 using kx::NetworkManager;
@@ -94,21 +95,6 @@ std::string header(std::uint32_t n) {
 
 std::string frame(const std::string &message) {
   return header(static_cast<std::uint32_t>(message.size())) + message;
-}
-
-// A plain blocking client socket connected to 127.0.0.1:port.
-int plainClient(int port) {
-  const int s = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in where;
-  std::memset(&where, 0, sizeof(where));
-  where.sin_family = AF_INET;
-  where.sin_port = htons(static_cast<uint16_t>(port));
-  where.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  if (::connect(s, reinterpret_cast<sockaddr *>(&where), sizeof(where)) == -1) {
-    ::close(s);
-    return -1;
-  }
-  return s;
 }
 
 void writeAll(int s, const std::string &bytes) {
@@ -225,7 +211,7 @@ TEST_F(ReceiveTest, SplitAndCoalescedFramesAreDeliveredWhole) {
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
     listener->heard.clear();  // socket numbers come back from case to case
-    const int client = plainClient(nm.getServerPort());
+    const int client = kxtest::connectLoopback(nm.getServerPort());
     ASSERT_NE(client, -1);
     const int server_side = acceptOne();
     ASSERT_GE(server_side, 0);
@@ -265,7 +251,7 @@ TEST_F(ReceiveTest, AMessageOverTheBoundDisconnects) {
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
     listener->heard.clear();  // socket numbers come back from case to case
-    const int client = plainClient(nm.getServerPort());
+    const int client = kxtest::connectLoopback(nm.getServerPort());
     ASSERT_NE(client, -1);
     const int server_side = acceptOne();
     ASSERT_GE(server_side, 0);
@@ -288,7 +274,7 @@ TEST_F(ReceiveTest, AClaimedLengthAllocatesOnlyWhatArrives) {
   NetworkManager &nm = NetworkManager::getInstance();
   nm.setFramed(true);
   ASSERT_EQ(nm.setServer(0), 0);
-  const int client = plainClient(nm.getServerPort());
+  const int client = kxtest::connectLoopback(nm.getServerPort());
   const int server_side = acceptOne();
   ASSERT_GE(server_side, 0);
   const std::size_t before = mallinfo2().uordblks;
@@ -319,7 +305,7 @@ TEST_F(ReceiveTest, APeerLeavingIsClosedOnceInTheStepItIsNoticed) {
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
     listener->heard.clear();  // socket numbers come back from case to case
-    const int client = plainClient(nm.getServerPort());
+    const int client = kxtest::connectLoopback(nm.getServerPort());
     const int server_side = acceptOne();
     ASSERT_GE(server_side, 0);
     writeAll(client, "hello, raw bytes");
@@ -349,7 +335,7 @@ TEST_F(ReceiveTest, AHandlerMayCloseTheConnectionMidStep) {
   NetworkManager &nm = NetworkManager::getInstance();
   nm.setFramed(true);
   ASSERT_EQ(nm.setServer(0), 0);
-  const int client = plainClient(nm.getServerPort());
+  const int client = kxtest::connectLoopback(nm.getServerPort());
   const int server_side = acceptOne();
   ASSERT_GE(server_side, 0);
   listener->close_on_data = server_side;

@@ -6,6 +6,7 @@
 /// managers.
 
 #include <memory>
+#include <string>
 
 #include "core/EventKeyboard.h"
 #include "core/EventMouse.h"
@@ -86,6 +87,10 @@ class DisplayBackend {
   virtual void readHeld(HeldInput &held) = 0;
   /// Turns the key repeat of the front end on or off.
   virtual void setKeyRepeat(bool on) = 0;
+  /// Writes the frame drawn so far as a picture file (PNG, BMP, TGA or JPG by the name's
+  /// ending). Returns 0, or -1 when the front end has no pixels or the file cannot be
+  /// written.
+  virtual int savePicture(const std::string & /*path*/) { return -1; }
 };
 
 /// A front end that shows nothing and reads nothing: headless mode.
