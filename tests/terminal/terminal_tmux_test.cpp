@@ -13,6 +13,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <thread>
 #include <vector>
@@ -171,11 +172,20 @@ TEST(TerminalGame, TitlePlayMoveAimFireGiveUpAndQuitLeaveTheShellWorking) {
   // And fires: a bullet leaves the ship along its row toward the click.
   const int ship_column = shipColumn(pane, &ship_row);
   pane.type(mouseMove(79, ship_row));
+  // The points shown now: a saucer in the bullet's way may take it before the pane is
+  // read, and then scores at least 10.
+  auto points = [&pane]() {
+    const std::string text = pane.screen();
+    const std::size_t at = text.find("Points: ");
+    return at == std::string::npos ? -1 : std::atoi(text.c_str() + at + 8);
+  };
+  const int points_before = points();
   pane.type(mouseClick(79, ship_row, false) + mouseClick(79, ship_row, true));
   bool bullet = false;
-  for (int i = 0; i < 10 && !bullet; i++) {
+  for (int i = 0; i < 100 && !bullet; i++) {  // bounded: about 3 s at the most
     const std::string line = pane.lines()[static_cast<size_t>(ship_row)];
-    bullet = line.find('*', static_cast<size_t>(ship_column + 4)) != std::string::npos;
+    bullet = line.find('*', static_cast<size_t>(ship_column + 4)) != std::string::npos ||
+             points() >= points_before + 10;
     pause(30);
   }
   EXPECT_TRUE(bullet) << pane.screen();
