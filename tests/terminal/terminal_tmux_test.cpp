@@ -172,21 +172,22 @@ TEST(TerminalGame, TitlePlayMoveAimFireGiveUpAndQuitLeaveTheShellWorking) {
   // And fires: a bullet leaves the ship along its row toward the click.
   const int ship_column = shipColumn(pane, &ship_row);
   pane.type(mouseMove(79, ship_row));
-  // The points shown now: a saucer in the bullet's way may take it before the pane is
-  // read, and then scores at least 10.
-  auto points = [&pane]() {
-    const std::string text = pane.screen();
-    const std::size_t at = text.find("Points: ");
-    return at == std::string::npos ? -1 : std::atoi(text.c_str() + at + 8);
-  };
-  const int points_before = points();
-  pane.type(mouseClick(79, ship_row, false) + mouseClick(79, ship_row, true));
+  // A saucer in the way can take a bullet before the pane is read, so the shot is tried
+  // again (each half a second later, past the firing delay) until a bullet is seen.
   bool bullet = false;
-  for (int i = 0; i < 100 && !bullet; i++) {  // bounded: about 3 s at the most
-    const std::string line = pane.lines()[static_cast<size_t>(ship_row)];
-    bullet = line.find('*', static_cast<size_t>(ship_column + 4)) != std::string::npos ||
-             points() >= points_before + 10;
-    pause(30);
+  for (int shot = 0; shot < 6 && !bullet; shot++) {
+    if (shot > 0) pause(600);
+    pane.type(mouseClick(79, ship_row, false) + mouseClick(79, ship_row, true));
+    for (int i = 0; i < 20 && !bullet; i++) {
+      // The bullet leaves from the ship's middle toward the sight, so it may be drawn a
+      // row above or below the row of "[O]>".
+      const std::vector<std::string> rows = pane.lines();
+      for (int r = ship_row - 1; r <= ship_row + 1 && !bullet; r++)
+        if (r >= 0 && static_cast<size_t>(r) < rows.size())
+          bullet = rows[static_cast<size_t>(r)].find('*', static_cast<size_t>(ship_column + 4)) !=
+                   std::string::npos;
+      pause(20);
+    }
   }
   EXPECT_TRUE(bullet) << pane.screen();
 
