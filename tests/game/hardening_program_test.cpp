@@ -12,50 +12,12 @@
 #include <thread>
 
 #include "support/engine_fixture.h"
+#include "support/game_process.h"
 
 using kxtest::countContaining;
 using kxtest::countMessages;
 
 namespace {
-
-// build/game/skyraid started in its run directory with a configuration and a log of
-// the test's own.
-class Program {
- public:
-  Program(const std::string &config_path, const std::string &log_path) {
-    pid = fork();
-    if (pid == 0) {
-      if (chdir(KX_GAME_DIR) != 0) _exit(126);
-      setenv("KESTRIX_LOG", log_path.c_str(), 1);
-      setenv("KESTRIX_CONFIG", config_path.c_str(), 1);
-      setenv("ALSOFT_DRIVERS", "null", 1);
-      execl("./skyraid", "skyraid", static_cast<char *>(nullptr));
-      _exit(127);
-    }
-  }
-  ~Program() {
-    if (pid > 0) {
-      kill(pid, SIGKILL);
-      waitpid(pid, nullptr, 0);
-    }
-  }
-  Program(const Program &) = delete;
-  void operator=(const Program &) = delete;
-  // The wait status, or -1 when it is still running after the time given.
-  int wait(std::chrono::milliseconds limit) {
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (std::chrono::steady_clock::now() < end) {
-      int status = 0;
-      if (waitpid(pid, &status, WNOHANG) == pid) {
-        pid = -1;
-        return status;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return -1;
-  }
-  pid_t pid = -1;
-};
 
 // Waits until the log holds a line containing `part` (bounded).
 bool waitForLog(const std::string &log_path, const std::string &part) {
@@ -82,7 +44,7 @@ TEST(ProgramSignals, EachQuitSignalShutsTheGameDownCleanly) {
     kxtest::TempDirectory dir;
     const std::string config = dir.write("kx-config.txt", "headless:true,networking:false,\n");
     const std::string log = dir.path() + "/skyraid.log";
-    Program program(config, log);
+    kxtest::GameProcess program(log, config);
     ASSERT_GT(program.pid, 0);
     ASSERT_TRUE(waitForLog(log, "** Game engine started **"));
     std::this_thread::sleep_for(std::chrono::milliseconds(c.after_ms));
@@ -105,7 +67,7 @@ TEST(ProgramWindow, ANegativeWindowSizeEndsTheStartUpCleanly) {
   const std::string config =
       dir.write("kx-config.txt", "headless:false,networking:false,window_horizontal_pixels:-1,\n");
   const std::string log = dir.path() + "/skyraid.log";
-  Program program(config, log);
+  kxtest::GameProcess program(log, config);
   ASSERT_GT(program.pid, 0);
   const int status = program.wait(std::chrono::seconds(20));
   ASSERT_NE(status, -1);

@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "support/engine_fixture.h"
+#include "support/game_process.h"
 
 using kxtest::countContaining;
 using kxtest::countMessages;
@@ -30,44 +31,6 @@ std::string shell(const std::string &command) {
   while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) out.pop_back();
   return out;
 }
-
-// build/game/skyraid in its run directory, with the default window and a log of the
-// test's own.
-class Program {
- public:
-  explicit Program(const std::string &log_path) {
-    pid = fork();
-    if (pid == 0) {
-      if (chdir(KX_GAME_DIR) != 0) _exit(126);
-      setenv("KESTRIX_LOG", log_path.c_str(), 1);
-      unsetenv("KESTRIX_CONFIG");
-      setenv("ALSOFT_DRIVERS", "null", 1);
-      execl("./skyraid", "skyraid", static_cast<char *>(nullptr));
-      _exit(127);
-    }
-  }
-  ~Program() {
-    if (pid > 0) {
-      kill(pid, SIGKILL);
-      waitpid(pid, nullptr, 0);
-    }
-  }
-  Program(const Program &) = delete;
-  void operator=(const Program &) = delete;
-  int wait(std::chrono::milliseconds limit) {
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (std::chrono::steady_clock::now() < end) {
-      int status = 0;
-      if (waitpid(pid, &status, WNOHANG) == pid) {
-        pid = -1;
-        return status;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return -1;
-  }
-  pid_t pid = -1;
-};
 
 std::string findWindow() {
   for (int i = 0; i < 200; i++) {
@@ -112,7 +75,7 @@ TEST(DisplayLoss, TheWindowClosedOrLostFromOutsideEndsTheProgramCleanly) {
     SCOPED_TRACE(c.name);
     kxtest::TempDirectory dir;
     const std::string log = dir.path() + "/skyraid.log";
-    Program program(log);
+    kxtest::GameProcess program(log);
     ASSERT_GT(program.pid, 0);
     const std::string id = findWindow();
     ASSERT_FALSE(id.empty()) << "no window";
