@@ -158,8 +158,14 @@ int ViewObject::draw() {
   const float left = getPosition().getX() - static_cast<float>(h);  // view column of s[0]
   int first = 0, last = n;
   if (static_cast<float>(n) > view_width + 2 * VIEW_MARGIN) {
-    first = std::max(0, static_cast<int>(std::floor(-VIEW_MARGIN - left)));
-    last = std::min(n, static_cast<int>(std::ceil(view_width + VIEW_MARGIN - left)) + 1);
+    // Clamp while still in floats: a view far off the window must neither convert an
+    // out-of-range float to int nor start the cut past the text's end.
+    const auto column = [n](float v) {
+      if (!(v > 0)) return 0;  // also NaN
+      return v < static_cast<float>(n) ? static_cast<int>(v) : n;
+    };
+    first = column(std::floor(-VIEW_MARGIN - left));
+    last = column(std::ceil(view_width + VIEW_MARGIN - left) + 1);
     if (last < first) last = first;
   }
   auto draw_row = [&](float y, const std::string &row) {
