@@ -20,7 +20,11 @@ extern "C" void onQuitSignal(int signal_number) {
 }  // namespace
 
 void requestQuit(int status) {
-  if (pending_status == -1) pending_status = status;
+  // When a client is killed, the server often refuses a request on its destroyed window
+  // before the connection is seen to close: the lost connection is what happened.
+  const bool connection_after_window =
+      pending_status == EXIT_STATUS_WINDOW_LOST && status == EXIT_STATUS_DISPLAY_LOST;
+  if (pending_status == -1 || connection_after_window) pending_status = status;
 }
 
 int pendingQuit() {

@@ -13,7 +13,8 @@ const int EXIT_STATUS_WINDOW_LOST = 3;    ///< the window was destroyed from out
 const int EXIT_STATUS_DISPLAY_LOST = 4;   ///< the connection to the window system was lost
 const int EXIT_STATUS_SIGNAL_BASE = 128;  ///< 128 + the number of the signal received
 
-/// Records a request to quit with `status`; the first request wins. Safe in a signal handler.
+/// Records a request to quit with `status`; the first request wins, except that a lost
+/// connection replaces a lost window. Safe in a signal handler.
 void requestQuit(int status);
 /// The status of the pending request, or -1 when there is none.
 int pendingQuit();
