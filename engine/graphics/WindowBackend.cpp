@@ -3,8 +3,6 @@
 #include <SFML/Graphics/CircleShape.hpp>
 #include <SFML/Graphics/Font.hpp>
 #include <SFML/Graphics/RectangleShape.hpp>
-#include <SFML/Graphics/RenderTexture.hpp>
-#include <SFML/Graphics/Sprite.hpp>
 #include <SFML/Graphics/Text.hpp>
 #include <SFML/Graphics/Texture.hpp>
 #include <SFML/Graphics/Transform.hpp>
@@ -84,8 +82,12 @@ const sf::Mouse::Button BUTTONS[] = {sf::Mouse::Left, sf::Mouse::Right, sf::Mous
 /// into its neighbour; a later character in the same cell (the nearest cell of its
 /// position) hides the earlier one by leaving the earlier glyph out. Rectangles paint the
 /// background colour, so they are left out while the window holds nothing but that colour
-/// this frame. A frame of characters only that repeats the last one exactly is shown from
-/// a texture kept of it.
+/// this frame.
+///
+/// A frame of characters only that repeats exactly the picture the window shows is not
+/// drawn or presented at all: the window keeps showing it. The display's own connection
+/// listens for the window's exposures, so a window uncovered or mapped again is painted
+/// in the next frame.
 class WindowBackend : public DisplayBackend {
  public:
   WindowBackend() = default;
@@ -147,8 +149,10 @@ class WindowBackend : public DisplayBackend {
   }
   /// Empties the batch without drawing it.
   void discard();
-  /// Shows the batch, the frame's only drawing, from the kept texture when it repeats.
-  void paintWhole();
+  /// True when the batch, the frame's only drawing, is what the window shows already.
+  bool alreadyShown();
+  /// True when the window was exposed (uncovered, mapped) since the last call.
+  bool takeExposures();
 
   std::unique_ptr<RenderWindow> window;
   sf::Font font;
@@ -163,12 +167,10 @@ class WindowBackend : public DisplayBackend {
   sf::VertexArray batch{sf::Triangles};
   /// True once anything but the background colour may be in the window this frame.
   bool touched = false;
-  /// The characters of the last frame when they were its only drawing, and, when
-  /// `kept_ready`, its picture.
-  std::vector<GlyphDraw> last_frame;
-  bool last_whole = false;
-  std::unique_ptr<sf::RenderTexture> kept;
-  bool kept_ready = false;
+  /// The characters the window shows, when `shown_known` (characters only, no figure,
+  /// nothing drawn by others).
+  std::vector<GlyphDraw> shown;
+  bool shown_known = false;
   float window_width = 0;
   float window_height = 0;
   float cell_width = 0;
@@ -245,9 +247,11 @@ bool WindowBackend::open(int &width, int &height) {
 
 #if defined(__linux__)
   // The held keys are read in one request of the whole keyboard; each polled key's code
-  // is looked up once, from the key symbol the window library itself uses for it.
+  // is looked up once, from the key symbol the window library itself uses for it. The
+  // same connection hears the window's exposures.
   x_display = XOpenDisplay(nullptr);
   if (x_display) {
+    XSelectInput(x_display, static_cast<::Window>(window->getSystemHandle()), ExposureMask);
     for (int code = 0; code < sf::Keyboard::KeyCount; code++) {
       const Keyboard::Key key = translateKey(code);
       if (key == Keyboard::UNDEFINED_KEY || key == Keyboard::F11 || key == Keyboard::F12) continue;
@@ -348,42 +352,27 @@ void WindowBackend::discard() {
   pending.clear();
 }
 
-void WindowBackend::paintWhole() {
-  if (pending.empty()) {  // the cleared window is the whole picture
-    last_whole = false;
-    kept_ready = false;
-    return;
+bool WindowBackend::alreadyShown() {
+  if (!shown_known || shown.size() != pending.size()) return false;
+  for (size_t i = 0; i < pending.size(); i++)
+    if (!sameDraw(shown[i], pending[i].draw)) return false;
+  return true;
+}
+
+bool WindowBackend::takeExposures() {
+#if defined(__linux__)
+  if (!x_display) return true;  // unknown: always painted
+  bool exposed = false;
+  // Reads what has arrived, without a round trip to the server.
+  while (XPending(x_display) > 0) {
+    XEvent event;
+    XNextEvent(x_display, &event);
+    if (event.type == Expose || event.type == MapNotify) exposed = true;
   }
-  bool repeats = last_whole && last_frame.size() == pending.size();
-  for (size_t i = 0; repeats && i < pending.size(); i++)
-    repeats = sameDraw(last_frame[i], pending[i].draw);
-  if (!repeats) {
-    last_frame.clear();
-    for (const Pending &p : pending) last_frame.push_back(p.draw);
-    last_whole = true;
-    kept_ready = false;
-    paint(*window, false);
-    return;
-  }
-  if (!kept_ready) {
-    if (!kept) {
-      kept = std::make_unique<sf::RenderTexture>();
-      if (!kept->create(window->getSize().x, window->getSize().y)) {
-        kept.reset();
-        last_whole = false;
-        paint(*window, false);
-        return;
-      }
-    }
-    kept->clear(background);
-    paint(*kept, false);
-    kept->display();
-    kept_ready = true;
-  } else {
-    discard();
-  }
-  sf::Sprite sprite(kept->getTexture());
-  window->draw(sprite, sf::RenderStates(sf::BlendNone));
+  return exposed;
+#else
+  return true;
+#endif
 }
 
 void WindowBackend::drawFigure(const FigureDraw &f) {
@@ -398,13 +387,17 @@ void WindowBackend::drawFigure(const FigureDraw &f) {
 }
 
 void WindowBackend::present(const Screen &) {
-  if (touched) {
-    flush();
-    last_whole = false;
-    kept_ready = false;
-  } else {
-    paintWhole();
+  const bool exposed = takeExposures();
+  if (!touched && !exposed && alreadyShown()) {
+    discard();  // the back buffer stays cleared for the next frame
+    return;
   }
+  shown_known = !touched;
+  if (shown_known) {
+    shown.clear();
+    for (const Pending &p : pending) shown.push_back(p.draw);
+  }
+  flush();
   window->display();
   window->clear(background);
   touched = false;

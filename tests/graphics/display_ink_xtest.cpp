@@ -1,7 +1,9 @@
 // Glyph ink in a real window: a glyph wider than its cell keeps the ink that reaches into
-// the next cell when that cell is drawn after it, and a frame shown again from the kept
-// picture looks exactly like the frame drawn afresh.
+// the next cell when that cell is drawn after it, and a repeated frame, which is not
+// drawn again, keeps showing exactly the frame drawn afresh.
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "display_window.h"
@@ -146,4 +148,43 @@ TEST_F(ShownWindow, RepeatedFrameShowsTheSamePicture) {
   EXPECT_FALSE(first == changed);
   EXPECT_TRUE(changed == frame("controls Points 0 W", kx::RED));
   EXPECT_TRUE(changed == frame("controls Points 0 W", kx::RED));
+}
+
+// A repeated frame is not drawn again, so a window uncovered while it shows one must
+// still be painted: the display hears the exposure and draws the next frame whole.
+TEST_F(ShownWindow, UncoveredWindowIsPaintedAgain) {
+  ASSERT_EQ(startWindow(), 0);
+  kx::RenderWindow &w = window();
+  kx::DisplayManager &dm = kx::DisplayManager::getInstance();
+  auto frame = [&] {
+    dm.drawText(kx::Vector(2, 3), "controls Points 0 W", kx::JUSTIFY_LEFT, kx::CYAN);
+    dm.presentFrame();
+    return shown(w);
+  };
+  const std::vector<unsigned long> picture = frame();
+  ASSERT_FALSE(picture.empty());
+  ASSERT_TRUE(picture == frame());
+
+  // A plain white window of another client over the whole window, then taken away.
+  const sf::Vector2u size = w.getSize();
+  XSetWindowAttributes attributes = {};
+  attributes.override_redirect = True;
+  attributes.background_pixel = WhitePixel(x_display, DefaultScreen(x_display));
+  const ::Window cover =
+      XCreateWindow(x_display, DefaultRootWindow(x_display), w.getPosition().x, w.getPosition().y,
+                    size.x, size.y, 0, CopyFromParent, InputOutput, CopyFromParent,
+                    CWOverrideRedirect | CWBackPixel, &attributes);
+  XMapRaised(x_display, cover);
+  XSync(x_display, False);
+  ASSERT_FALSE(picture == shown(w)) << "the cover did not reach the window";
+  XDestroyWindow(x_display, cover);
+  XSync(x_display, False);
+
+  // The exposure reaches the display's connection within a few frames.
+  bool painted = false;
+  for (int i = 0; i < 50 && !painted; i++) {
+    painted = frame() == picture;
+    if (!painted) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  EXPECT_TRUE(painted);
 }
