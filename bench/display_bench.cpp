@@ -232,13 +232,15 @@ int main(int argc, char **argv) {
   auto add = [](const char *name, void (*bench)(benchmark::State &)) {
     benchmark::RegisterBenchmark(name, bench)->Unit(benchmark::kMillisecond)->UseRealTime();
   };
+  // The plain loops come last: they take the window from the display, which from then
+  // on paints every frame whole, as it must for a game that draws into the window itself.
   add("engine_full_changing", engineFullChanging);
-  add("plain_sfml_full_changing", plainSfmlFullChanging);
   add("engine_full_unchanged", engineFullUnchanged);
-  add("plain_sfml_full_unchanged", plainSfmlFullUnchanged);
   add("engine_empty", engineEmpty);
   add("engine_title", gameTitle);
   add("engine_play", gamePlay);
+  add("plain_sfml_full_changing", plainSfmlFullChanging);
+  add("plain_sfml_full_unchanged", plainSfmlFullUnchanged);
   benchmark::Initialize(&argc, argv);
   FrameReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);

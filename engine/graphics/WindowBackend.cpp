@@ -85,7 +85,8 @@ const sf::Mouse::Button BUTTONS[] = {sf::Mouse::Left, sf::Mouse::Right, sf::Mous
 /// this frame.
 ///
 /// A frame of characters only that repeats exactly the picture the window shows is not
-/// drawn or presented at all: the window keeps showing it. The display's own connection
+/// drawn or presented at all: the window keeps showing it (unless the window was ever
+/// handed out to the game, which may present pictures of its own). The display's own connection
 /// listens for the window's exposures, so a window uncovered or mapped again is painted
 /// in the next frame.
 class WindowBackend : public DisplayBackend {
@@ -120,6 +121,16 @@ class WindowBackend : public DisplayBackend {
     flush();
     touched = true;  // whoever asked may draw anything into it
     return *window;
+  }
+  const RenderWindow &peek() const {
+    return *window;
+  }
+  /// The window for a game: it may draw into it and present it at any time from now on,
+  /// so every frame paints its rectangles and what the window shows is never taken as
+  /// known again.
+  RenderWindow &handedOut() {
+    handed_out = true;
+    return flushed();
   }
 
  private:
@@ -171,6 +182,7 @@ class WindowBackend : public DisplayBackend {
   /// nothing drawn by others).
   std::vector<GlyphDraw> shown;
   bool shown_known = false;
+  bool handed_out = false;
   float window_width = 0;
   float window_height = 0;
   float cell_width = 0;
@@ -392,7 +404,7 @@ void WindowBackend::present(const Screen &) {
     discard();  // the back buffer stays cleared for the next frame
     return;
   }
-  shown_known = !touched;
+  shown_known = !touched && !handed_out;
   if (shown_known) {
     shown.clear();
     for (const Pending &p : pending) shown.push_back(p.draw);
@@ -400,7 +412,7 @@ void WindowBackend::present(const Screen &) {
   flush();
   window->display();
   window->clear(background);
-  touched = false;
+  touched = handed_out;
 }
 
 bool WindowBackend::pollEvent(InputEvent &event) {
@@ -490,7 +502,13 @@ std::unique_ptr<DisplayBackend> openWindowBackend(int &width, int &height) {
 RenderWindow *renderWindowOf(DisplayBackend *backend) {
   if (windowSystemLost()) return nullptr;
   auto *window_backend = dynamic_cast<WindowBackend *>(backend);
-  return window_backend ? &window_backend->flushed() : nullptr;
+  return window_backend ? &window_backend->handedOut() : nullptr;
+}
+
+const RenderWindow *peekWindowOf(const DisplayBackend *backend) {
+  if (windowSystemLost()) return nullptr;
+  const auto *window_backend = dynamic_cast<const WindowBackend *>(backend);
+  return window_backend ? &window_backend->peek() : nullptr;
 }
 
 sf::Color colorToSFML(Color color) {

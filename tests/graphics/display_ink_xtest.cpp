@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "display_window.h"
+#include "graphics/internal/WindowBackend.h"
 
 // Last: Xlib's macros must not reach the headers above.
 #include <X11/Xlib.h>
@@ -101,14 +102,19 @@ TEST_F(DisplayWindow, LaterCharacterNearTheCellHidesTheEarlier) {
   }
 }
 
-// What the window shows after a present, read from the X server.
+// What the window shows after a present, read from the X server. The window is only
+// looked at, never handed out, so the display knows what it shows.
 class ShownWindow : public DisplayWindow {
  protected:
   void TearDown() override {
     if (x_display) XCloseDisplay(x_display);
     DisplayWindow::TearDown();
   }
-  std::vector<unsigned long> shown(kx::RenderWindow &w) {
+  const kx::RenderWindow &peek() {
+    return *kx::peekWindowOf(kx::DisplayManager::getInstance().getBackend());
+  }
+  std::vector<unsigned long> shown() {
+    const kx::RenderWindow &w = peek();
     // A round trip on the window's own connection puts the presented picture through.
     (void)w.getPosition();
     if (!x_display) x_display = XOpenDisplay(nullptr);
@@ -124,22 +130,22 @@ class ShownWindow : public DisplayWindow {
     XDestroyImage(image);
     return pixels;
   }
-  Display *x_display = nullptr;
-};
-
-TEST_F(ShownWindow, RepeatedFrameShowsTheSamePicture) {
-  ASSERT_EQ(startWindow(), 0);
-  kx::RenderWindow &w = window();  // handed out once, before the frames below
-  kx::DisplayManager &dm = kx::DisplayManager::getInstance();
-  dm.presentFrame();
-  auto frame = [&](const std::string &words, kx::Color color) {
+  /// Draws the words on every third row in `color`, a rotated star, and presents.
+  std::vector<unsigned long> frame(const std::string &words, kx::Color color) {
+    kx::DisplayManager &dm = kx::DisplayManager::getInstance();
     for (int row = 0; row < 24; row += 3)
       dm.drawText(kx::Vector(static_cast<float>(row), static_cast<float>(row)), words,
                   kx::JUSTIFY_LEFT, color);
     dm.drawCharacter(kx::Vector(40, 12), '*', kx::YELLOW, 30);
     dm.presentFrame();
-    return shown(w);
-  };
+    return shown();
+  }
+  Display *x_display = nullptr;
+};
+
+TEST_F(ShownWindow, RepeatedFrameShowsTheSamePicture) {
+  ASSERT_EQ(startWindow(), 0);
+  kx::DisplayManager::getInstance().presentFrame();
   const std::vector<unsigned long> first = frame("controls Points 0 W", kx::CYAN);
   ASSERT_FALSE(first.empty());
   EXPECT_TRUE(first == frame("controls Points 0 W", kx::CYAN)) << "second showing";
@@ -148,42 +154,63 @@ TEST_F(ShownWindow, RepeatedFrameShowsTheSamePicture) {
   EXPECT_FALSE(first == changed);
   EXPECT_TRUE(changed == frame("controls Points 0 W", kx::RED));
   EXPECT_TRUE(changed == frame("controls Points 0 W", kx::RED));
+  // An empty frame after them clears the window, and stays cleared.
+  kx::DisplayManager::getInstance().presentFrame();
+  const std::vector<unsigned long> empty = shown();
+  EXPECT_FALSE(empty == changed);
+  kx::DisplayManager::getInstance().presentFrame();
+  EXPECT_TRUE(empty == shown());
+}
+
+// A game that took the window may present pictures of its own between the display's
+// frames: the display's repeated frame is then drawn again, not taken as shown.
+TEST_F(ShownWindow, RepeatedFrameAfterTheGamesOwnPresentIsDrawnAgain) {
+  ASSERT_EQ(startWindow(), 0);
+  const std::vector<unsigned long> picture = frame("controls Points 0 W", kx::CYAN);
+  kx::RenderWindow &w = window();
+  // The game shows a picture of its own and leaves the window cleared, as the display does.
+  auto gamesOwnPicture = [&](sf::Color color) {
+    w.clear(color);
+    w.display();
+    w.clear(sf::Color::Black);
+  };
+  // Taken once, the window is watched for good: each repeat after a picture of the
+  // game's own is drawn again.
+  for (const sf::Color color : {sf::Color::Red, sf::Color::Blue, sf::Color::Green}) {
+    gamesOwnPicture(color);
+    EXPECT_FALSE(picture == shown());
+    EXPECT_TRUE(picture == frame("controls Points 0 W", kx::CYAN));
+    EXPECT_TRUE(picture == frame("controls Points 0 W", kx::CYAN));
+  }
 }
 
 // A repeated frame is not drawn again, so a window uncovered while it shows one must
 // still be painted: the display hears the exposure and draws the next frame whole.
 TEST_F(ShownWindow, UncoveredWindowIsPaintedAgain) {
   ASSERT_EQ(startWindow(), 0);
-  kx::RenderWindow &w = window();
-  kx::DisplayManager &dm = kx::DisplayManager::getInstance();
-  auto frame = [&] {
-    dm.drawText(kx::Vector(2, 3), "controls Points 0 W", kx::JUSTIFY_LEFT, kx::CYAN);
-    dm.presentFrame();
-    return shown(w);
-  };
-  const std::vector<unsigned long> picture = frame();
+  const std::vector<unsigned long> picture = frame("controls Points 0 W", kx::CYAN);
   ASSERT_FALSE(picture.empty());
-  ASSERT_TRUE(picture == frame());
+  ASSERT_TRUE(picture == frame("controls Points 0 W", kx::CYAN));
 
   // A plain white window of another client over the whole window, then taken away.
-  const sf::Vector2u size = w.getSize();
+  const kx::RenderWindow &w = peek();
   XSetWindowAttributes attributes = {};
   attributes.override_redirect = True;
   attributes.background_pixel = WhitePixel(x_display, DefaultScreen(x_display));
   const ::Window cover =
       XCreateWindow(x_display, DefaultRootWindow(x_display), w.getPosition().x, w.getPosition().y,
-                    size.x, size.y, 0, CopyFromParent, InputOutput, CopyFromParent,
+                    w.getSize().x, w.getSize().y, 0, CopyFromParent, InputOutput, CopyFromParent,
                     CWOverrideRedirect | CWBackPixel, &attributes);
   XMapRaised(x_display, cover);
   XSync(x_display, False);
-  ASSERT_FALSE(picture == shown(w)) << "the cover did not reach the window";
+  ASSERT_FALSE(picture == shown()) << "the cover did not reach the window";
   XDestroyWindow(x_display, cover);
   XSync(x_display, False);
 
   // The exposure reaches the display's connection within a few frames.
   bool painted = false;
   for (int i = 0; i < 50 && !painted; i++) {
-    painted = frame() == picture;
+    painted = frame("controls Points 0 W", kx::CYAN) == picture;
     if (!painted) std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
   EXPECT_TRUE(painted);

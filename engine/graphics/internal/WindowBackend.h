@@ -20,4 +20,8 @@ std::unique_ptr<DisplayBackend> openWindowBackend(int &width, int &height);
 /// first; none for any other front end.
 RenderWindow *renderWindowOf(DisplayBackend *backend);
 
+/// The same window for looking only (its size, its system handle): nothing is put into
+/// it and it is not handed out, so the front end still knows what it shows.
+const RenderWindow *peekWindowOf(const DisplayBackend *backend);
+
 }  // namespace kx
