@@ -27,6 +27,7 @@
 #include "game.h"
 #include "graphics/DisplayManager.h"
 #include "graphics/internal/RenderWindowAccess.h"
+#include "graphics/internal/WindowBackend.h"
 #include "input/InputManager.h"
 #include "world/WorldManager.h"
 
@@ -141,7 +142,7 @@ void plainSfmlScreen(benchmark::State &state, bool changing) {
   sf::Text text("", font, 30);
   text.setStyle(sf::Text::Bold);
   text.setCharacterSize(static_cast<unsigned>(2.0f * std::min(cell_width, cell_height)));
-  measure(state, [&](int n) {
+  auto draw_frame = [&](int n) {
     const int frame = changing ? n : 0;
     for (int y = 0; y < ROWS; y++)
       for (int x = 0; x < COLUMNS; x++) {
@@ -159,7 +160,12 @@ void plainSfmlScreen(benchmark::State &state, bool changing) {
       }
     window.display();
     window.clear(sf::Color::Black);
-  });
+  };
+  // Frames first, outside the measure: the new font renders its glyphs on first use and
+  // the software renderer compiles code for the new drawing states (about 300 ms in
+  // all, which would dominate a short run).
+  for (int i = 0; i < 10; i++) draw_frame(i);
+  measure(state, draw_frame);
 }
 void plainSfmlFullChanging(benchmark::State &state) {
   plainSfmlScreen(state, true);
@@ -218,7 +224,8 @@ int main(int argc, char **argv) {
   setenv("ALSOFT_DRIVERS", "null", 0);
 
   kx::GameManager &game_manager = kx::GameManager::getInstance();
-  if (game_manager.startUp() != 0 || !kx::DisplayManager::getInstance().getRenderWindow()) {
+  if (game_manager.startUp() != 0 ||
+      !kx::peekWindowOf(kx::DisplayManager::getInstance().getBackend())) {
     std::fprintf(stderr,
                  "display_bench: the engine did not start with a window (see "
                  "%s/display_bench.log)\n",

@@ -24,6 +24,7 @@
 #include "core/LogManager.h"
 #include "game.h"
 #include "graphics/DisplayManager.h"
+#include "graphics/internal/WindowBackend.h"
 #include "input/InputManager.h"
 #include "world/WorldManager.h"
 
@@ -113,7 +114,8 @@ int main() {
   kx::DisplayManager &display_manager = kx::DisplayManager::getInstance();
   kx::InputManager &input_manager = kx::InputManager::getInstance();
   kx::WorldManager &world_manager = kx::WorldManager::getInstance();
-  if (!display_manager.getRenderWindow()) {
+  // Looked at only: a window taken by the game would be painted whole every frame.
+  if (!kx::peekWindowOf(display_manager.getBackend())) {
     std::fprintf(stderr, "game_bench: needs a window (run under Xvfb, not headless)\n");
     game_manager.shutDown();
     return 1;
