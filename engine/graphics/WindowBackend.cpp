@@ -316,8 +316,10 @@ void WindowBackend::addRectangle(sf::VertexArray &to, const GlyphDraw &g) {
 
 void WindowBackend::addGlyph(sf::VertexArray &to, const GlyphDraw &g) {
   // The glyph, placed as a one-character text at the (shaken) cell corner: its quad
-  // stands on the baseline, one character size down, padded by a pixel all round.
-  // Blanks have no ink and no quad.
+  // stands on the baseline, one character size down. An upright glyph goes to the
+  // nearest whole pixel, its texels exactly on pixels: crisp, the same in every cell,
+  // and no larger than its ink. A rotated one is filtered, so its quad is padded by a
+  // pixel all round for the filter's reach. Blanks have no ink and no quad.
   const sf::String string(g.ch, std::locale());
   if (string.isEmpty()) return;
   const sf::Uint32 code = string[0];
@@ -326,7 +328,8 @@ void WindowBackend::addGlyph(sf::VertexArray &to, const GlyphDraw &g) {
   const bool bold = (text->getStyle() & sf::Text::Bold) != 0;
   const sf::Glyph &glyph = font.getGlyph(code, size, bold);
   if (glyph.textureRect.width <= 0 || glyph.textureRect.height <= 0) return;
-  const float pad = 1;
+  const bool upright = g.angle == 0;
+  const float pad = upright ? 0.0F : 1.0F;
   const float baseline = static_cast<float>(size);
   const float left = glyph.bounds.left - pad, top = baseline + glyph.bounds.top - pad;
   const float right = glyph.bounds.left + glyph.bounds.width + pad;
@@ -336,7 +339,10 @@ void WindowBackend::addGlyph(sf::VertexArray &to, const GlyphDraw &g) {
   const float u2 = static_cast<float>(glyph.textureRect.left + glyph.textureRect.width) + pad;
   const float v2 = static_cast<float>(glyph.textureRect.top + glyph.textureRect.height) + pad;
   sf::Transform at;
-  at.translate(g.x + g.shake_x, g.y + g.shake_y).rotate(g.angle);
+  if (upright)
+    at.translate(std::round(g.x + g.shake_x), std::round(g.y + g.shake_y));
+  else
+    at.translate(g.x + g.shake_x, g.y + g.shake_y).rotate(g.angle);
   const sf::Vector2f quad[4] = {at.transformPoint(left, top), at.transformPoint(right, top),
                                 at.transformPoint(right, bottom), at.transformPoint(left, bottom)};
   const sf::Vector2f tex[4] = {{u1, v1}, {u2, v1}, {u2, v2}, {u1, v2}};

@@ -81,6 +81,33 @@ INSTANTIATE_TEST_SUITE_P(Frames, GlyphInk,
                            return std::string(frame.param.name);
                          });
 
+// Cells start at fractional pixels (12.8 apart by default); an upright glyph is put on
+// the nearest whole pixel, so a character has the same pixels in every column instead of
+// five differently blurred versions.
+TEST_F(DisplayWindow, UprightCharacterLooksTheSameInEveryColumn) {
+  ASSERT_EQ(startWindow(), 0);
+  kx::DisplayManager &dm = kx::DisplayManager::getInstance();
+  for (const char ch : {'W', 'o', '0', '@'}) {
+    SCOPED_TRACE(std::string("character '") + ch + "'");
+    // The ink of `ch` drawn alone in `column` of row 5, from the glyph's own left pixel.
+    auto ink = [&](int column) {
+      dm.presentFrame();
+      dm.drawCharacter(kx::Vector(static_cast<float>(column), 5), ch, kx::WHITE);
+      const sf::Image image = grab();
+      const kxtest::PixelBox box = findPixels(image, tinted(sf::Color::White));
+      std::vector<sf::Uint32> pixels;
+      for (int y = 5 * 32; y < 7 * 32; y++)
+        for (int x = box.left; x < box.left + 20; x++)
+          pixels.push_back(
+              image.getPixel(static_cast<unsigned>(x), static_cast<unsigned>(y)).toInteger());
+      return pixels;
+    };
+    const std::vector<sf::Uint32> first = ink(10);
+    for (int column = 11; column <= 15; column++)
+      EXPECT_TRUE(ink(column) == first) << "column " << column;
+  }
+}
+
 TEST_F(DisplayWindow, LaterCharacterNearTheCellHidesTheEarlier) {
   // Characters count for their nearest cell: one drawn a little off the cell's corner
   // still hides the cell's earlier character, and its rectangle hides nothing beside it.
