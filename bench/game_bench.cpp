@@ -128,11 +128,20 @@ int main() {
   std::vector<double> work_ms;
   work_ms.reserve(frames);
   // The work split by phase, to show where a frame's time goes.
-  const char *const phase_names[] = {"step", "present", "input", "update", "draw"};
-  std::vector<double> phase_ms[5];
+  // "input" reads the window's events and held keys; "script" is the scripted player's
+  // events handled by the game, which real key presses would cost inside "input".
+  const char *const phase_names[] = {"step", "present", "input", "script", "update", "draw"};
+  const int phase_count = 6;
+  std::vector<double> phase_ms[phase_count];
   std::vector<double> cpu_ms;
   int overruns = 0, most_objects = 0, games = 0;
   bool was_title = true;
+  // The window's first two pictures come before the minute: on software GL the first
+  // presents make the renderer compile its code (30-40 ms each, once per process).
+  for (int i = 0; i < 2; ++i) {
+    world_manager.draw();
+    display_manager.presentFrame();
+  }
   Clock::time_point next = Clock::now();
   for (int frame = 0; frame < frames; ++frame) {
     const Clock::time_point start = Clock::now();
@@ -149,16 +158,21 @@ int main() {
     display_manager.presentFrame();
     phase(1);
     input_manager.getInput();
-    play(frame);
     phase(2);
-    world_manager.update();
+    play(frame);
     phase(3);
-    world_manager.draw();
+    world_manager.update();
     phase(4);
+    world_manager.draw();
+    phase(5);
     const double work = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
     work_ms.push_back(work);
     cpu_ms.push_back(processCpuMs() - cpu_start);
-    if (work > frame_ms) overruns++;
+    if (work > frame_ms) {
+      overruns++;
+      std::printf("overrun at frame %d: %.2f ms (present %.2f, script %.2f, update %.2f)\n", frame,
+                  work, phase_ms[1].back(), phase_ms[3].back(), phase_ms[4].back());
+    }
     most_objects = std::max(most_objects, world_manager.getAllObjects(true).getCount());
     const bool title = titleShown();
     if (was_title && !title) games++;
@@ -175,7 +189,7 @@ int main() {
               frames, frame_ms, games, most_objects, percentile(work_ms, 1.0));
   std::printf("  cpu      p50=%.2f p99=%.2f ms (all threads)\n", percentile(cpu_ms, 0.50),
               percentile(cpu_ms, 0.99));
-  for (int i = 0; i < 5; ++i)
+  for (int i = 0; i < phase_count; ++i)
     std::printf("  %-8s p50=%.2f p99=%.2f ms\n", phase_names[i], percentile(phase_ms[i], 0.50),
                 percentile(phase_ms[i], 0.99));
   std::printf("frame-work p50=%.2f p99=%.2f overruns=%d\n", percentile(work_ms, 0.50),
