@@ -113,6 +113,8 @@ class WindowBackend : public DisplayBackend {
   int savePicture(const std::string &path) override;
   bool pollEvent(InputEvent &event) override;
   void readHeld(HeldInput &held) override;
+  /// Keeps the pointer's place and buttons up to date with a window event.
+  void notePointer(const sf::Event &window_event);
   void setKeyRepeat(bool on) override {
     window->setKeyRepeatEnabled(on);
   }
@@ -198,6 +200,11 @@ class WindowBackend : public DisplayBackend {
     int code;
   };
   std::vector<HeldCode> key_codes;
+  /// The pointer and its buttons as the window's events left them (read once at the
+  /// start): the window receives every motion and button event while a button is held.
+  float pointer_x = 0;
+  float pointer_y = 0;
+  bool buttons_down[3] = {};
 };
 
 bool sameDraw(const GlyphDraw &a, const GlyphDraw &b) {
@@ -269,6 +276,17 @@ bool WindowBackend::open(int &width, int &height) {
       if (key == Keyboard::UNDEFINED_KEY || key == Keyboard::F11 || key == Keyboard::F12) continue;
       const int key_code = XKeysymToKeycode(x_display, static_cast<KeySym>(keySymbol(code)));
       if (key_code != 0) key_codes.push_back({key, key_code});
+    }
+    ::Window root = 0, child = 0;
+    int root_x = 0, root_y = 0, x = 0, y = 0;
+    unsigned int mask = 0;
+    if (XQueryPointer(x_display, static_cast<::Window>(window->getSystemHandle()), &root, &child,
+                      &root_x, &root_y, &x, &y, &mask)) {
+      pointer_x = static_cast<float>(x);
+      pointer_y = static_cast<float>(y);
+      buttons_down[0] = (mask & Button1Mask) != 0;  // LEFT
+      buttons_down[1] = (mask & Button3Mask) != 0;  // RIGHT
+      buttons_down[2] = (mask & Button2Mask) != 0;  // MIDDLE
     }
   }
 #endif
@@ -424,6 +442,7 @@ void WindowBackend::present(const Screen &) {
 bool WindowBackend::pollEvent(InputEvent &event) {
   sf::Event window_event;
   while (window->pollEvent(window_event)) {
+    notePointer(window_event);
     event = InputEvent();
     switch (window_event.type) {
       case sf::Event::Closed:
@@ -454,22 +473,33 @@ bool WindowBackend::pollEvent(InputEvent &event) {
   return false;
 }
 
+void WindowBackend::notePointer(const sf::Event &window_event) {
+  switch (window_event.type) {
+    case sf::Event::MouseMoved:
+      pointer_x = static_cast<float>(window_event.mouseMove.x);
+      pointer_y = static_cast<float>(window_event.mouseMove.y);
+      break;
+    case sf::Event::MouseButtonPressed:
+    case sf::Event::MouseButtonReleased:
+      pointer_x = static_cast<float>(window_event.mouseButton.x);
+      pointer_y = static_cast<float>(window_event.mouseButton.y);
+      for (int i = 0; i < 3; i++)
+        if (window_event.mouseButton.button == BUTTONS[i])
+          buttons_down[i] = window_event.type == sf::Event::MouseButtonPressed;
+      break;
+    default:
+      break;
+  }
+}
+
 void WindowBackend::readHeld(HeldInput &held) {
   held = HeldInput();
 #if defined(__linux__)
   if (x_display) {
-    // One request for the pointer and its buttons, one for the whole keyboard.
-    ::Window root = 0, child = 0;
-    int root_x = 0, root_y = 0, x = 0, y = 0;
-    unsigned int mask = 0;
-    if (XQueryPointer(x_display, static_cast<::Window>(window->getSystemHandle()), &root, &child,
-                      &root_x, &root_y, &x, &y, &mask)) {
-      held.pointer_x = static_cast<float>(x);
-      held.pointer_y = static_cast<float>(y);
-      held.buttons[0] = (mask & Button1Mask) != 0;  // LEFT
-      held.buttons[1] = (mask & Button3Mask) != 0;  // RIGHT
-      held.buttons[2] = (mask & Button2Mask) != 0;  // MIDDLE
-    }
+    // The pointer as the events left it; the whole keyboard in one request.
+    held.pointer_x = pointer_x;
+    held.pointer_y = pointer_y;
+    for (int i = 0; i < 3; i++) held.buttons[i] = buttons_down[i];
     char keymap[32] = {};
     XQueryKeymap(x_display, keymap);
     for (const HeldCode &k : key_codes)

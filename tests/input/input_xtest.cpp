@@ -214,6 +214,33 @@ INSTANTIATE_TEST_SUITE_P(
         MouseCase{"AllThree", "2 3 1", {kx::Mouse::LEFT, kx::Mouse::RIGHT, kx::Mouse::MIDDLE}}),
     [](const auto &param_info) { return std::string(param_info.param.name); });
 
+// A button held while the pointer leaves the window stays held, at the pointer's place
+// outside (the window keeps receiving the pointer while a button is down), and ends with
+// the release out there.
+TEST_F(InputWindow, ButtonHeldOutsideTheWindowEndsWithItsRelease) {
+  // (320, 160) pixels is cell (25, 5); (1100, 400) is right of the 1024-pixel-wide
+  // window, at cell (85.9375, 12.5).
+  play({{2, {xdotool("mousemove --sync --window " + id + " 320 160")}},
+        {3, {xdotool("mousedown 1")}},
+        {4, {xdotool("mousemove --sync --window " + id + " 1100 400")}},
+        {6, {xdotool("mouseup 1")}}},
+       8);
+  for (int step = 0; step <= 8; step++) {
+    SCOPED_TRACE("step " + std::to_string(step));
+    int held = 0;
+    for (const Received &r : received)
+      if (r.step == step && r.action == kx::MOUSE_HELD) {
+        held++;
+        EXPECT_EQ(r.key_or_button, kx::Mouse::LEFT);
+        if (step >= 4) {
+          EXPECT_FLOAT_EQ(r.position.getX(), 85.9375f);
+          EXPECT_FLOAT_EQ(r.position.getY(), 12.5f);
+        }
+      }
+    EXPECT_EQ(held, step >= 3 && step < 6 ? 1 : 0);
+  }
+}
+
 TEST_F(InputWindow, CloseRequestEndsTheLoopAndDropsTheRestOfTheFrame) {
   kx::LogManager::getInstance().setLogLevel(1);
   // A is held from step 1; at step 4 the close request comes first, then B goes down
