@@ -178,6 +178,12 @@ class WindowBackend : public DisplayBackend {
   /// For each cell, the index in `pending` of the last character drawn there, or -1.
   std::vector<int> cell_last;
   sf::VertexArray batch{sf::Triangles};
+  /// Where each run of the batch starts, and whether its texture is filtered.
+  struct Run {
+    std::size_t first;
+    bool filtered;
+  };
+  std::vector<Run> runs;
   /// True once anything but the background colour may be in the window this frame.
   bool touched = false;
   /// The characters the window shows, when `shown_known` (characters only, no figure,
@@ -368,14 +374,32 @@ void WindowBackend::addGlyph(sf::VertexArray &to, const GlyphDraw &g) {
 }
 
 void WindowBackend::paint(sf::RenderTarget &target, bool rectangles) {
+  // Runs of the batch in drawing order: upright glyphs (and the rectangles, one texel
+  // of white) are sampled from the nearest texel, which gives the same pixels as
+  // filtering, their texels being exactly on pixels, at a fraction of the software
+  // renderer's cost; rotated glyphs are filtered.
+  runs.clear();
   batch.clear();
   if (rectangles)
     for (const Pending &p : pending) addRectangle(batch, p.draw);
-  for (const Pending &p : pending)
-    if (!p.hidden) addGlyph(batch, p.draw);
-  // The glyphs are made first: a new glyph may grow the font's texture.
-  if (batch.getVertexCount() > 0)
-    target.draw(batch, sf::RenderStates(&font.getTexture(text->getCharacterSize())));
+  runs.push_back({0, false});
+  for (const Pending &p : pending) {
+    if (p.hidden) continue;
+    const bool filtered = p.draw.angle != 0;
+    if (filtered != runs.back().filtered) runs.push_back({batch.getVertexCount(), filtered});
+    addGlyph(batch, p.draw);
+  }
+  // The glyphs are made before the texture is taken: a new glyph may grow it. The font
+  // hands its texture out read-only; its filtering is the one setting changed here.
+  auto &texture = const_cast<sf::Texture &>(font.getTexture(text->getCharacterSize()));
+  const sf::RenderStates states(&texture);
+  for (std::size_t i = 0; i < runs.size(); i++) {
+    const std::size_t end = i + 1 < runs.size() ? runs[i + 1].first : batch.getVertexCount();
+    if (end == runs[i].first) continue;
+    texture.setSmooth(runs[i].filtered);
+    target.draw(&batch[runs[i].first], end - runs[i].first, sf::Triangles, states);
+  }
+  texture.setSmooth(true);  // as the font made it
   batch.clear();
   discard();
 }
