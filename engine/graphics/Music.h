@@ -20,11 +20,13 @@ class Music {
   int loadMusic(std::string filename);
   void setLabel(std::string new_label) { label = new_label; }
   std::string getLabel() const { return label; }
-  /// Starts the music, repeating until `stop` when `loop` is true.
+  /// Starts the music, repeating until `stop` when `loop` is true. Returns at once:
+  /// plays and stops are carried out in order on a thread of the music's own, because
+  /// the audio library may wait up to 10 ms for its streaming thread.
   void play(bool loop = true);
-  /// Stops the music.
+  /// Stops the music (and rewinds it). Returns at once, like `play`.
   void stop();
-  /// True while the music is playing.
+  /// True while the music is playing, or has been asked to play and not yet started.
   bool isPlaying() const;
 
  private:

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "core/LogManager.h"
 #include "graphics/Music.h"
@@ -165,6 +166,55 @@ TEST_F(SoundTest, MusicLoopsUntilStoppedAndShutDownStopsIt) {
   EXPECT_EQ(kxtest::countMessages(lines, "Music::stop(): Stopping music."), 2);
   EXPECT_EQ(kxtest::countMessages(lines, "RM::shutDown(): successfully stopped."), 1);
   ASSERT_EQ(rm.startUp(), 0);
+}
+
+// Plays and stops return at once and are carried out in order: whatever a frame asks
+// for, the last request is what the music does, and what isPlaying answers at once and
+// after the requests have been carried out.
+struct MusicRequestCase {
+  const char *name;
+  std::vector<const char *> requests;  // "loop", "once" or "stop"
+  bool playing;
+};
+
+TEST_F(SoundTest, MusicRequestsInOneFrameEndWithTheLastOne) {
+  // A tone of 2 s, so that a single play is still going when it is looked at.
+  const std::string long_tone = temp.path() + "/long.wav";
+  ASSERT_TRUE(kxtest::writeSineWav(long_tone, 440, 2.0));
+  ASSERT_EQ(rm.loadMusic(long_tone, "title"), 0);
+  kx::Music *p_title = rm.getMusic("title");
+  ASSERT_NE(p_title, nullptr);
+  const MusicRequestCase cases[] = {
+      {"play then stop", {"loop", "stop"}, false},
+      {"stop then play", {"stop", "loop"}, true},
+      {"play twice", {"loop", "loop"}, true},
+      {"stop, play, stop, play once", {"stop", "loop", "stop", "once"}, true},
+      {"many pairs then stop", {"loop", "stop", "loop", "stop", "loop", "stop"}, false},
+  };
+  for (const MusicRequestCase &c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const char *request : c.requests) {
+      if (std::string(request) == "stop")
+        p_title->stop();
+      else
+        p_title->play(std::string(request) == "loop");
+    }
+    EXPECT_EQ(p_title->isPlaying(), c.playing) << "at once";
+    std::this_thread::sleep_for(300ms);
+    EXPECT_EQ(p_title->isPlaying(), c.playing) << "once carried out";
+    p_title->stop();
+    EXPECT_TRUE(stopsWithin(*p_title, 1000ms));
+  }
+
+  // Loading another file into the slot waits for what was asked before, then stops.
+  p_title->play(true);
+  ASSERT_EQ(rm.loadMusic(long_tone, "other"), 0);
+  kx::Music *p_other = rm.getMusic("other");
+  ASSERT_NE(p_other, nullptr);
+  p_other->play(true);
+  EXPECT_EQ(p_title->loadMusic(tone), 0);
+  EXPECT_FALSE(p_title->isPlaying());
+  EXPECT_TRUE(p_other->isPlaying());
 }
 
 TEST_F(SoundTest, ShutDownStopsLoopingSounds) {
