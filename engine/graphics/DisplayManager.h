@@ -63,6 +63,9 @@ class DisplayManager : public Manager {
   int getVerticalPixels() const { return window_vertical_pixels; }
   /// The window, or null in headless mode and before start-up. Characters drawn so far
   /// are put into the window first, so that whatever draws next lands on top of them.
+  /// A game that never takes the window gets a frame that repeats the window's picture
+  /// for nothing (it is not drawn again); once taken, the window may hold anything the
+  /// game drew or presented, so every later frame is painted whole.
   RenderWindow *getRenderWindow() const;
 
   /// The frame being drawn as cells: what was drawn since the last present. Kept in

@@ -124,6 +124,10 @@ void Music::stop() {
   if (p_stream && p_stream->is_open) p_stream->post(Stream::Command::STOP);
 }
 
+void Music::finish() {
+  if (p_stream) p_stream->settle();
+}
+
 bool Music::isPlaying() const {
   return p_stream && p_stream->playing();
 }

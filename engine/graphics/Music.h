@@ -28,6 +28,9 @@ class Music {
   void stop();
   /// True while the music is playing, or has been asked to play and not yet started.
   bool isPlaying() const;
+  /// Waits until the plays and stops asked for so far have been carried out (before a
+  /// music file is changed or removed, say; the resource manager's shut-down does).
+  void finish();
 
  private:
   struct Stream;

@@ -491,6 +491,8 @@ void ResourceManager::shutDown() {
   deleteSprites();
   for (int i = 0; i < sound_count; i++) sound[i].stop();
   for (int i = 0; i < music_count; i++) music[i].stop();
+  // Stopped for good before the files may change: each stop also rewinds its file.
+  for (int i = 0; i < music_count; i++) music[i].finish();
   Manager::shutDown();
   LogManager::getInstance().writeLog(5, "RM::shutDown(): successfully stopped.");
 }

@@ -170,7 +170,7 @@ TEST_F(SoundTest, MusicLoopsUntilStoppedAndShutDownStopsIt) {
 
 // Plays and stops return at once and are carried out in order: whatever a frame asks
 // for, the last request is what the music does, and what isPlaying answers at once and
-// after the requests have been carried out.
+// after finish() has waited for the requests to be carried out.
 struct MusicRequestCase {
   const char *name;
   std::vector<const char *> requests;  // "loop", "once" or "stop"
@@ -200,7 +200,7 @@ TEST_F(SoundTest, MusicRequestsInOneFrameEndWithTheLastOne) {
         p_title->play(std::string(request) == "loop");
     }
     EXPECT_EQ(p_title->isPlaying(), c.playing) << "at once";
-    std::this_thread::sleep_for(300ms);
+    p_title->finish();
     EXPECT_EQ(p_title->isPlaying(), c.playing) << "once carried out";
     p_title->stop();
     EXPECT_TRUE(stopsWithin(*p_title, 1000ms));
