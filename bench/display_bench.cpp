@@ -20,14 +20,14 @@
 #include <string>
 
 #include "Screens.h"
+#include "backends/window/RenderWindowAccess.h"
+#include "backends/window/WindowBackend.h"
 #include "core/Config.h"
 #include "core/Event.h"
 #include "core/EventKeyboard.h"
 #include "core/GameManager.h"
 #include "game.h"
 #include "graphics/DisplayManager.h"
-#include "graphics/internal/RenderWindowAccess.h"
-#include "graphics/internal/WindowBackend.h"
 #include "input/InputManager.h"
 #include "world/WorldManager.h"
 
@@ -129,7 +129,7 @@ void gamePlay(benchmark::State &state) {
 }
 
 void plainSfmlScreen(benchmark::State &state, bool changing) {
-  kx::RenderWindow &window = *kx::DisplayManager::getInstance().getRenderWindow();
+  kx::RenderWindow &window = *kx::renderWindow();
   const float cell_width = static_cast<float>(window.getSize().x) / COLUMNS;
   const float cell_height = static_cast<float>(window.getSize().y) / ROWS;
   sf::Font font;

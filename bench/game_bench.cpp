@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "Screens.h"
+#include "backends/window/WindowBackend.h"
 #include "core/Event.h"
 #include "core/EventKeyboard.h"
 #include "core/EventMouse.h"
@@ -24,7 +25,6 @@
 #include "core/LogManager.h"
 #include "game.h"
 #include "graphics/DisplayManager.h"
-#include "graphics/internal/WindowBackend.h"
 #include "input/InputManager.h"
 #include "world/WorldManager.h"
 

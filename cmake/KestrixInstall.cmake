@@ -2,8 +2,8 @@
 # include/kestrix (keeping core/, world/, graphics/ ... so that includes read
 # <kestrix/core/GameManager.h> or "core/GameManager.h"), and KestrixConfig.cmake with its
 # version file, so that a game does find_package(Kestrix) and links Kestrix::kestrix.
-# Headers in a directory named internal (engine/<subsystem>/internal/) are the engine's
-# own and are never installed.
+# Headers in a directory named internal (engine/<subsystem>/internal/) and the front ends
+# (engine/backends/) are the engine's own and are never installed.
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
 
@@ -18,7 +18,8 @@ install(TARGETS kestrix EXPORT KestrixTargets
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/engine/
   DESTINATION include/kestrix
   FILES_MATCHING PATTERN "*.h"
-  PATTERN "internal" EXCLUDE)
+  PATTERN "internal" EXCLUDE
+  PATTERN "backends" EXCLUDE)
 install(EXPORT KestrixTargets
   NAMESPACE Kestrix::
   DESTINATION ${KX_INSTALL_CMAKEDIR})

@@ -13,9 +13,9 @@
 #include <fstream>
 #include <string>
 
+#include "audio/Sound.h"
 #include "core/GameManager.h"
 #include "graphics/ResourceManager.h"
-#include "graphics/Sound.h"
 
 namespace {
 

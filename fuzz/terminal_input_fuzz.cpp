@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "input/internal/TerminalInput.h"
+#include "backends/terminal/TerminalInput.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   kx::TerminalInputParser parser;

@@ -5,11 +5,11 @@
 #include "Enemy.h"
 #include "Hero.h"
 #include "Weapons.h"
+#include "audio/Music.h"
 #include "common.h"
 #include "core/EventOut.h"
 #include "core/LogManager.h"
 #include "graphics/DisplayManager.h"
-#include "graphics/Music.h"
 #include "graphics/ResourceManager.h"
 #include "world/WorldManager.h"
 

@@ -3,10 +3,10 @@
 #include "Enemy.h"
 #include "Hero.h"
 #include "Scenery.h"
+#include "audio/Music.h"
 #include "common.h"
 #include "core/EventKeyboard.h"
 #include "core/GameManager.h"
-#include "graphics/Music.h"
 #include "graphics/ResourceManager.h"
 #include "world/WorldManager.h"
 

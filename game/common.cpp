@@ -1,8 +1,8 @@
 #include "common.h"
 
+#include "audio/Sound.h"
 #include "core/EventView.h"
 #include "graphics/ResourceManager.h"
-#include "graphics/Sound.h"
 #include "world/Object.h"
 #include "world/WorldManager.h"
 

@@ -10,7 +10,6 @@
 #include "core/Replay.h"
 #include "core/Splash.h"
 #include "game.h"
-#include "graphics/Terminal.h"
 
 namespace {
 
@@ -83,9 +82,9 @@ int main(int argc, char **argv) {
     kx::LogManager::getInstance().writeLog("Error starting game manager!");
     const std::string log_file = kx::LogManager::getInstance().getLogFileName();
     game_manager.shutDown();
-    // A terminal too small for the game has said so itself (status 2); otherwise the
-    // reason is in the log: say where, and fail.
-    if (kx::terminalTooSmall()) return 2;
+    // A front end that said what went wrong itself (a terminal too small) gives its own
+    // status; otherwise the reason is in the log: say where, and fail.
+    if (game_manager.getExitStatus() != 0) return game_manager.getExitStatus();
     std::fprintf(stderr, "Error starting game manager! See the log: %s\n", log_file.c_str());
     return 1;
   }

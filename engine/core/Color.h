@@ -17,4 +17,8 @@ enum Color {
   CUSTOM,
 };
 
+/// Writes the red, green and blue components of a named colour; CUSTOM and unknown
+/// colours leave them unchanged.
+void colorToRGB(Color color, unsigned char &red, unsigned char &green, unsigned char &blue);
+
 }  // namespace kx

@@ -94,6 +94,13 @@ class OverrunReport {
   int pending = 0;
 };
 
+// What the loop carries from one frame to the next about its timing.
+struct FrameTiming {
+  int adjust = 0;  // microseconds of oversleep carried into the next frame
+  int last_split_ms = 0;
+  OverrunReport overruns;
+};
+
 const char *signalName(int signal_number) {
   switch (signal_number) {
     case SIGINT:
@@ -126,6 +133,11 @@ int GameManager::startUp() {
   if (isStarted()) return warnAlreadyStarted();
   step_count = 0;  // the start-up lines carry step 0, as in a fresh process
   // From here on SIGINT, SIGTERM and SIGHUP end the game through the normal shut-down.
+  // The order of the handlers matters: these quit handlers go first, and the terminal
+  // front end (started later, with the display) installs its own over them, which put the
+  // terminal back and then call these. Shut-down undoes it the other way round: the
+  // display's shut-down removes the terminal's handlers (only those still its own), and
+  // releaseQuitSignals, last, gives back what was there before the engine.
   clearQuitRequest();
   reported_quit = -1;
   catchQuitSignals();
@@ -250,13 +262,64 @@ bool GameManager::noteQuit() {
   return true;
 }
 
+namespace {
+
+// The network's share of a frame, when networking is on: a server takes the connections
+// waiting, and each connection reads and sends what is due.
+void networkStep(NetworkManager &network_manager) {
+  if (network_manager.isServer()) network_manager.accept();
+  if (network_manager.isConnected(-1) || network_manager.isConnecting(-1))
+    network_manager.receive();
+  if (network_manager.isConnected(-1)) network_manager.sendDue();
+}
+
+// Path-finding gets 95 % of what is left of the frame; a replay repeats the search steps
+// that the clock allowed in the recorded run.
+void pathStep(Replay &replay, int frame_time, int elapsed, int adjust) {
+  PathManager &path_manager = PathManager::getInstance();
+  if (replay.isPlaying()) {
+    path_manager.cycleSteps(replay.pathSteps());
+    return;
+  }
+  const float budget = (static_cast<float>(frame_time) * 1000.0f - static_cast<float>(elapsed) -
+                        static_cast<float>(adjust)) *
+                       0.95f / 1000.0f;
+  path_manager.cycle(static_cast<int>(budget));
+  if (replay.isRecording()) replay.notePathSteps(path_manager.getCycleSteps());
+}
+
+// Sleeps for the rest of the frame, to the microsecond: a whole-millisecond sleep on a
+// precise POSIX timer would end every frame up to 1 ms early. What the sleep overran is
+// carried into the next frame (`adjust`); a frame that had no time left is an overrun.
+void sleepRestOfFrame(Clock &clock, FrameTiming &timing, int frame_time, int step_count,
+                      bool fast) {
+  const int elapsed = clock.split();
+  const int sleep_time = frame_time * 1000 - elapsed - timing.adjust;
+  if (fast) {
+    timing.adjust = 0;  // frames back to back
+  } else if (sleep_time > 0) {
+    const int before = clock.split();
+    platform::sleepMicroseconds(sleep_time);
+    const int after = clock.split();
+    timing.adjust = (after - before) - sleep_time;
+    if (timing.adjust < 0) timing.adjust = 0;
+  } else {
+    if (timing.adjust == 0 && frame_time > 0 && step_count > 0) {
+      timing.last_split_ms = elapsed / 1000;
+      timing.overruns.overrun(frame_time, timing.last_split_ms);
+    }
+    timing.adjust = 0;
+  }
+}
+
+}  // namespace
+
 void GameManager::run() {
   LogManager &log_manager = LogManager::getInstance();
   DisplayManager &display_manager = DisplayManager::getInstance();
   InputManager &input_manager = InputManager::getInstance();
   WorldManager &world_manager = WorldManager::getInstance();
   NetworkManager &network_manager = NetworkManager::getInstance();
-  PathManager &path_manager = PathManager::getInstance();
   const bool networking = Config::getInstance().getNetworking();
   Replay &replay = Replay::getInstance();
 
@@ -264,9 +327,7 @@ void GameManager::run() {
   log_manager.writeLog(1, "GameManager::run(): starting game loop");
   game_over = false;
   step_count = 0;
-  int adjust = 0;  // microseconds of oversleep carried into the next frame
-  OverrunReport overruns;
-  int last_split_ms = 0;
+  FrameTiming timing;
 
   // After a quit (a closed window, a signal) no further loop starts, e.g. the game's
   // own loop after a splash that was closed.
@@ -285,50 +346,16 @@ void GameManager::run() {
     input_manager.getInput();
     world_manager.update();
     world_manager.draw();
+    if (networking) networkStep(network_manager);
 
-    if (networking) {
-      if (network_manager.isServer()) network_manager.accept();
-      if (network_manager.isConnected(-1) || network_manager.isConnecting(-1))
-        network_manager.receive();
-      if (network_manager.isConnected(-1)) network_manager.sendDue();
-    }
-
-    int elapsed = clock.split();
-    const float budget = (static_cast<float>(frame_time) * 1000.0f - static_cast<float>(elapsed) -
-                          static_cast<float>(adjust)) *
-                         0.95f / 1000.0f;
-    // A replay repeats the search steps that the clock allowed in the recorded run.
-    if (replay.isPlaying()) {
-      path_manager.cycleSteps(replay.pathSteps());
-    } else {
-      path_manager.cycle(static_cast<int>(budget));
-      if (replay.isRecording()) replay.notePathSteps(path_manager.getCycleSteps());
-    }
+    pathStep(replay, frame_time, clock.split(), timing.adjust);
     replay.endStep();
 
-    elapsed = clock.split();
-    const int sleep_time = frame_time * 1000 - elapsed - adjust;
-    if (replay.getFast()) {
-      adjust = 0;  // frames back to back
-    } else if (sleep_time > 0) {
-      const int before = clock.split();
-      // Sleeps to the microsecond: a whole-millisecond sleep on a precise POSIX timer
-      // would end every frame up to 1 ms early.
-      platform::sleepMicroseconds(sleep_time);
-      const int after = clock.split();
-      adjust = (after - before) - sleep_time;
-      if (adjust < 0) adjust = 0;
-    } else {
-      if (adjust == 0 && frame_time > 0 && step_count > 0) {
-        last_split_ms = elapsed / 1000;
-        overruns.overrun(frame_time, last_split_ms);
-      }
-      adjust = 0;
-    }
+    sleepRestOfFrame(clock, timing, frame_time, step_count, replay.getFast());
     step_count++;
     noteQuit();
   } while (!game_over);
-  overruns.finish(frame_time, last_split_ms);
+  timing.overruns.finish(frame_time, timing.last_split_ms);
 
   log_manager.writeLog(1, "GameManager::run(): end of game loop");
 }

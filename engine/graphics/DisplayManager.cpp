@@ -3,12 +3,12 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "backends/DisplayBackend.h"
+#include "backends/headless/HeadlessBackend.h"
+#include "backends/terminal/TerminalBackend.h"
+#include "backends/window/WindowBackend.h"
 #include "core/Config.h"
 #include "core/LogManager.h"
-#include "graphics/internal/DisplayBackend.h"
-#include "graphics/internal/TerminalBackend.h"
-#include "graphics/internal/WindowBackend.h"
-#include "graphics/internal/WindowSystemErrors.h"
 #include "network/internal/Spectators.h"
 #include "world/WorldManager.h"
 
@@ -16,35 +16,10 @@ namespace kx {
 
 namespace {
 
-struct Rgb {
-  unsigned char red, green, blue;
-};
-
-// BLACK to WHITE, in the order of Color.
-const Rgb COLOR_TABLE[] = {
-    {0, 0, 0},   {255, 0, 0},   {0, 255, 0},   {255, 255, 0},
-    {0, 0, 255}, {255, 0, 255}, {0, 255, 255}, {255, 255, 255},
-};
-
-bool isNamedColor(Color color) {
-  return color >= BLACK && color <= WHITE;
-}
-
-// The largest window side the display asks for, in pixels: what graphics drivers
-// commonly render to (X itself stops at 32767).
-const int MAX_WINDOW_PIXELS = 8192;
-
-// A window the window system cannot make (a side below 0 or too large; 0 is the
-// desktop's size) ends the display's start-up with a message, before any window call.
-bool windowSizeIsPossible(int horizontal, int vertical) {
-  if (horizontal >= 0 && vertical >= 0 && horizontal <= MAX_WINDOW_PIXELS &&
-      vertical <= MAX_WINDOW_PIXELS)
-    return true;
-  LogManager::getInstance().writeLog(
-      "DisplayManager::startUp(): Error! Cannot make a window of %d x %d pixels (each side 0 for "
-      "the desktop's, or 1 to %d).",
-      horizontal, vertical, MAX_WINDOW_PIXELS);
-  return false;
+// What shows nothing: the front end of a display that is configured headless.
+HeadlessBackend &headlessBackend() {
+  static HeadlessBackend headless;
+  return headless;
 }
 
 }  // namespace
@@ -70,7 +45,24 @@ DisplayManager &DisplayManager::getInstance() {
 DisplayManager::~DisplayManager() = default;
 
 DisplayBackend *displayBackend() {
-  return DisplayManager::getInstance().getBackend();
+  DisplayBackend *p_backend = DisplayManager::getInstance().getBackend();
+  if (!p_backend && Config::getInstance().getHeadless()) return &headlessBackend();
+  return p_backend;
+}
+
+// The one place that chooses the front end. A failed start-up releases what it made at
+// once, so no window lingers until the end of the program.
+std::unique_ptr<DisplayBackend> DisplayManager::openBackend() {
+  const Config &config = Config::getInstance();
+  if (config.getHeadless()) {
+    LogManager::getInstance().writeLog(1,
+                                       "DisplayManager::startUp(): no graphics in headless mode.");
+    return std::make_unique<HeadlessBackend>();
+  }
+  if (config.getTerminal())
+    return openTerminalBackend(window_horizontal_chars, window_vertical_chars, cellWidth(),
+                               cellHeight());
+  return openWindowBackend(window_horizontal_pixels, window_vertical_pixels);
 }
 
 int DisplayManager::startUp() {
@@ -85,20 +77,8 @@ int DisplayManager::startUp() {
   shake_duration = shake_scale_x = shake_scale_y = 0;
   shake_offset_x = shake_offset_y = 0;
 
-  if (config.getHeadless()) {
-    log_manager.writeLog(1, "DisplayManager::startUp(): no graphics in headless mode.");
-    backend = std::make_unique<HeadlessBackend>();
-  } else if (config.getTerminal()) {
-    backend = openTerminalBackend(window_horizontal_chars, window_vertical_chars, cellWidth(),
-                                  cellHeight());
-    if (!backend) return -1;
-  } else {
-    if (!windowSizeIsPossible(window_horizontal_pixels, window_vertical_pixels)) return -1;
-    // A failed start-up releases what it made at once, so no window lingers until the
-    // end of the program.
-    backend = openWindowBackend(window_horizontal_pixels, window_vertical_pixels);
-    if (!backend) return -1;
-  }
+  backend = openBackend();
+  if (!backend) return -1;
   screen.resize(window_horizontal_chars, window_vertical_chars);
   if (config.getSpectatePort() > 0) {
     std::string error;
@@ -122,9 +102,6 @@ int DisplayManager::startUp() {
 }
 
 void DisplayManager::shutDown() {
-  // After the window system is lost, closing the window or freeing the font's textures
-  // would call it again: the front end is left to the end of the process.
-  if (windowSystemLost()) (void)backend.release();  // NOLINT(bugprone-unused-return-value)
   spectators.reset();
   backend.reset();
   screen.resize(0, 0);
@@ -142,12 +119,8 @@ int DisplayManager::savePicture(const std::string &path) {
   return 0;
 }
 
-bool DisplayManager::isHeadless() const {
-  return backend && !backend->hasWindow();
-}
-
-RenderWindow *DisplayManager::getRenderWindow() const {
-  return renderWindowOf(backend.get());
+bool DisplayManager::showsFrames() const {
+  return backend && backend->showsFrames();
 }
 
 int DisplayManager::presentFrame() {
@@ -170,7 +143,7 @@ int DisplayManager::presentFrame() {
     shake_offset_x = 0;
     shake_offset_y = 0;
   }
-  return backend->hasWindow() ? 0 : -1;
+  return backend->showsFrames() ? 0 : -1;
 }
 
 int DisplayManager::drawCharacter(Vector world_pos, char ch, Color color, float angle) const {
@@ -196,7 +169,7 @@ int DisplayManager::drawCharacter(Vector world_pos, char ch, unsigned char red, 
   const float px = view_pos.getX() * cellWidth();
   const float py = view_pos.getY() * cellHeight();
   screen.put(view_pos.getX(), view_pos.getY(), ch, red, green, blue);
-  if (!backend->hasWindow()) return -1;
+  if (!backend->showsFrames()) return -1;
   LogManager::getInstance().writeLog(30,
                                      "spacesToPixels(int): spaces (%.2f,%.2f) = pixels (%.2f,%.2f)",
                                      view_pos.getX(), view_pos.getY(), px, py);
@@ -240,7 +213,7 @@ int DisplayManager::drawText(Vector world_pos, std::string str, Justification ju
   for (int i = 0; i < length; i++)
     drawCharacter(Vector(start + static_cast<float>(i), world_pos.getY()),
                   str[static_cast<size_t>(i)], red, green, blue, 0);
-  return backend->hasWindow() ? 0 : -1;
+  return backend->showsFrames() ? 0 : -1;
 }
 
 void DisplayManager::shakeScreen(int scale_x, int scale_y, int duration, bool additive) {
@@ -288,19 +261,6 @@ Vector pixelsToSpaces(Vector pixels) {
                                      "pixelsToSpaces(): pixels (%.2f,%.2f) = spaces (%.2f,%.2f)",
                                      pixels.getX(), pixels.getY(), spaces.getX(), spaces.getY());
   return spaces;
-}
-
-void colorToRGB(Color color, unsigned char &red, unsigned char &green, unsigned char &blue) {
-  if (isNamedColor(color)) {
-    const Rgb &rgb = COLOR_TABLE[color];
-    red = rgb.red;
-    green = rgb.green;
-    blue = rgb.blue;
-    return;
-  }
-  if (color != CUSTOM)
-    LogManager::getInstance().writeLog(5, "colorToRGB(): Color %d not supported.",
-                                       static_cast<int>(color));
 }
 
 }  // namespace kx

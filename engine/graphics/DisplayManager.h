@@ -7,8 +7,8 @@
 
 #include "core/Color.h"
 #include "core/Manager.h"
+#include "core/Screen.h"
 #include "core/Vector.h"
-#include "graphics/Screen.h"
 
 namespace kx {
 
@@ -18,9 +18,6 @@ enum Justification : int {
   JUSTIFY_RIGHT,
 };
 
-/// The display's window. Opaque here: only the engine's own drawing and input sources
-/// see what it is made of.
-class RenderWindow;
 /// What shows the frames and reads the input: a window, or nothing in headless mode.
 class DisplayBackend;
 class Spectators;
@@ -61,13 +58,6 @@ class DisplayManager : public Manager {
   int getCharRows() const { return window_vertical_chars; }
   int getHorizontalPixels() const { return window_horizontal_pixels; }
   int getVerticalPixels() const { return window_vertical_pixels; }
-  /// The window, or null in headless mode and before start-up. Characters drawn so far
-  /// are put into the window first, so that whatever draws next lands on top of them.
-  /// A game that never takes the window gets a frame that repeats the window's picture
-  /// for nothing (it is not drawn again); once taken, the window may hold anything the
-  /// game drew or presented, so every later frame is painted whole.
-  RenderWindow *getRenderWindow() const;
-
   /// The frame being drawn as cells: what was drawn since the last present. Kept in
   /// headless mode too; empty (0 by 0) while the display is not started.
   const Screen &getScreen() const { return screen; }
@@ -75,13 +65,16 @@ class DisplayManager : public Manager {
   ScreenCell getScreenCell(int column, int row) const { return screen.at(column, row); }
   /// The screen in its text form (Screen::toText).
   std::string getScreenText() const { return screen.toText(); }
-  /// True while started without a window: characters then reach the screen of cells only.
-  bool isHeadless() const;
+  /// True while started with a front end that shows the frames (a window, a terminal);
+  /// false in headless mode and before start-up, when characters reach the screen of
+  /// cells only.
+  bool showsFrames() const;
   /// The front end; none before start-up. For the engine's own input and shape sources.
   DisplayBackend *getBackend() const { return backend.get(); }
 
  private:
   DisplayManager();
+  std::unique_ptr<DisplayBackend> openBackend();
 
   std::unique_ptr<DisplayBackend> backend;
   std::unique_ptr<Spectators> spectators;  // viewers over TCP, when configured
@@ -103,8 +96,4 @@ float cellHeight();
 /// Cells to pixels and back.
 Vector spacesToPixels(Vector spaces);
 Vector pixelsToSpaces(Vector pixels);
-/// Writes the red, green and blue components of a named colour; CUSTOM and unknown
-/// colours leave them unchanged.
-void colorToRGB(Color color, unsigned char &red, unsigned char &green, unsigned char &blue);
-
 }  // namespace kx

@@ -22,9 +22,9 @@ int Frame::draw(Vector position, Color color, char transparency) const {
 
   // A frame built by hand may break the width x height rule: never read past its text.
   const std::size_t size = characters.size();
-  // Headless, nothing can be drawn but the screen of cells still takes every character;
-  // the result is the failure all the same.
-  const bool headless = display_manager.isHeadless();
+  // Without a display the first character's failure is the answer. A display that shows
+  // no frames (headless) still keeps every character in its screen of cells, so the whole
+  // frame goes to it; the result is the failure all the same.
   int result = 0;
   for (int y = 0; y < height; y++) {
     for (int x = 0; x < width; x++) {
@@ -36,7 +36,7 @@ int Frame::draw(Vector position, Color color, char transparency) const {
       const Vector where(position.getX() + static_cast<float>(x) - x_off,
                          position.getY() + static_cast<float>(y) - y_off);
       if (display_manager.drawCharacter(where, c, color, 0) != 0) {
-        if (!headless) return -1;
+        if (!display_manager.isStarted()) return -1;
         result = -1;
       }
     }

@@ -4,9 +4,9 @@
 
 #include <string>
 
+#include "audio/Music.h"
+#include "audio/Sound.h"
 #include "core/Manager.h"
-#include "graphics/Music.h"
-#include "graphics/Sound.h"
 
 namespace kx {
 

@@ -2,11 +2,11 @@
 
 #include <cstdio>
 
+#include "backends/DisplayBackend.h"
 #include "core/Config.h"
 #include "core/LogManager.h"
 #include "core/utility.h"
 #include "graphics/DisplayManager.h"
-#include "graphics/internal/DisplayBackend.h"
 #include "world/WorldManager.h"
 
 namespace kx {
@@ -54,7 +54,7 @@ void Shape::getRGB(unsigned char &out_red, unsigned char &out_green,
 
 void Shape::draw(Vector world_pos) {
   DisplayBackend *p_backend = displayBackend();
-  if (!p_backend || !p_backend->hasWindow()) {
+  if (!p_backend || !p_backend->showsFrames()) {
     LogManager::getInstance().writeLog(5, "Shape::draw(): DisplayManager window not defined.");
     return;
   }

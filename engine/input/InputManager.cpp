@@ -1,5 +1,6 @@
 #include "input/InputManager.h"
 
+#include "backends/DisplayBackend.h"
 #include "core/Config.h"
 #include "core/EventKeyboard.h"
 #include "core/EventMouse.h"
@@ -8,8 +9,6 @@
 #include "core/Replay.h"
 #include "core/utility.h"
 #include "graphics/DisplayManager.h"
-#include "graphics/internal/DisplayBackend.h"
-#include "input/internal/InputTranslation.h"
 
 namespace kx {
 
@@ -120,37 +119,23 @@ InputManager &InputManager::getInstance() {
 int InputManager::startUp() {
   if (isStarted()) return warnAlreadyStarted();
   const LogManager &log_manager = LogManager::getInstance();
-  if (Config::getInstance().getHeadless()) {
-    log_manager.writeLog(1, "InputManager::startUp(): no input in headless mode.");
-  } else {
-    const DisplayManager &display_manager = DisplayManager::getInstance();
-    if (!display_manager.isStarted()) {
-      log_manager.writeLog("InputManager::startUp(): Error! DisplayManager must be started first.");
-      return -1;
-    }
-    DisplayBackend *p_backend = display_manager.getBackend();
-    if (p_backend && p_backend->hasWindow()) {
-      p_backend->setKeyRepeat(false);
-      log_manager.writeLog(2, "InputManager::startUp(): Keyboard repeated disabled.");
-    } else {
-      log_manager.writeLog(
-          "InputManager::startUp(): Warning! DisplayManager null. Cannot disable keyboard repeat.");
-    }
+  // The front end of a display configured headless reads nothing and needs no display.
+  DisplayBackend *p_backend = displayBackend();
+  if (!p_backend) {
+    log_manager.writeLog("InputManager::startUp(): Error! DisplayManager must be started first.");
+    return -1;
   }
+  p_backend->startInput();
   Manager::startUp();
   log_manager.writeLog(5, "InputManager::startUp(): successfully started.");
   return 0;
 }
 
 void InputManager::shutDown() {
-  const LogManager &log_manager = LogManager::getInstance();
   DisplayBackend *p_backend = displayBackend();
-  if (p_backend && p_backend->hasWindow()) {
-    p_backend->setKeyRepeat(true);
-    log_manager.writeLog(2, "InputManager::shutDown(): Keyboard repeat enabled.");
-  }
+  if (p_backend) p_backend->stopInput();
   Manager::shutDown();
-  log_manager.writeLog(5, "InputManager::shutDown(): successfully stopped.");
+  LogManager::getInstance().writeLog(5, "InputManager::shutDown(): successfully stopped.");
 }
 
 bool InputManager::isValid(std::string event_type) const {
@@ -184,9 +169,8 @@ void InputManager::getInput() {
     return;
   }
 
-  if (Config::getInstance().getHeadless()) return;
   DisplayBackend *p_backend = displayBackend();
-  if (!p_backend || !p_backend->hasWindow()) {
+  if (!p_backend) {
     LogManager::getInstance().writeLog(
         "InputManager::getInput(): DisplayManager unexpectedly returned null window!");
     return;
@@ -206,7 +190,7 @@ void InputManager::getInput() {
   }
 
   HeldInput held;
-  p_backend->readHeld(held);
+  if (!p_backend->readHeld(held)) return;  // a front end without input
   const Vector pointer = pixelsToSpaces(Vector(held.pointer_x, held.pointer_y));
   if (replay.isRecording()) replay.noteHeld(held.keys, held.buttons, pointer);
   deliverHeld(held.keys, held.buttons, pointer);

@@ -1,3 +1,10 @@
+// Contents
+//   [SECTION] Life: start-up, shut-down, server socket
+//   [SECTION] Connections: accept, close, the list of sockets
+//   [SECTION] Sending: immediate, pending bytes, queued messages due at a step
+//   [SECTION] Connecting out: attempts in progress, finished each frame
+//   [SECTION] Receiving: reading each connection within a per-frame budget
+
 #include "network/NetworkManager.h"
 
 #include <algorithm>

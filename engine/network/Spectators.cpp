@@ -9,7 +9,7 @@
 #include <cstring>
 
 #include "core/LogManager.h"
-#include "graphics/Screen.h"
+#include "core/Screen.h"
 
 namespace kx {
 

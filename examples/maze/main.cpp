@@ -15,13 +15,13 @@
 #include <cstdio>
 #include <string>
 
+#include "audio/Sound.h"
 #include "core/EventCollision.h"
 #include "core/EventKeyboard.h"
 #include "core/EventView.h"
 #include "core/GameManager.h"
 #include "core/LogManager.h"
 #include "graphics/ResourceManager.h"
-#include "graphics/Sound.h"
 #include "graphics/ViewObject.h"
 #include "paths/PathManager.h"
 #include "world/Object.h"

@@ -6,8 +6,8 @@
 #include <thread>
 #include <vector>
 
+#include "backends/window/WindowBackend.h"
 #include "display_window.h"
-#include "graphics/internal/WindowBackend.h"
 
 // Last: Xlib's macros must not reach the headers above.
 #include <X11/Xlib.h>

@@ -144,7 +144,7 @@ TEST_P(BadFont, EndsEngineStartUp) {
   EXPECT_EQ(kx::GameManager::getInstance().startUp(), -1);
   kx::DisplayManager &dm = kx::DisplayManager::getInstance();
   EXPECT_FALSE(dm.isStarted());
-  EXPECT_EQ(dm.getRenderWindow(), nullptr) << "the half-made window is released";
+  EXPECT_EQ(kx::renderWindow(), nullptr) << "the half-made window is released";
   EXPECT_EQ(dm.drawCharacter(kx::Vector(1, 1), 'A', kx::RED), -1);
   const std::vector<std::string> m = messages();
   EXPECT_EQ(countMessages(m, message()), 1);

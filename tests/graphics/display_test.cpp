@@ -6,9 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "backends/window/RenderWindowAccess.h"
+#include "backends/window/WindowBackend.h"
 #include "core/LogManager.h"
 #include "graphics/DisplayManager.h"
-#include "graphics/internal/RenderWindowAccess.h"
 #include "support/engine_fixture.h"
 
 using kxtest::countContaining;
@@ -41,7 +42,7 @@ TEST_F(DisplayHeadless, DrawsNothingAndSaysNothing) {
   ASSERT_EQ(startEngine("headless:true,"), 0);
   kx::DisplayManager &dm = kx::DisplayManager::getInstance();
   EXPECT_TRUE(dm.isStarted());
-  EXPECT_EQ(dm.getRenderWindow(), nullptr);
+  EXPECT_EQ(kx::renderWindow(), nullptr);
   EXPECT_EQ(countMessages(messages(), "DisplayManager::startUp(): no graphics in headless mode."),
             1);
   EXPECT_EQ(countMessages(messages(), "DisplayManager::startUp(): successfully started."), 1);
@@ -179,7 +180,7 @@ TEST_F(DisplayHeadless, NoWindowSystemFailsCleanly) {
       unsetenv("DISPLAY");
     EXPECT_EQ(startEngine("headless:false,"), -1);
     EXPECT_FALSE(kx::DisplayManager::getInstance().isStarted());
-    EXPECT_EQ(kx::DisplayManager::getInstance().getRenderWindow(), nullptr);
+    EXPECT_EQ(kx::renderWindow(), nullptr);
     EXPECT_EQ(countMessages(messages(), "DisplayManager::startUp(): Unable to allocate window!"),
               1);
     EXPECT_EQ(countMessages(messages(), "GameManager::startUp(): Error! Starting display manager."),

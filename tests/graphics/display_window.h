@@ -8,8 +8,9 @@
 #include <functional>
 #include <string>
 
+#include "backends/window/RenderWindowAccess.h"
+#include "backends/window/WindowBackend.h"
 #include "graphics/DisplayManager.h"
-#include "graphics/internal/RenderWindowAccess.h"
 #include "support/engine_fixture.h"
 
 namespace kxtest {
@@ -71,7 +72,7 @@ class DisplayWindow : public EngineFixture {
     std::filesystem::copy_file(KX_FONT_FILE, temp.path() + "/kx-font.ttf", ignored);
     return startEngine("headless:false," + config);
   }
-  kx::RenderWindow &window() { return *kx::DisplayManager::getInstance().getRenderWindow(); }
+  kx::RenderWindow &window() { return *kx::renderWindow(); }
   /// What has been drawn since the last present.
   sf::Image grab() {
     // One texture for the whole process: the GL driver under Xvfb loses a little memory

@@ -1,7 +1,7 @@
 // The display's screen of cells in a headless engine: which cell a character lands in,
 // its colour letter, what a present clears, and the text form of a whole screen.
 
-#include "graphics/Screen.h"
+#include "core/Screen.h"
 
 #include <gtest/gtest.h>
 

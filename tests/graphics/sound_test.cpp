@@ -2,7 +2,7 @@
 // (ALSOFT_DRIVERS=null), which mixes in real time without a sound card. The WAV inputs
 // are sine tones written by the test.
 
-#include "graphics/Sound.h"
+#include "audio/Sound.h"
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
@@ -12,8 +12,8 @@
 #include <thread>
 #include <vector>
 
+#include "audio/Music.h"
 #include "core/LogManager.h"
-#include "graphics/Music.h"
 #include "graphics/ResourceManager.h"
 #include "graphics/sound_wav.h"
 #include "support/engine_fixture.h"

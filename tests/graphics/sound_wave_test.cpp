@@ -14,8 +14,8 @@
 #include <thread>
 #include <vector>
 
+#include "audio/Sound.h"
 #include "graphics/ResourceManager.h"
-#include "graphics/Sound.h"
 #include "graphics/sound_wav.h"
 #include "support/engine_fixture.h"
 

@@ -5,11 +5,11 @@
 #include <map>
 #include <string>
 
+#include "backends/window/InputTranslation.h"
 #include "core/Config.h"
 #include "core/LogManager.h"
 #include "graphics/DisplayManager.h"
 #include "input/InputManager.h"
-#include "input/internal/InputTranslation.h"
 #include "support/engine_fixture.h"
 
 using kxtest::countMessages;

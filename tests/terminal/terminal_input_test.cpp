@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "graphics/Screen.h"
-#include "graphics/internal/AnsiScreen.h"
-#include "input/internal/TerminalInput.h"
+#include "backends/terminal/AnsiScreen.h"
+#include "backends/terminal/TerminalInput.h"
+#include "core/Screen.h"
 #include "support/ansi_grid.h"
 
 namespace {

@@ -8,10 +8,11 @@
 namespace kx {
 
 /// Exit statuses of a program that returns `GameManager::getExitStatus()`.
-const int EXIT_STATUS_NORMAL = 0;         ///< game over, or the window closed
-const int EXIT_STATUS_WINDOW_LOST = 3;    ///< the window was destroyed from outside
-const int EXIT_STATUS_DISPLAY_LOST = 4;   ///< the connection to the window system was lost
-const int EXIT_STATUS_SIGNAL_BASE = 128;  ///< 128 + the number of the signal received
+const int EXIT_STATUS_NORMAL = 0;              ///< game over, or the window closed
+const int EXIT_STATUS_TERMINAL_TOO_SMALL = 2;  ///< the terminal cannot hold the game
+const int EXIT_STATUS_WINDOW_LOST = 3;         ///< the window was destroyed from outside
+const int EXIT_STATUS_DISPLAY_LOST = 4;        ///< the connection to the window system was lost
+const int EXIT_STATUS_SIGNAL_BASE = 128;       ///< 128 + the number of the signal received
 
 /// Records a request to quit with `status`; the first request wins, except that a lost
 /// connection replaces a lost window. Safe in a signal handler.

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "graphics/internal/AnsiScreen.h"
+#include "backends/terminal/AnsiScreen.h"
 
 namespace kx {
 

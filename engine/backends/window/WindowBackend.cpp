@@ -1,4 +1,13 @@
-#include "graphics/internal/WindowBackend.h"
+// Contents
+//   [SECTION] Window system checks (X reachable, window sizes)
+//   [SECTION] WindowBackend: the window, the font and the batch of characters
+//   [SECTION] Opening the window
+//   [SECTION] Drawing: cells, glyph and rectangle quads, painting the batch, figures
+//   [SECTION] Presenting: repeated frames skipped, exposures
+//   [SECTION] Input: window events, the pointer, held keys and buttons
+//   [SECTION] Pictures and the window for tests
+
+#include "backends/window/WindowBackend.h"
 
 #include <SFML/Graphics/CircleShape.hpp>
 #include <SFML/Graphics/Font.hpp>
@@ -16,13 +25,12 @@
 #include <locale>
 #include <vector>
 
+#include "backends/window/InputTranslation.h"
+#include "backends/window/RenderWindowAccess.h"
+#include "backends/window/WindowSystemErrors.h"
 #include "core/Config.h"
 #include "core/LogManager.h"
 #include "core/internal/FileCheck.h"
-#include "graphics/DisplayManager.h"
-#include "graphics/internal/RenderWindowAccess.h"
-#include "graphics/internal/WindowSystemErrors.h"
-#include "input/internal/InputTranslation.h"
 
 #if defined(__linux__)
 #include <chrono>
@@ -67,6 +75,23 @@ struct WindowSystem {
 };
 #endif
 
+// The largest window side the display asks for, in pixels: what graphics drivers
+// commonly render to (X itself stops at 32767).
+const int MAX_WINDOW_PIXELS = 8192;
+
+// A window the window system cannot make (a side below 0 or too large; 0 is the
+// desktop's size) ends the display's start-up with a message, before any window call.
+bool windowSizeIsPossible(int horizontal, int vertical) {
+  if (horizontal >= 0 && vertical >= 0 && horizontal <= MAX_WINDOW_PIXELS &&
+      vertical <= MAX_WINDOW_PIXELS)
+    return true;
+  LogManager::getInstance().writeLog(
+      "DisplayManager::startUp(): Error! Cannot make a window of %d x %d pixels (each side 0 for "
+      "the desktop's, or 1 to %d).",
+      horizontal, vertical, MAX_WINDOW_PIXELS);
+  return false;
+}
+
 const sf::Mouse::Button BUTTONS[] = {sf::Mouse::Left, sf::Mouse::Right, sf::Mouse::Middle};
 
 /// The window, the font and everything the display draws with.
@@ -95,6 +120,15 @@ class WindowBackend : public DisplayBackend {
   WindowBackend(const WindowBackend &) = delete;
   void operator=(const WindowBackend &) = delete;
   ~WindowBackend() override {
+    noteWindowOpen(false);
+    // After the window system is lost, closing the window or freeing the font's textures
+    // would call it again: what talks to it is left to the end of the process.
+    if (windowSystemLost()) {
+      (void)window.release();  // NOLINT(bugprone-unused-return-value)
+      (void)text.release();    // NOLINT(bugprone-unused-return-value)
+      (void)font.release();    // NOLINT(bugprone-unused-return-value)
+      return;
+    }
     if (window) window->close();
 #if defined(__linux__)
     if (x_display) XCloseDisplay(x_display);
@@ -104,7 +138,7 @@ class WindowBackend : public DisplayBackend {
   /// Opens everything; false after the display's failure message.
   bool open(int &width, int &height);
 
-  bool hasWindow() const override {
+  bool showsFrames() const override {
     return true;
   }
   void drawGlyph(const GlyphDraw &glyph) override;
@@ -112,7 +146,7 @@ class WindowBackend : public DisplayBackend {
   void present(const Screen &screen) override;
   int savePicture(const std::string &path) override;
   bool pollEvent(InputEvent &event) override;
-  void readHeld(HeldInput &held) override;
+  bool readHeld(HeldInput &held) override;
   /// Keeps the pointer's place and buttons up to date with a window event.
   void notePointer(const sf::Event &window_event);
   void setKeyRepeat(bool on) override {
@@ -168,7 +202,7 @@ class WindowBackend : public DisplayBackend {
   bool takeExposures();
 
   std::unique_ptr<RenderWindow> window;
-  sf::Font font;
+  std::unique_ptr<sf::Font> font = std::make_unique<sf::Font>();
   std::unique_ptr<sf::RectangleShape> rectangle;
   std::unique_ptr<sf::Text> text;
   /// The one figure every shape draws with, reconfigured for each draw.
@@ -244,11 +278,12 @@ bool WindowBackend::open(int &width, int &height) {
     log_manager.writeLog("DisplayManager::startUp(): Unable to allocate window!");
     return false;
   }
+  noteWindowOpen(true);
   window->setMouseCursorVisible(config.getShowMouse());
   window->setVerticalSyncEnabled(true);
 
   // Only a regular file is opened: a FIFO would block, a device would never end.
-  if (!isRegularFile(config.getFontFile()) || !font.loadFromFile(config.getFontFile())) {
+  if (!isRegularFile(config.getFontFile()) || !font->loadFromFile(config.getFontFile())) {
     log_manager.writeLog("DisplayManager::startUp(): Error! Unable to open font from file '%s'.",
                          config.getFontFile().c_str());
     return false;
@@ -262,9 +297,9 @@ bool WindowBackend::open(int &width, int &height) {
   if (columns > 0 && rows > 0 && columns <= 4096 && rows <= 4096)
     cell_last.assign(static_cast<size_t>(columns) * static_cast<size_t>(rows), -1);
   rectangle = std::make_unique<sf::RectangleShape>(sf::Vector2f(cell_width, cell_height));
-  text = std::make_unique<sf::Text>("", font, 30);
+  text = std::make_unique<sf::Text>("", *font, 30);
   const float smaller = cell_width < cell_height ? cell_width : cell_height;
-  text->setFont(font);
+  text->setFont(*font);
   text->setStyle(sf::Text::Bold);
   text->setCharacterSize(static_cast<unsigned>(config.getFontScale() * smaller));
   background = colorToSFML(config.getWindowBackgroundColor());
@@ -350,7 +385,7 @@ void WindowBackend::addGlyph(sf::VertexArray &to, const GlyphDraw &g) {
   if (code == ' ' || code == '\t' || code == '\n') return;
   const unsigned size = text->getCharacterSize();
   const bool bold = (text->getStyle() & sf::Text::Bold) != 0;
-  const sf::Glyph &glyph = font.getGlyph(code, size, bold);
+  const sf::Glyph &glyph = font->getGlyph(code, size, bold);
   if (glyph.textureRect.width <= 0 || glyph.textureRect.height <= 0) return;
   const bool upright = g.angle == 0;
   const float pad = upright ? 0.0F : 1.0F;
@@ -391,7 +426,7 @@ void WindowBackend::paint(sf::RenderTarget &target, bool rectangles) {
   }
   // The glyphs are made before the texture is taken: a new glyph may grow it. The font
   // hands its texture out read-only; its filtering is the one setting changed here.
-  auto &texture = const_cast<sf::Texture &>(font.getTexture(text->getCharacterSize()));
+  auto &texture = const_cast<sf::Texture &>(font->getTexture(text->getCharacterSize()));
   const sf::RenderStates states(&texture);
   for (std::size_t i = 0; i < runs.size(); i++) {
     const std::size_t end = i + 1 < runs.size() ? runs[i + 1].first : batch.getVertexCount();
@@ -516,7 +551,7 @@ void WindowBackend::notePointer(const sf::Event &window_event) {
   }
 }
 
-void WindowBackend::readHeld(HeldInput &held) {
+bool WindowBackend::readHeld(HeldInput &held) {
   held = HeldInput();
 #if defined(__linux__)
   if (x_display) {
@@ -528,7 +563,7 @@ void WindowBackend::readHeld(HeldInput &held) {
     XQueryKeymap(x_display, keymap);
     for (const HeldCode &k : key_codes)
       if ((keymap[k.code / 8] >> (k.code % 8)) & 1) held.keys[k.key] = true;
-    return;
+    return true;
   }
 #endif
   const sf::Vector2i pointer = sf::Mouse::getPosition(*window);
@@ -540,6 +575,7 @@ void WindowBackend::readHeld(HeldInput &held) {
     if (key == Keyboard::UNDEFINED_KEY || key == Keyboard::F11 || key == Keyboard::F12) continue;
     if (sf::Keyboard::isKeyPressed(static_cast<sf::Keyboard::Key>(code))) held.keys[key] = true;
   }
+  return true;
 }
 
 int WindowBackend::savePicture(const std::string &path) {
@@ -554,6 +590,7 @@ int WindowBackend::savePicture(const std::string &path) {
 }  // namespace
 
 std::unique_ptr<DisplayBackend> openWindowBackend(int &width, int &height) {
+  if (!windowSizeIsPossible(width, height)) return nullptr;
   auto backend = std::make_unique<WindowBackend>();
   if (!backend->open(width, height)) return nullptr;
   return backend;
@@ -563,6 +600,10 @@ RenderWindow *renderWindowOf(DisplayBackend *backend) {
   if (windowSystemLost()) return nullptr;
   auto *window_backend = dynamic_cast<WindowBackend *>(backend);
   return window_backend ? &window_backend->handedOut() : nullptr;
+}
+
+RenderWindow *renderWindow() {
+  return renderWindowOf(displayBackend());
 }
 
 const RenderWindow *peekWindowOf(const DisplayBackend *backend) {

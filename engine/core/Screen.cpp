@@ -1,4 +1,4 @@
-#include "graphics/Screen.h"
+#include "core/Screen.h"
 
 #include <cmath>
 

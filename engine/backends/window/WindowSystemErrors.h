@@ -14,7 +14,11 @@ void catchWindowSystemErrors();
 bool windowSystemError();
 /// True once the connection to the window system is lost: nothing may call it again.
 bool windowSystemLost();
-/// Forgets reported errors (before making a window).
+/// Forgets reported errors and a lost connection of an earlier run (before making a
+/// window: a later start-up begins clean).
 void clearWindowSystemErrors();
+/// The window front end says whether its window is open: an error on a request then asks
+/// the game to quit; before the window is made it only fails the start-up.
+void noteWindowOpen(bool open);
 
 }  // namespace kx

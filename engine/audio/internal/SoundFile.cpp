@@ -1,4 +1,4 @@
-#include "graphics/internal/SoundFile.h"
+#include "audio/internal/SoundFile.h"
 
 #include <SFML/Audio/InputSoundFile.hpp>
 #include <cstdint>

@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "graphics/internal/DisplayBackend.h"
+#include "backends/DisplayBackend.h"
 
 namespace kx {
 
@@ -20,6 +20,9 @@ std::unique_ptr<DisplayBackend> openWindowBackend(int &width, int &height);
 /// first; none for any other front end.
 RenderWindow *renderWindowOf(DisplayBackend *backend);
 
+/// The window of the display's front end, as renderWindowOf gives it; none when the
+/// display is not started or shows no window. For the engine's tests and benchmarks.
+RenderWindow *renderWindow();
 /// The same window for looking only (its size, its system handle): nothing is put into
 /// it and it is not handed out, so the front end still knows what it shows.
 const RenderWindow *peekWindowOf(const DisplayBackend *backend);

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "graphics/Screen.h"
+#include "core/Screen.h"
 
 namespace kx {
 

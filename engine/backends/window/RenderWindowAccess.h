@@ -1,6 +1,6 @@
 #pragma once
 /// \file
-/// INTERNAL to the engine's SFML sources (display, input, shapes) and their tests:
+/// INTERNAL to the window front end and the engine's tests and benchmarks:
 /// not installed and never included from a public header. It says what the display's
 /// opaque window is and gives the colour table in SFML's form.
 

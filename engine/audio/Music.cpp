@@ -1,4 +1,4 @@
-#include "graphics/Music.h"
+#include "audio/Music.h"
 
 #include <SFML/Audio/Music.hpp>
 #include <condition_variable>
@@ -6,8 +6,8 @@
 #include <mutex>
 #include <thread>
 
+#include "audio/internal/SoundFile.h"
 #include "core/LogManager.h"
-#include "graphics/internal/SoundFile.h"
 
 namespace kx {
 

@@ -1,4 +1,4 @@
-#include "graphics/internal/AnsiScreen.h"
+#include "backends/terminal/AnsiScreen.h"
 
 #include <cstdio>
 

@@ -1,4 +1,4 @@
-#include "graphics/Sound.h"
+#include "audio/Sound.h"
 
 #include <SFML/Audio/InputSoundFile.hpp>
 #include <SFML/Audio/Sound.hpp>
@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "audio/internal/SoundFile.h"
 #include "core/LogManager.h"
-#include "graphics/internal/SoundFile.h"
 
 namespace kx {
 

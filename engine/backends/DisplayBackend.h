@@ -1,9 +1,11 @@
 #pragma once
 /// \file
 /// INTERNAL: not installed. What the display and input managers ask of whatever shows
-/// the screen and reads the keyboard and mouse (a window, nothing, a terminal ...).
-/// Free of any library's types, so a front end can be added without touching the
-/// managers.
+/// the screen and reads the keyboard and mouse: the front end. Each front end lives in a
+/// folder of its own beside this header (window/, terminal/, headless/), uses nothing
+/// above core/, and is chosen in one place, the display's start-up. The managers talk to
+/// it through this interface alone, free of any library's types, so a front end can be
+/// added without touching them.
 
 #include <memory>
 #include <string>
@@ -72,8 +74,10 @@ struct HeldInput {
 class DisplayBackend {
  public:
   virtual ~DisplayBackend() = default;
-  /// True when there is a window to draw into and read input from.
-  virtual bool hasWindow() const = 0;
+  /// True when the front end shows the frames drawn into it (a window, a terminal); false
+  /// when they go nowhere (headless). Drawing calls report failure then, as the display's
+  /// callers expect.
+  virtual bool showsFrames() const = 0;
   /// Paints one character cell (background, then the glyph) into the frame being drawn.
   virtual void drawGlyph(const GlyphDraw &glyph) = 0;
   /// Paints a figure into the frame being drawn.
@@ -83,8 +87,14 @@ class DisplayBackend {
   virtual void present(const Screen &screen) = 0;
   /// Takes the next queued event; false when the queue is empty.
   virtual bool pollEvent(InputEvent &event) = 0;
-  /// What is held down now.
-  virtual void readHeld(HeldInput &held) = 0;
+  /// What is held down now; false when the front end reads no input at all (then
+  /// nothing is held and nothing needs recording).
+  virtual bool readHeld(HeldInput &held) = 0;
+  /// The input manager starts reading: key repeat goes off and the input manager's
+  /// start-up line is written. A front end without input says so instead.
+  virtual void startInput();
+  /// The input manager stops reading: key repeat goes back on, with its log line.
+  virtual void stopInput();
   /// Turns the key repeat of the front end on or off.
   virtual void setKeyRepeat(bool on) = 0;
   /// Writes the frame drawn so far as a picture file (PNG, BMP, TGA or JPG by the name's
@@ -93,20 +103,9 @@ class DisplayBackend {
   virtual int savePicture(const std::string & /*path*/) { return -1; }
 };
 
-/// A front end that shows nothing and reads nothing: headless mode.
-class HeadlessBackend : public DisplayBackend {
- public:
-  bool hasWindow() const override { return false; }
-  void drawGlyph(const GlyphDraw &) override {}
-  void drawFigure(const FigureDraw &) override {}
-  void present(const Screen &) override {}
-  bool pollEvent(InputEvent &) override { return false; }
-  void readHeld(HeldInput &held) override { held = HeldInput(); }
-  void setKeyRepeat(bool) override {}
-};
-
-/// The display's front end; none before the display has started. For the engine's own
-/// input and shape sources.
+/// The display's front end; before the display has started, the headless one when the
+/// configuration asks for no display, else none. For the engine's own input and shape
+/// sources.
 DisplayBackend *displayBackend();
 
 }  // namespace kx

@@ -1,4 +1,10 @@
-#include "graphics/internal/TerminalBackend.h"
+// Contents
+//   [SECTION] Terminal state and restoring it (signal-safe)
+//   [SECTION] Signal handlers: installed over the quit handlers, removed in reverse
+//   [SECTION] TerminalBackend: present the screen as ANSI, read keys and mouse
+//   [SECTION] Opening the terminal: size check, raw mode, alternate screen
+
+#include "backends/terminal/TerminalBackend.h"
 
 #include <fcntl.h>
 #include <sys/ioctl.h>
@@ -16,11 +22,11 @@
 #include <string>
 #include <vector>
 
+#include "backends/terminal/AnsiScreen.h"
+#include "backends/terminal/TerminalInput.h"
 #include "core/Config.h"
 #include "core/LogManager.h"
-#include "graphics/Terminal.h"
-#include "graphics/internal/AnsiScreen.h"
-#include "input/internal/TerminalInput.h"
+#include "core/internal/QuitRequest.h"
 
 // The terminal front end. The terminal is restored by restoreTerminal(), which only
 // uses async-signal-safe calls on state kept in plain globals, so that the display's
@@ -98,6 +104,12 @@ void onSignal(int sig, siginfo_t *info, void *context) {
   errno = saved_errno;
 }
 
+// Installed when the front end opens, over the game manager's quit handlers (installed
+// at the engine's start-up): a quit signal first puts the terminal back, then reaches the
+// quit handler, which ends the loop cleanly; fatal signals put the terminal back and go
+// on to what was there before (the default action, or a sanitizer). removeHandlers runs
+// at the display's shut-down, before the game manager releases its own, and puts back
+// only the handlers that are still ours. The exit handler stays for the whole process.
 void installHandlers() {
   if (g_handlers_installed) return;
   struct sigaction action;
@@ -156,12 +168,12 @@ class TerminalBackend : public DisplayBackend {
     logFigures();
   }
 
-  bool hasWindow() const override { return true; }
+  bool showsFrames() const override { return true; }
   void drawGlyph(const GlyphDraw &) override {}
   void drawFigure(const FigureDraw &) override {}  // figures have no cells
   void present(const Screen &screen) override;
   bool pollEvent(InputEvent &event) override;
-  void readHeld(HeldInput &held) override;
+  bool readHeld(HeldInput &held) override;
   void setKeyRepeat(bool) override {}
 
   int terminal_columns = 0;
@@ -317,7 +329,7 @@ bool TerminalBackend::pollEvent(InputEvent &event) {
   return true;
 }
 
-void TerminalBackend::readHeld(HeldInput &held) {
+bool TerminalBackend::readHeld(HeldInput &held) {
   pumped = false;  // the next frame reads the terminal again
   held = HeldInput();
   for (int k = 0; k <= Keyboard::BACKTICK; k++)
@@ -325,6 +337,7 @@ void TerminalBackend::readHeld(HeldInput &held) {
   for (int b = 0; b < 3; b++) held.buttons[b] = buttons[b];
   held.pointer_x = static_cast<float>(pointer_column) * cell_width;
   held.pointer_y = static_cast<float>(pointer_row) * cell_height;
+  return true;
 }
 
 }  // namespace
@@ -376,6 +389,7 @@ std::unique_ptr<DisplayBackend> openTerminalBackend(int columns, int rows, float
                  "terminal has %dx%d.\n",
                  columns, rows, terminal_columns, terminal_rows);
     g_too_small = true;
+    requestQuit(EXIT_STATUS_TERMINAL_TOO_SMALL);  // the program's exit status says so
     ::close(fd);
     return nullptr;
   }

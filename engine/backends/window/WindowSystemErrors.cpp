@@ -1,11 +1,10 @@
-#include "graphics/internal/WindowSystemErrors.h"
+#include "backends/window/WindowSystemErrors.h"
 
 #include <unistd.h>
 
 #include "core/GameManager.h"
 #include "core/LogManager.h"
 #include "core/internal/QuitRequest.h"
-#include "graphics/DisplayManager.h"
 
 #if defined(__linux__)
 // Last: Xlib's macros (None, Status, Bool, ...) must not reach the headers above.
@@ -18,10 +17,11 @@ namespace {
 
 bool error_reported = false;
 bool connection_lost = false;
+bool window_open = false;
 
 #if defined(__linux__)
 // An error about a request (a window destroyed from outside makes every later drawing
-// request fail): logged once; once the display is started, the game quits at the end of
+// request fail): logged once; once the window is open, the game quits at the end of
 // the frame and shuts down normally. Returning lets the program go on.
 int onWindowSystemError(Display *, XErrorEvent *p_error) {
   if (!error_reported) {
@@ -31,7 +31,7 @@ int onWindowSystemError(Display *, XErrorEvent *p_error) {
         "is lost.",
         static_cast<int>(p_error->request_code), static_cast<int>(p_error->error_code));
   }
-  if (DisplayManager::getInstance().isStarted()) requestQuit(EXIT_STATUS_WINDOW_LOST);
+  if (window_open) requestQuit(EXIT_STATUS_WINDOW_LOST);
   return 0;
 }
 
@@ -70,6 +70,11 @@ bool windowSystemLost() {
 
 void clearWindowSystemErrors() {
   error_reported = false;
+  connection_lost = false;
+}
+
+void noteWindowOpen(bool open) {
+  window_open = open;
 }
 
 }  // namespace kx

@@ -5,8 +5,8 @@
 #if defined(__linux__)
 #include <X11/keysym.h>
 #endif
+#include "backends/window/InputTranslation.h"
 #include "core/utility.h"
-#include "input/internal/InputTranslation.h"
 
 // The window front end's key and button translation: SFML codes to engine keys.
 

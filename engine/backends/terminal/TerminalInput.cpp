@@ -1,4 +1,10 @@
-#include "input/internal/TerminalInput.h"
+// Contents
+//   [SECTION] Key names: printable bytes, control bytes, keyboard-protocol codes
+//   [SECTION] CSI sequences: parameters, mouse reports, cursor and function keys
+//   [SECTION] TerminalInputParser: bytes to tokens, split sequences completed later
+//   [SECTION] KeyTracker: key bytes to presses, holds and releases
+
+#include "backends/terminal/TerminalInput.h"
 
 #include <cstdlib>
 
@@ -191,18 +197,76 @@ long eventType(const Params &params, long modifiers_field) {
              : params.value[modifiers_field][1];
 }
 
+// An SGR mouse report: ESC [ < code ; column ; row M (press, motion) or m (release).
+void mouseToken(const std::string &params_text, char final, std::vector<TerminalToken> &out) {
+  const Params p = parseParams(params_text.substr(1));
+  if (p.fields != 3 || p.value[0][0] < 0 || p.value[1][0] < 1 || p.value[2][0] < 1) return;
+  TerminalToken t;
+  t.kind = TerminalToken::MOUSE;
+  t.mouse_code = static_cast<int>(p.value[0][0] & 0xff);
+  t.column = static_cast<int>(p.value[1][0] - 1);
+  t.row = static_cast<int>(p.value[2][0] - 1);
+  t.mouse_release = final == 'm';
+  out.push_back(t);
+}
+
+// Only plain presses (-1) and the keyboard protocol's (1 press, 2 repeat, 3 release)
+// count.
+void emitKey(Named named, long type, std::vector<TerminalToken> &out) {
+  if (named.key == Keyboard::UNDEFINED_KEY) return;
+  if (type != -1 && (type < 1 || type > 3)) return;
+  out.push_back(keyToken(named, type));
+}
+
+// The keys a CSI sequence names by its final letter (cursor keys, F1 to F4, Shift+Tab).
+struct LetterKey {
+  char final;
+  Named named;
+};
+const LetterKey LETTER_KEYS[] = {
+    {'A', {Keyboard::UP_ARROW, "Up"}},
+    {'B', {Keyboard::DOWN_ARROW, "Down"}},
+    {'C', {Keyboard::RIGHT_ARROW, "Right"}},
+    {'D', {Keyboard::LEFT_ARROW, "Left"}},
+    {'P', {Keyboard::F1, "F1"}},
+    {'Q', {Keyboard::F2, "F2"}},
+    {'R', {Keyboard::F3, "F3"}},
+    {'S', {Keyboard::F4, "F4"}},
+    {'Z', {Keyboard::TAB, "Tab"}},  // Shift+Tab
+};
+
+// ESC [ code ~: the function keys by their numbers 11 to 24.
+void tildeToken(const Params &p, std::vector<TerminalToken> &out) {
+  static const Named f_keys[] = {
+      {Keyboard::F1, "F1"},   {Keyboard::F2, "F2"},   {Keyboard::F3, "F3"},
+      {Keyboard::F4, "F4"},   {Keyboard::F5, "F5"},   {Keyboard::UNDEFINED_KEY, ""},
+      {Keyboard::F6, "F6"},   {Keyboard::F7, "F7"},   {Keyboard::F8, "F8"},
+      {Keyboard::F9, "F9"},   {Keyboard::F10, "F10"}, {Keyboard::UNDEFINED_KEY, ""},
+      {Keyboard::F11, "F11"}, {Keyboard::F12, "F12"}};
+  const long code = p.value[0][0];
+  if (code >= 11 && code <= 24) emitKey(f_keys[code - 11], eventType(p, 1), out);
+}
+
+// ESC [ code ; modifiers : type u: a key of the keyboard protocol. Ctrl+C comes this way
+// instead of as a signal.
+void protocolToken(const Params &p, std::vector<TerminalToken> &out) {
+  const long code = p.value[0][0];
+  const long modifiers = p.value[1][0] > 0 ? p.value[1][0] - 1 : 0;
+  long type = eventType(p, 1);
+  if (type == -1) type = 1;
+  if ((code == 'c' || code == 'C') && (modifiers & 4) && type != 3) {
+    TerminalToken t;
+    t.kind = TerminalToken::INTERRUPT;
+    out.push_back(t);
+    return;
+  }
+  emitKey(protocolKey(code), type, out);
+}
+
 void csiToken(const std::string &params_text, char final, std::vector<TerminalToken> &out) {
   const char prefix = params_text.empty() ? '\0' : params_text[0];
   if (prefix == '<' && (final == 'M' || final == 'm')) {
-    const Params p = parseParams(params_text.substr(1));
-    if (p.fields != 3 || p.value[0][0] < 0 || p.value[1][0] < 1 || p.value[2][0] < 1) return;
-    TerminalToken t;
-    t.kind = TerminalToken::MOUSE;
-    t.mouse_code = static_cast<int>(p.value[0][0] & 0xff);
-    t.column = static_cast<int>(p.value[1][0] - 1);
-    t.row = static_cast<int>(p.value[2][0] - 1);
-    t.mouse_release = final == 'm';
-    out.push_back(t);
+    mouseToken(params_text, final, out);
     return;
   }
   if (prefix == '?' && final == 'u') {
@@ -213,67 +277,13 @@ void csiToken(const std::string &params_text, char final, std::vector<TerminalTo
   }
   if (prefix == '?' || prefix == '>' || prefix == '<' || prefix == '=') return;  // replies
   const Params p = parseParams(params_text);
-  // Only plain presses (-1) and the protocol's (1 press, 2 repeat, 3 release) count.
-  auto emit = [&](Named named, long type) {
-    if (named.key == Keyboard::UNDEFINED_KEY) return;
-    if (type != -1 && (type < 1 || type > 3)) return;
-    out.push_back(keyToken(named, type));
-  };
-  switch (final) {
-    case 'A':
-      emit({Keyboard::UP_ARROW, "Up"}, eventType(p, 1));
-      return;
-    case 'B':
-      emit({Keyboard::DOWN_ARROW, "Down"}, eventType(p, 1));
-      return;
-    case 'C':
-      emit({Keyboard::RIGHT_ARROW, "Right"}, eventType(p, 1));
-      return;
-    case 'D':
-      emit({Keyboard::LEFT_ARROW, "Left"}, eventType(p, 1));
-      return;
-    case 'P':
-      emit({Keyboard::F1, "F1"}, eventType(p, 1));
-      return;
-    case 'Q':
-      emit({Keyboard::F2, "F2"}, eventType(p, 1));
-      return;
-    case 'R':
-      emit({Keyboard::F3, "F3"}, eventType(p, 1));
-      return;
-    case 'S':
-      emit({Keyboard::F4, "F4"}, eventType(p, 1));
-      return;
-    case 'Z':
-      emit({Keyboard::TAB, "Tab"}, eventType(p, 1));
-      return;  // Shift+Tab
-    case '~': {
-      static const Named f_keys[] = {
-          {Keyboard::F1, "F1"},   {Keyboard::F2, "F2"},   {Keyboard::F3, "F3"},
-          {Keyboard::F4, "F4"},   {Keyboard::F5, "F5"},   {Keyboard::UNDEFINED_KEY, ""},
-          {Keyboard::F6, "F6"},   {Keyboard::F7, "F7"},   {Keyboard::F8, "F8"},
-          {Keyboard::F9, "F9"},   {Keyboard::F10, "F10"}, {Keyboard::UNDEFINED_KEY, ""},
-          {Keyboard::F11, "F11"}, {Keyboard::F12, "F12"}};
-      const long code = p.value[0][0];
-      if (code >= 11 && code <= 24) emit(f_keys[code - 11], eventType(p, 1));
-      return;
-    }
-    case 'u': {
-      const long code = p.value[0][0];
-      const long modifiers = p.value[1][0] > 0 ? p.value[1][0] - 1 : 0;
-      long type = eventType(p, 1);
-      if (type == -1) type = 1;
-      if ((code == 'c' || code == 'C') && (modifiers & 4) && type != 3) {
-        TerminalToken t;
-        t.kind = TerminalToken::INTERRUPT;
-        out.push_back(t);
-        return;
-      }
-      emit(protocolKey(code), type);
-      return;
-    }
-    default:
-      return;
+  if (final == '~') {
+    tildeToken(p, out);
+  } else if (final == 'u') {
+    protocolToken(p, out);
+  } else {
+    for (const LetterKey &letter : LETTER_KEYS)
+      if (letter.final == final) emitKey(letter.named, eventType(p, 1), out);
   }
 }
 
