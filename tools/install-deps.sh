@@ -10,6 +10,9 @@ packages=(
   libgl1-mesa-dri                     # software OpenGL for windows under Xvfb
   fonts-dejavu-core                   # the default font, DejaVu Sans Mono
   libgtest-dev libbenchmark-dev       # tests and benchmarks
+  libtcod-dev                         # a peer library the benchmarks compare with (bench only)
+  zlib1g-dev                          # reading compressed picture files
+  emscripten chromium                 # the web build and its tests in a real browser
   doxygen                             # the API reference (the docs target)
   tmux                                # terminal front-end tests
   xvfb xauth xdotool x11-utils x11-apps imagemagick  # display tests, real input, screenshots
