@@ -1,6 +1,10 @@
 // Connecting and receiving on real TCP over 127.0.0.1: framed messages arrive whole and in
 // order whatever pieces the stream brings, a peer that announces too long a message or
 // leaves is closed once, and a connection that cannot be made is reported once.
+//
+// Contents: a listening peer and a recording object; framed messages (whole, split,
+// coalesced); bounds on a message's length and on what a claimed length allocates; a
+// peer leaving, a handler closing mid-step; connections refused or timing out.
 
 #include <arpa/inet.h>
 #include <malloc.h>

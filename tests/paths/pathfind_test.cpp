@@ -1,4 +1,8 @@
 // Path search on the world's cells, in a started engine with real world objects.
+//
+// Contents: a plain reference search; searches against it (paths, expansion order,
+// corners, targets reached by touch, enclosed goals, world sizes); objects following
+// paths; the path manager's list and deletions.
 
 #include "paths/PathFind.h"
 

@@ -2,6 +2,10 @@
 // SPECTRAL objects, out events, deferred deletion, objects that delete, create or
 // re-register objects in their handlers, the avoid-collisions slide, drawing order and
 // the shut-down that deletes every object once.
+//
+// Contents: collisions (table by solidness, the event's fields); out events; deletion
+// (deferred, during dispatch and update, by other objects); handlers that create
+// objects; sliding along walls and normals; drawing order; the lists; shut-down.
 #include "world/WorldManager.h"
 
 #include <gtest/gtest.h>
