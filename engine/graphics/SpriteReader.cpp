@@ -39,13 +39,15 @@ bool spriteColorFromName(const std::string &name, bool allow_default, Color &col
   return false;
 }
 
-// The lines of one section, stored end to end.
+// The lines of one section, stored end to end, with their file line numbers.
 class LineList {
  public:
-  void push(const std::string &line) {
+  void push(const std::string &line, int number) {
     starts.push_back(static_cast<std::uint32_t>(text.size()));
+    numbers.push_back(number);
     text += line;
   }
+  int number(std::size_t i) const { return numbers[first + i]; }
   std::size_t size() const { return starts.size() - first; }
   bool empty() const { return size() == 0; }
   std::string at(std::size_t i) const {
@@ -61,7 +63,7 @@ class LineList {
     LineList kept;
     for (std::size_t i = 0; i < size(); i++) {
       const std::string line = at(i);
-      if (keep(line)) kept.push(line);
+      if (keep(line, number(i))) kept.push(line, number(i));
     }
     *this = std::move(kept);
   }
@@ -69,6 +71,7 @@ class LineList {
  private:
   std::string text;
   std::vector<std::uint32_t> starts;
+  std::vector<int> numbers;
   std::size_t first = 0;
 };
 
@@ -80,6 +83,7 @@ struct SpriteHeader {
   int slowdown = 0;
   Color color = WHITE;
   std::string color_name;  // robust: translated after the body is read
+  int color_line = 0;
   char transparency = 0;
 };
 
@@ -118,7 +122,7 @@ struct SpriteReader::State {
   int missingLine() const { return in.good() ? line_number : line_number + 1; }
   bool readData(const std::string &tag, LineList &lines);
   int matchLineInt(LineList &lines, const std::string &key);
-  std::string matchLineStr(LineList &lines, const std::string &key);
+  std::string matchLineStr(LineList &lines, const std::string &key, int *p_line = nullptr);
   Frame takeFrame(LineList &lines, int width, int height, int &first_line);
 
   bool readSimpleHeaderLine(const char *missing, std::string &line);
@@ -193,7 +197,7 @@ bool SpriteReader::State::readData(const std::string &tag, LineList &lines) {
           line_number, close_tag.c_str());
       return false;
     }
-    lines.push(line);
+    lines.push(line, line_number);
   }
   return true;
 }
@@ -202,10 +206,10 @@ bool SpriteReader::State::readData(const std::string &tag, LineList &lines) {
 // value, read from one character past the key. -1 when no line matches.
 int SpriteReader::State::matchLineInt(LineList &lines, const std::string &key) {
   int value = -1;
-  lines.filter([&](const std::string &line) {
+  lines.filter([&](const std::string &line, int number) {
     if (line.compare(0, key.size(), key) != 0) return true;
     if (value != -1)
-      say(1, 0, "matchLineInt(): Warning! '%s' matches multiple lines.", line.c_str());
+      say(1, number, "matchLineInt(): Warning! '%s' matches multiple lines.", line.c_str());
     // A line holding the key alone reads as an empty text: 0.
     value = line.size() > key.size() ? readSpriteInt(line.substr(key.size() + 1)) : 0;
     return false;
@@ -214,12 +218,14 @@ int SpriteReader::State::matchLineInt(LineList &lines, const std::string &key) {
 }
 
 // As matchLineInt, giving the value text unchanged; empty when no line matches.
-std::string SpriteReader::State::matchLineStr(LineList &lines, const std::string &key) {
+std::string SpriteReader::State::matchLineStr(LineList &lines, const std::string &key,
+                                              int *p_line) {
   std::string value;
-  lines.filter([&](const std::string &line) {
+  lines.filter([&](const std::string &line, int number) {
     if (line.compare(0, key.size(), key) != 0) return true;
     if (!value.empty())
-      say(1, 0, "matchLineStr(): Warning! '%s' matches multiple lines.", line.c_str());
+      say(1, number, "matchLineStr(): Warning! '%s' matches multiple lines.", line.c_str());
+    if (p_line) *p_line = number;
     value = line.size() > key.size() ? line.substr(key.size() + 1) : std::string();
     return false;
   });
@@ -416,7 +422,7 @@ bool SpriteReader::State::readRobustHeader(SpriteHeader &h) {
       return false;
     }
   }
-  h.color_name = matchLineStr(header, "color");
+  h.color_name = matchLineStr(header, "color", &h.color_line);
   if (h.color_name.empty()) {
     say(5, 0, "RM::loadRobustSprite(): Warning! No '%s' in header.", "color");
     h.color_name = "default";
@@ -436,8 +442,9 @@ bool SpriteReader::State::readRobustHeader(SpriteHeader &h) {
     h.slowdown = 0;
   }
   if (!header.empty()) {
-    say(1, 0, "RM::loadRobustSprite(): Warning! Unused HEADER lines:");
-    for (std::size_t i = 0; i < header.size(); i++) say(1, 0, "\t'%s'", header.at(i).c_str());
+    say(1, header.number(0), "RM::loadRobustSprite(): Warning! Unused HEADER lines:");
+    for (std::size_t i = 0; i < header.size(); i++)
+      say(1, header.number(i), "\t'%s'", header.at(i).c_str());
   }
   return true;
 }
@@ -446,9 +453,10 @@ bool SpriteReader::State::readRobustBody(Sprite &sprite, const SpriteHeader &h, 
                                          int body_line) {
   Color color = WHITE;
   if (!spriteColorFromName(h.color_name, true, color)) {
-    say(0, 0, "RM::loadRobustSprite(): Error! Unrecognized color '%s'.", h.color_name.c_str());
-    say(0, 0, "  Valid colors are: black, red, green, yellow,");
-    say(0, 0, "                    blue, magenta, cyan and white.");
+    say(0, h.color_line, "RM::loadRobustSprite(): Error! Unrecognized color '%s'.",
+        h.color_name.c_str());
+    say(0, h.color_line, "  Valid colors are: black, red, green, yellow,");
+    say(0, h.color_line, "                    blue, magenta, cyan and white.");
     return false;
   }
   sprite.setColor(color);
@@ -489,8 +497,9 @@ bool SpriteReader::State::readRobustFooter() {
     return false;
   }
   if (!footer.empty()) {
-    say(1, 0, "RM::loadRobustSprite(): Warning! Unused FOOTER lines:");
-    for (std::size_t i = 0; i < footer.size(); i++) say(1, 0, "\t'%s'", footer.at(i).c_str());
+    say(1, footer.number(0), "RM::loadRobustSprite(): Warning! Unused FOOTER lines:");
+    for (std::size_t i = 0; i < footer.size(); i++)
+      say(1, footer.number(i), "\t'%s'", footer.at(i).c_str());
   }
   return true;
 }
