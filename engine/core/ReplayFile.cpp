@@ -1,3 +1,10 @@
+// The replay file's text form.
+//
+// Contents: the key and button names; number, hash, key and button words; Lines (the
+// file line by line, each at most MAX_REPLAY_LINE); the names written and the settings;
+// ReplayParser (header, settings, steps and their events, the end line, the caps);
+// ReplayScript::find and parseReplay.
+
 #include "core/internal/ReplayFile.h"
 
 #include <algorithm>

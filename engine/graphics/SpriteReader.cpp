@@ -5,6 +5,10 @@
 //
 // Sections are kept as one text with line offsets, not as a string per line, so a file of
 // many short lines costs little more than its size.
+//
+// Contents: helpers (colour names, LineList, SpriteHeader); readSpriteInt and the line
+// sink; the reader's shared steps (say, getLine, readData, matchLine*, takeFrame); the
+// simple format (header, frames, end); the robust format (header, body, footer).
 
 #include "graphics/internal/SpriteReader.h"
 

@@ -1,7 +1,10 @@
 // Replays of Skyraid by the real program, headless and fast: the replay file kept in
 // tests/data/replay plays to its recorded end with the recorded hash, twice alike, and
 // draws the title, controls, play and game-over screens of tests/data/snapshots; broken
-// replay files are refused with their message and exit status 2.
+// replay files are refused with their message and exit status 2. Directories and FIFOs
+// in place of the files are refused without blocking; a snapshot past the end fails the
+// run; a quit during the splash is recorded and replayed; hostile large files are refused
+// with bounded memory.
 
 #include <gtest/gtest.h>
 #include <signal.h>

@@ -1,6 +1,8 @@
 // The real kx-sprite program: the game's sprite files pass `check`, a table of broken
 // files fails with the loader's message at the right line, `convert` round-trips every
-// game sprite through the other format, and `show` prints the frames.
+// game sprite through the other format, and `show` prints the frames. `check` lists every
+// error of a broken file; write failures fail; oversized pictures and hostile files are
+// refused (the latter with bounded memory).
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
