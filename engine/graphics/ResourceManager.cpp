@@ -86,7 +86,7 @@ int ResourceManager::loadSprite(std::string filename, std::string label) {
   struct stat info;
   if (stat(filename.c_str(), &info) == 0 && info.st_size > MAX_SPRITE_FILE_BYTES) {
     log.writeLog("RM::loadSprite(): Error! '%s' is larger than %d MB.", filename.c_str(),
-                 static_cast<int>(MAX_SPRITE_FILE_BYTES / (1024 * 1024)));
+                 static_cast<int>(MAX_SPRITE_FILE_BYTES / (1024LL * 1024)));
     log.writeLog("RM::loadSprite(): Sprite '%s' NOT loaded.", label.c_str());
     return -1;
   }
