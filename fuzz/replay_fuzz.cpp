@@ -1,7 +1,7 @@
 // libFuzzer target for the replay file reader. Every input is read as a replay file;
 // a file that is refused gets one message naming it and a line of it, a file that is
-// taken holds only steps before its end, each with known keys and buttons and finite
-// positions.
+// taken holds only steps before its end, in order and within the caps, each with known
+// keys and buttons and finite positions.
 
 #include <cmath>
 #include <cstddef>
@@ -26,16 +26,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     return 0;
   }
   if (!error.empty() || script.end_steps < 0) std::abort();
-  for (const auto &entry : script.steps) {
-    if (entry.first < 0 || entry.first >= script.end_steps) std::abort();
-    for (const kx::StepEvent &event : entry.second.events) {
-      if (!std::isfinite(event.position.getX()) || !std::isfinite(event.position.getY()))
-        std::abort();
-      if (event.key < kx::Keyboard::UNDEFINED_KEY || event.key >= kx::KEY_LIMIT) std::abort();
-      if (event.button < kx::Mouse::UNDEFINED_MOUSE_BUTTON || event.button > kx::Mouse::MIDDLE)
-        std::abort();
-    }
-    if (entry.second.path_steps < 0) std::abort();
+  std::size_t events = 0;
+  int previous = -1;
+  for (const kx::ReplayStep &entry : script.steps) {
+    if (entry.step < 0 || entry.step >= script.end_steps || entry.step <= previous) std::abort();
+    previous = entry.step;
+    if (entry.event_count > static_cast<std::uint32_t>(kx::MAX_EVENTS_PER_STEP)) std::abort();
+    if (entry.first_event != events || script.find(entry.step) != &entry) std::abort();
+    events += entry.event_count;
+    if (entry.path_steps < 0) std::abort();
+  }
+  if (events != script.events.size() || script.steps.size() > kx::MAX_INPUT_STEPS) std::abort();
+  for (const kx::StepEvent &event : script.events) {
+    if (!std::isfinite(event.position.getX()) || !std::isfinite(event.position.getY()))
+      std::abort();
+    if (event.key < kx::Keyboard::UNDEFINED_KEY || event.key >= kx::KEY_LIMIT) std::abort();
+    if (event.button < kx::Mouse::UNDEFINED_MOUSE_BUTTON || event.button > kx::Mouse::MIDDLE)
+      std::abort();
   }
   return 0;
 }

@@ -3,33 +3,19 @@
 // process. A loaded sprite must keep the frame rule (each frame exactly width x height
 // characters, exactly the frames the header claimed) and must draw and animate safely.
 
-#include <stdlib.h>
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <string>
 
-#include "core/GameManager.h"
+#include "FuzzHarness.h"
 #include "core/LogManager.h"
 #include "graphics/Animation.h"
 #include "graphics/ResourceManager.h"
 #include "graphics/Sprite.h"
 
 namespace {
-
-std::string work_dir;
-std::string sprite_path;
-
-void removeWorkDir() {
-  if (work_dir.empty()) return;
-  std::remove(sprite_path.c_str());
-  std::remove((work_dir + "/kx-config.txt").c_str());
-  rmdir(work_dir.c_str());
-}
 
 void check(bool condition, const char *what) {
   if (condition) return;
@@ -40,30 +26,14 @@ void check(bool condition, const char *what) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***) {
-  char name[] = "/tmp/kestrix-fuzz-XXXXXX";
-  if (!mkdtemp(name)) return 0;
-  work_dir = name;
-  sprite_path = work_dir + "/input.txt";
-  // The working directory stays as it is: libFuzzer reads its corpus paths from it.
-  const std::string config = work_dir + "/kx-config.txt";
-  std::ofstream(config) << "headless:true,";
-  setenv("KESTRIX_CONFIG", config.c_str(), 1);
+  kxfuzz::startEngine("sprite_fuzz");
   // The log is thrown away, but written at the highest level so every message is formatted.
-  setenv("KESTRIX_LOG", "/dev/null", 1);
-  if (kx::GameManager::getInstance().startUp() != 0) {
-    std::fprintf(stderr, "sprite_fuzz: the engine did not start\n");
-    std::abort();
-  }
   kx::LogManager::getInstance().setLogLevel(30);
-  std::atexit(removeWorkDir);
   return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
-  {
-    std::ofstream out(sprite_path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char *>(data), static_cast<std::streamsize>(size));
-  }
+  const std::string sprite_path = kxfuzz::inputFile(data, size, "input.txt");
   kx::ResourceManager &rm = kx::ResourceManager::getInstance();
   if (rm.loadSprite(sprite_path, "fuzz") == 0) {
     kx::Sprite *p_sprite = rm.getSprite("fuzz");

@@ -3,15 +3,12 @@
 // (steps, view events, updates and drawing), so that values a stream sets are used the way
 // a game uses them. The first byte picks the reader (even: Object, odd: ViewObject).
 
-#include <stdlib.h>
-#include <unistd.h>
-
 #include <climits>
 #include <cstdint>
-#include <cstdio>
 #include <sstream>
 #include <string>
 
+#include "FuzzHarness.h"
 #include "core/Event.h"
 #include "core/EventView.h"
 #include "core/GameManager.h"
@@ -26,34 +23,21 @@ void startEngine() {
   static bool started = false;
   if (started) return;
   started = true;
-  char dir[] = "/tmp/kestrix-fuzz-XXXXXX";
-  if (!mkdtemp(dir) || chdir(dir) != 0) std::perror("fuzz directory");
-  std::FILE *f = std::fopen("kx-config.txt", "w");
-  if (f) {
-    std::fputs("headless:true,networking:false,\n", f);
-    std::fclose(f);
-  }
   // A two-frame sprite labelled "s", for streams that name it in their animation.
-  f = std::fopen("s.txt", "w");
-  if (f) {
-    std::fputs("2\n3\n1\n2\ngreen\nabc\ndef\n", f);
-    std::fclose(f);
-  }
-  setenv("KESTRIX_LOG", "/dev/null", 1);
-  unsetenv("KESTRIX_CONFIG");
-  kx::GameManager::getInstance().startUp();
-  kx::ResourceManager::getInstance().loadSprite("s.txt", "s");
+  kxfuzz::startEngine("world_fuzz", {{"s.txt", "2\n3\n1\n2\ngreen\nabc\ndef\n"}});
+  kx::ResourceManager::getInstance().loadSprite(kxfuzz::scratchPath("s.txt"), "s");
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
   startEngine();
-  if (size == 0) return 0;
-  std::stringstream stream(std::string(reinterpret_cast<const char *>(data + 1), size - 1));
+  std::uint8_t selector = 0;
+  std::stringstream stream;
+  if (!kxfuzz::selectorAndStream(data, size, selector, stream)) return 0;
   kx::WorldManager &world = kx::WorldManager::getInstance();
   kx::Object *p_o;
-  if (data[0] % 2 == 0)
+  if (selector % 2 == 0)
     p_o = new kx::Object;
   else
     p_o = new kx::ViewObject;

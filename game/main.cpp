@@ -100,12 +100,12 @@ int main(int argc, char **argv) {
     loadResources();
     populateWorld();
     game_manager.run();
-    if (replay.end() != 0) {
-      std::fprintf(stderr, "skyraid: %s\n", replay.getError().c_str());
-      status = 1;
-    }
-    if (replay.isRecording() || replay.isPlaying()) std::printf("%s\n", replay.summary().c_str());
   }
+  if (replay.end() != 0) {
+    std::fprintf(stderr, "skyraid: %s\n", replay.getError().c_str());
+    status = 1;
+  }
+  if (replay.isRecording() || replay.isPlaying()) std::printf("%s\n", replay.summary().c_str());
   game_manager.shutDown();
   // What ended the game from outside (a signal, the lost window), else the replay's
   // verdict.

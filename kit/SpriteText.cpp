@@ -6,13 +6,17 @@
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <deque>
 #include <fstream>
 #include <sstream>
+#include <utility>
 
 #include "core/LogManager.h"
+#include "core/internal/FileCheck.h"
 #include "graphics/Frame.h"
 #include "graphics/ResourceManager.h"
 #include "graphics/Sprite.h"
+#include "graphics/internal/SpriteReader.h"
 
 namespace kxkit {
 
@@ -91,14 +95,27 @@ bool loadSpriteFile(const std::string &file, SpriteData *p_data,
   resources.shutDown();
   resources.startUp();
   newLogLines();
+  // The reader names the file line of each of its messages on the side.
+  std::deque<std::pair<int, std::string>> told;
+  kx::setSpriteLineSink(
+      [&told](int line, const std::string &text) { told.emplace_back(line, text); });
   const bool loaded = resources.loadSprite(file, file) == 0;
+  kx::setSpriteLineSink(nullptr);
   int last_line = 0;
   for (const std::string &text : newLogLines()) {
     if (text.rfind("RM::loadSprite(): Loading sprite", 0) == 0) continue;
     if (text.rfind("RM::shutDown()", 0) == 0 || text.rfind("RM::startUp()", 0) == 0) continue;
-    int line = lineNumberIn(text);
-    // Lines that start with blanks continue the message before them.
-    if (line == 0 && !text.empty() && (text[0] == '\t' || text[0] == ' ')) line = last_line;
+    int line = 0;
+    std::size_t match = 0;
+    while (match < told.size() && told[match].second != text) match++;
+    if (match < told.size()) {
+      line = told[match].first;
+      told.erase(told.begin(), told.begin() + static_cast<std::ptrdiff_t>(match) + 1);
+    } else {
+      line = lineNumberIn(text);
+    }
+    // A message about no line in particular goes with the one before it.
+    if (line == 0) line = last_line;
     last_line = line;
     if (p_messages) p_messages->push_back({line, text});
   }
@@ -116,6 +133,21 @@ bool loadSpriteFile(const std::string &file, SpriteData *p_data,
     data.frame_text.push_back(p_sprite->getFrame(i).getString());
   *p_data = data;
   return true;
+}
+
+std::string readSmallFile(const std::string &file) {
+  std::string problem;
+  const int fd = kx::openRegularFile(file, problem);
+  if (fd < 0) return "";
+  kx::FileDescriptorBuffer buffer(fd);
+  std::istream in(&buffer);
+  std::string text;
+  char chunk[65536];
+  while (in.read(chunk, sizeof(chunk)) || in.gcount() > 0) {
+    text.append(chunk, static_cast<std::size_t>(in.gcount()));
+    if (text.size() > static_cast<std::size_t>(kx::MAX_SPRITE_FILE_BYTES)) return "";
+  }
+  return text;
 }
 
 std::string colorName(int color) {

@@ -40,6 +40,9 @@ void stopLoader();
 bool loadSpriteFile(const std::string &file, SpriteData *p_data,
                     std::vector<LoaderMessage> *p_messages);
 
+/// The text of a regular file no larger than the loader reads; "" otherwise.
+std::string readSmallFile(const std::string &file);
+
 /// The lower-case name of a colour as sprite files write it ("white" for unknown values).
 std::string colorName(int color);
 

@@ -7,12 +7,16 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "SpriteLint.h"
 #include "SpriteText.h"
 #include "core/Config.h"
 #include "core/Vector.h"
@@ -30,19 +34,29 @@ int usage() {
   return 2;
 }
 
-// Every message of the loader, "FILE:LINE: text"; then ok or not loaded.
+// Every message of the loader, then (for a file that does not load) every further error
+// found in the rest of the file, each as "FILE:LINE: text"; then ok or not loaded.
 int check(const std::vector<std::string> &files) {
   int status = 0;
   for (const std::string &file : files) {
     std::vector<kxkit::LoaderMessage> messages;
     const bool loaded = kxkit::loadSpriteFile(file, nullptr, &messages);
+    std::vector<int> named;  // lines the loader's messages are about
     for (const auto &m : messages) {
       std::string text = m.text;
       while (!text.empty() && (text[0] == '\t' || text[0] == ' ')) text.erase(0, 1);
-      if (m.line > 0)
-        std::printf("%s:%d: %s\n", file.c_str(), m.line, text.c_str());
-      else
-        std::printf("%s: %s\n", file.c_str(), text.c_str());
+      std::printf("%s:%d: %s\n", file.c_str(), m.line > 0 ? m.line : 1, text.c_str());
+      named.push_back(m.line);
+    }
+    if (!loaded) {
+      std::vector<kxkit::LoaderMessage> more = kxkit::lintSpriteText(kxkit::readSmallFile(file));
+      std::stable_sort(more.begin(), more.end(),
+                       [](const auto &x, const auto &y) { return x.line < y.line; });
+      for (const auto &m : more) {
+        const bool said = std::find(named.begin(), named.end(), m.line) != named.end();
+        const bool line_feed = m.text.rfind("no line feed", 0) == 0;
+        if (!said || line_feed) std::printf("%s:%d: %s\n", file.c_str(), m.line, m.text.c_str());
+      }
     }
     std::printf("%s: %s\n", file.c_str(), loaded ? "ok" : "not loaded");
     if (!loaded) status = 1;
@@ -133,12 +147,19 @@ int convert(const std::string &to, const std::string &file, const std::string &o
   }
   if (out_file.empty()) {
     std::fwrite(text.data(), 1, text.size(), stdout);
-    return 0;
+    return 0;  // main checks that standard output took it
   }
-  std::ofstream out(out_file, std::ios::binary);
-  out << text;
+  std::FILE *out = std::fopen(out_file.c_str(), "wb");
   if (!out) {
-    std::fprintf(stderr, "%s: cannot write\n", out_file.c_str());
+    std::fprintf(stderr, "%s: cannot write: %s\n", out_file.c_str(), std::strerror(errno));
+    return 1;
+  }
+  const bool written =
+      std::fwrite(text.data(), 1, text.size(), out) == text.size() && std::fflush(out) == 0;
+  const int error = errno;
+  if (std::fclose(out) != 0 || !written) {
+    std::fprintf(stderr, "%s: cannot write: %s\n", out_file.c_str(),
+                 std::strerror(written ? errno : error));
     return 1;
   }
   return 0;
@@ -147,14 +168,25 @@ int convert(const std::string &to, const std::string &file, const std::string &o
 // Draws the frames side by side, a blank column between them, with the engine's font and
 // colours at the default cell size (1024 / 80 by 768 / 24 pixels), in a window of just
 // that size, and writes the picture. Needs a display, as the game does.
+const int MAX_PICTURE_PIXELS = 8192;
+
 int png(const std::string &file, const std::string &out, std::string font) {
   kxkit::SpriteData data;
   if (!load(file, &data)) return 1;
   if (font.empty()) font = access("kx-font.ttf", R_OK) == 0 ? "kx-font.ttf" : KX_DEFAULT_FONT;
-  const int columns = data.frames * (data.width + 1) - 1;
-  const int rows = data.height;
-  const int width = static_cast<int>(static_cast<double>(columns) * 1024.0 / 80.0 + 0.5);
-  const int height = rows * 768 / 24;
+  const long long columns = static_cast<long long>(data.frames) * (data.width + 1) - 1;
+  const long long rows = data.height;
+  const long long width =
+      static_cast<long long>(static_cast<double>(columns) * 1024.0 / 80.0 + 0.5);
+  const long long height = rows * 768 / 24;
+  // Told before any window is opened: no display draws a picture that large.
+  if (width > MAX_PICTURE_PIXELS || height > MAX_PICTURE_PIXELS) {
+    std::fprintf(stderr,
+                 "%s: the picture would be %lld x %lld pixels, more than %d x %d: too large to "
+                 "draw\n",
+                 file.c_str(), width, height, MAX_PICTURE_PIXELS, MAX_PICTURE_PIXELS);
+    return 1;
+  }
   kx::Config &config = kx::Config::getInstance();
   config.setOverride(
       "headless:false,display:window,window_horizontal_chars:" + std::to_string(columns) +
@@ -167,6 +199,8 @@ int png(const std::string &file, const std::string &out, std::string font) {
     std::fprintf(stderr, "kx-sprite: no window to draw in (is DISPLAY set?)\n");
     return 1;
   }
+  // A first present clears the window to the black background the picture is drawn on.
+  display.presentFrame();
   const kx::Color color = static_cast<kx::Color>(data.color);
   for (int f = 0; f < data.frames; f++) {
     const std::string &frame = data.frame_text[static_cast<std::size_t>(f)];
@@ -249,7 +283,12 @@ int main(int argc, char **argv) {
   const std::vector<std::string> args(argv + 1, argv + argc);
   if (args.empty()) return usage();
   if (kxkit::startLoader() != 0) return 1;
-  const int status = run(args);
+  int status = run(args);
   kxkit::stopLoader();
+  // What went to standard output must have been written (a full disk, a closed pipe).
+  if (std::fflush(stdout) != 0 || std::ferror(stdout) || std::fclose(stdout) != 0) {
+    std::fprintf(stderr, "kx-sprite: cannot write the standard output: %s\n", std::strerror(errno));
+    status = 1;
+  }
   return status;
 }

@@ -1,5 +1,7 @@
 #include "core/Replay.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -10,6 +12,7 @@
 
 #include "core/Config.h"
 #include "core/GameManager.h"
+#include "core/internal/FileCheck.h"
 #include "core/internal/ReplayFile.h"
 #include "graphics/DisplayManager.h"
 #include "graphics/ViewObject.h"
@@ -97,9 +100,14 @@ std::uint64_t worldHash() {
 
 struct Replay::State {
   ReplayScript script;
-  std::ofstream out;
+  // Recording: the file, opened by begin().
+  std::unique_ptr<FileDescriptorBuffer> out_file;
+  std::ostream out{nullptr};
   std::multimap<int, std::string> snapshots;
   std::string snapshot_error;
+  // A snapshot target that can never be written (a directory, a FIFO), found when it
+  // was named: begin() refuses to start the run.
+  std::string snapshot_target_error;
   std::string divergence;
   // Recording: what the file says is held now.
   bool keys[KEY_LIMIT] = {};
@@ -110,7 +118,8 @@ struct Replay::State {
   bool play_keys[KEY_LIMIT] = {};
   bool play_buttons[3] = {};
   Vector play_pointer;
-  std::vector<StepEvent> no_events;
+  // Playing: this step's events, side by side.
+  std::vector<StepEvent> step_events;
 };
 
 Replay::Replay() : state(std::make_unique<State>()) {}
@@ -138,6 +147,13 @@ int Replay::record(const std::string &file) {
   recording = true;
   playing = false;
   path = file;
+  // Refused at once when it cannot be a file (begin() creates it without blocking).
+  const std::string problem = notRegularProblem(file);
+  if (!problem.empty()) {
+    error = file + ": cannot create the replay file: " + problem;
+    recording = false;
+    return -1;
+  }
   return 0;
 }
 
@@ -145,25 +161,20 @@ int Replay::play(const std::string &file) {
   playing = true;
   recording = false;
   path = file;
-  std::ifstream in(file, std::ios::binary);
-  if (!in.is_open()) {
-    error = file + ": cannot open the replay file";
+  std::string problem;
+  const int fd = openRegularFile(file, problem);
+  if (fd < 0) {
+    error = file + ": cannot open the replay file: " + problem;
     return -1;
   }
-  in.seekg(0, std::ios::end);
-  const std::streamoff size = in.tellg();
-  if (size < 0 || size > MAX_REPLAY_BYTES) {
+  FileDescriptorBuffer buffer(fd);
+  struct stat info;
+  if (fstat(fd, &info) != 0 || info.st_size > MAX_REPLAY_BYTES) {
     error = file + ": not a replay file (larger than 64 MB)";
     return -1;
   }
-  in.seekg(0, std::ios::beg);
-  std::string text(static_cast<std::size_t>(size), '\0');
-  in.read(&text[0], size);
-  if (!in) {
-    error = file + ": cannot read the replay file";
-    return -1;
-  }
-  if (parseReplay(text, file, state->script, error) != 0) return -1;
+  std::istream in(&buffer);
+  if (parseReplay(in, file, state->script, error) != 0) return -1;
   // The recorded seed wins over the configuration's.
   Config &config = Config::getInstance();
   const std::string seed = "random_seed:" + std::to_string(state->script.seed);
@@ -173,16 +184,27 @@ int Replay::play(const std::string &file) {
 
 void Replay::addSnapshot(int at_step, const std::string &file) {
   state->snapshots.emplace(at_step, file);
+  const std::string problem = notRegularProblem(file);
+  if (!problem.empty() && state->snapshot_target_error.empty())
+    state->snapshot_target_error =
+        file + ": cannot write the snapshot of step " + std::to_string(at_step) + ": " + problem;
 }
 
 int Replay::begin() {
+  if (!state->snapshot_target_error.empty()) {
+    error = state->snapshot_target_error;
+    return -1;
+  }
   if (recording) {
-    state->out.open(path, std::ios::binary | std::ios::trunc);
-    if (!state->out.is_open()) {
-      error = path + ": cannot create the replay file";
+    std::string problem;
+    const int fd = createRegularFile(path, problem);
+    if (fd < 0) {
+      error = path + ": cannot create the replay file: " + problem;
       recording = false;
       return -1;
     }
+    state->out_file = std::make_unique<FileDescriptorBuffer>(fd);
+    state->out.rdbuf(state->out_file.get());
     char engine[32];
     std::snprintf(engine, sizeof(engine), "%.2f", static_cast<double>(KESTRIX_VERSION));
     state->out << "kestrix-replay " << REPLAY_VERSION << "\nengine " << engine << "\nseed "
@@ -256,16 +278,20 @@ void Replay::replayedInput(const StepEvent *&events, int &count, const bool *&ke
   State &s = *state;
   events = nullptr;
   count = 0;
-  const auto found = s.script.steps.find(step);
-  if (found != s.script.steps.end()) {
-    const ReplayStep &entry = found->second;
-    if (entry.held_given) std::copy(entry.keys, entry.keys + KEY_LIMIT, s.play_keys);
+  const ReplayStep *p_entry = s.script.find(step);
+  if (p_entry) {
+    const ReplayStep &entry = *p_entry;
+    if (entry.held_given)
+      for (int key = 0; key < KEY_LIMIT; key++)
+        s.play_keys[key] = entry.keys.test(static_cast<std::size_t>(key));
     if (entry.buttons_given) {
       std::copy(entry.buttons, entry.buttons + 3, s.play_buttons);
       s.play_pointer = entry.pointer;
     }
-    events = entry.events.data();
-    count = static_cast<int>(entry.events.size());
+    const auto first = s.script.events.begin() + entry.first_event;
+    s.step_events.assign(first, first + entry.event_count);
+    events = s.step_events.data();
+    count = static_cast<int>(s.step_events.size());
   }
   keys = s.play_keys;
   buttons = s.play_buttons;
@@ -277,32 +303,50 @@ void Replay::notePathSteps(int steps) {
 }
 
 int Replay::pathSteps() const {
-  const auto found = state->script.steps.find(step);
-  return found == state->script.steps.end() ? 0 : found->second.path_steps;
+  const ReplayStep *p_entry = state->script.find(step);
+  return p_entry ? p_entry->path_steps : 0;
 }
+
+namespace {
+
+// Writes the screen's text to the file; "" or what went wrong.
+std::string writeSnapshot(const std::string &file) {
+  std::string problem;
+  const int fd = createRegularFile(file, problem);
+  if (fd < 0) return problem;
+  FileDescriptorBuffer buffer(fd);
+  std::ostream out(&buffer);
+  out << DisplayManager::getInstance().getScreenText();
+  out.flush();
+  if (!out || !buffer.close()) return "a write failed";
+  return "";
+}
+
+}  // namespace
 
 void Replay::endStep() {
   State &s = *state;
   const auto range = s.snapshots.equal_range(step);
   for (auto it = range.first; it != range.second; ++it) {
-    std::ofstream snapshot(it->second, std::ios::binary | std::ios::trunc);
-    snapshot << DisplayManager::getInstance().getScreenText();
-    snapshot.close();
-    if (!snapshot && s.snapshot_error.empty())
-      s.snapshot_error = it->second + ": cannot write the snapshot of step " + std::to_string(step);
+    const std::string problem = writeSnapshot(it->second);
+    if (!problem.empty() && s.snapshot_error.empty())
+      s.snapshot_error = it->second + ": cannot write the snapshot of step " +
+                         std::to_string(step) + ": " + problem;
   }
   if (recording && step % HASH_PERIOD == 0)
     s.out << step << " hash " << hashText(worldHash()) << "\n";
   if (playing) {
-    const auto found = s.script.steps.find(step);
-    if (found != s.script.steps.end() && found->second.hash_given && s.divergence.empty()) {
+    const ReplayStep *p_entry = s.script.find(step);
+    if (p_entry && p_entry->hash_given && s.divergence.empty()) {
       const std::uint64_t hash = worldHash();
-      if (hash != found->second.hash)
+      if (hash != p_entry->hash)
         s.divergence = path + ": the replay departs from the recording at step " +
                        std::to_string(step) + " (hash " + hashText(hash) + ", recorded " +
-                       hashText(found->second.hash) + ")";
+                       hashText(p_entry->hash) + ")";
     }
-    if (step + 1 >= s.script.end_steps) GameManager::getInstance().setGameOver(true);
+    // The recorded run ended here: so does this one, in whatever loop it is (a splash
+    // ended from outside included), and no further loop starts.
+    if (step + 1 >= s.script.end_steps) GameManager::getInstance().quit(0);
   }
   step++;
 }
@@ -313,8 +357,9 @@ int Replay::end() {
   int result = 0;
   if (recording) {
     s.out << "end " << step << " hash " << hashText(last_hash) << "\n";
-    s.out.close();
-    if (!s.out) fail(path + ": cannot write the replay file");
+    s.out.flush();
+    if (!s.out || !s.out_file || !s.out_file->close())
+      fail(path + ": cannot write the replay file");
     result = error.empty() ? 0 : -1;
   } else if (playing) {
     if (!s.divergence.empty())
@@ -327,6 +372,14 @@ int Replay::end() {
   }
   if (!s.snapshot_error.empty()) {
     fail(s.snapshot_error);
+    result = -1;
+  }
+  // Snapshots are taken at the end of their step: those at or past the step count never were.
+  const auto missed = s.snapshots.lower_bound(step);
+  if (missed != s.snapshots.end()) {
+    fail("snapshot at step " + std::to_string(missed->first) +
+         " was not taken: the run ended at step " + std::to_string(step) + " (" + missed->second +
+         " not written)");
     result = -1;
   }
   return result;

@@ -1,5 +1,13 @@
+// The replay file's text form.
+//
+// Contents: the key and button names; number, hash, key and button words; Lines (the
+// file line by line, each at most MAX_REPLAY_LINE); the names written and the settings;
+// ReplayParser (header, settings, steps and their events, the end line, the caps);
+// ReplayScript::find and parseReplay.
+
 #include "core/internal/ReplayFile.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -8,6 +16,7 @@
 
 #include "core/Config.h"
 #include "core/GameManager.h"
+#include "core/internal/FileCheck.h"
 
 namespace kx {
 
@@ -99,7 +108,7 @@ static_assert(sizeof(KEY_NAMES) / sizeof(KEY_NAMES[0]) == Keyboard::BACKTICK + 1
 
 const char *const BUTTON_NAMES[] = {"LEFT", "RIGHT", "MIDDLE"};
 
-/// A replay file is text of modest size: anything larger is refused before reading.
+/// The most words on one line (a held line naming every key has fewer).
 const std::size_t MAX_WORDS_PER_LINE = 100;
 
 bool parseInt(const std::string &word, long low, long high, int &out) {
@@ -179,25 +188,22 @@ std::vector<std::string> splitWords(const std::string &line) {
   return words;
 }
 
-/// Reads the text line by line, keeping the number of the line read last.
+/// Reads the file line by line, keeping the number of the line read last.
 class Lines {
  public:
-  explicit Lines(const std::string &all) : text(all) {}
+  explicit Lines(std::istream &stream) : in(stream) {}
+  /// False at the end of the file. A line longer than MAX_REPLAY_LINE sets `too_long`.
   bool next(std::string &line) {
-    if (pos >= text.size()) return false;
-    std::size_t end = text.find('\n', pos);
-    if (end == std::string::npos) end = text.size();
-    line = text.substr(pos, end - pos);
+    if (!getBoundedLine(in, line, too_long, MAX_REPLAY_LINE)) return false;
     if (!line.empty() && line.back() == '\r') line.pop_back();
-    pos = end + 1;
     number++;
     return true;
   }
   int number = 0;
+  bool too_long = false;
 
  private:
-  const std::string &text;
-  std::size_t pos = 0;
+  std::istream &in;
 };
 
 std::string versionText(float version) {
@@ -235,19 +241,57 @@ std::vector<std::pair<std::string, std::string>> replaySettings() {
   };
 }
 
-int parseReplay(const std::string &text, const std::string &name, ReplayScript &script,
-                std::string &error) {
-  script = ReplayScript();
-  Lines lines(text);
-  std::string line;
-  auto fail = [&](const std::string &what) {
+namespace {
+
+/// Reads a replay file in three parts: the header (format, engine, seed), the settings,
+/// then the steps up to the end line. Each part returns 0, or -1 through `fail`.
+class ReplayParser {
+ public:
+  ReplayParser(std::istream &in, const std::string &file_name, ReplayScript &out,
+               std::string &message)
+      : lines(in), name(file_name), script(out), error(message) {}
+  int parse();
+
+ private:
+  int fail(const std::string &what) {
     error = name + ":" + std::to_string(lines.number > 0 ? lines.number : 1) + ": " + what;
     return -1;
-  };
+  }
+  bool nextWords();
+  int header();
+  int setting();
+  int settingsComplete();
+  int endLine();
+  int stepLine();
+  int event(ReplayStep &entry, const std::string &what);
+  int keyEvent(ReplayStep &entry, const std::string &what);
+  int mouseEvent(ReplayStep &entry, const std::string &what);
+  int held(ReplayStep &entry);
+  int buttons(ReplayStep &entry);
+  ReplayStep *entryFor(int step);
+  int addEvent(ReplayStep &entry, const StepEvent &event);
 
-  // The header: format version, engine version, seed, then the settings.
+  Lines lines;
+  const std::string &name;
+  ReplayScript &script;
+  std::string &error;
+  std::string line;
+  std::vector<std::string> words;
+  const std::vector<std::pair<std::string, std::string>> known = replaySettings();
+};
+
+// The next line's words, blank lines skipped. False at the end of the file.
+bool ReplayParser::nextWords() {
+  while (lines.next(line)) {
+    words = splitWords(line);
+    if (!words.empty() || lines.too_long) return true;
+  }
+  return false;
+}
+
+int ReplayParser::header() {
   if (!lines.next(line)) return fail("empty file: not a replay file");
-  std::vector<std::string> words = splitWords(line);
+  words = splitWords(line);
   int version = 0;
   if (words.size() != 2 || words[0] != "kestrix-replay")
     return fail("not a replay file (it must start with 'kestrix-replay " +
@@ -272,114 +316,198 @@ int parseReplay(const std::string &text, const std::string &name, ReplayScript &
       !parseInt(words[1], -2147483647L - 1, 2147483647L, script.seed))
     return fail("expected 'seed NUMBER'");
   if (script.seed == 0) return fail("seed 0 cannot have been used by a run");
+  return 0;
+}
 
-  const std::vector<std::pair<std::string, std::string>> known = replaySettings();
-  int previous_step = 0;
+int ReplayParser::setting() {
+  if (!script.steps.empty()) return fail("setting after the first step");
+  if (words.size() != 3) return fail("expected 'config NAME VALUE'");
+  bool is_known = false;
+  for (const auto &entry : known) is_known = is_known || entry.first == words[1];
+  if (!is_known) return fail("unknown setting '" + words[1] + "'");
+  if (script.settings.count(words[1])) return fail("setting '" + words[1] + "' given twice");
+  script.settings[words[1]] = {words[2], lines.number};
+  return 0;
+}
+
+int ReplayParser::settingsComplete() {
+  if (script.settings.size() == known.size()) return 0;
+  for (const auto &entry : known)
+    if (!script.settings.count(entry.first)) return fail("setting '" + entry.first + "' missing");
+  return 0;
+}
+
+int ReplayParser::endLine() {
+  if (words.size() != 4 || words[2] != "hash" ||
+      !parseInt(words[1], 0, 2147483647L, script.end_steps) ||
+      !parseHash(words[3], script.end_hash))
+    return fail("expected 'end STEPS hash HEX16'");
+  if (!script.steps.empty() && script.steps.back().step >= script.end_steps)
+    return fail("the end at step " + words[1] + " comes before step " +
+                std::to_string(script.steps.back().step));
+  return 0;
+}
+
+// The entry of a step at or after the last one, made when new; none after a failure.
+ReplayStep *ReplayParser::entryFor(int step) {
+  if (!script.steps.empty() && script.steps.back().step == step) return &script.steps.back();
+  if (script.steps.size() >= MAX_INPUT_STEPS) {
+    fail("more than " + std::to_string(MAX_INPUT_STEPS) +
+         " steps with input: too long for a replay file");
+    return nullptr;
+  }
+  script.steps.emplace_back();
+  script.steps.back().step = step;
+  script.steps.back().first_event = static_cast<std::uint32_t>(script.events.size());
+  return &script.steps.back();
+}
+
+int ReplayParser::addEvent(ReplayStep &entry, const StepEvent &event) {
+  if (entry.event_count >= static_cast<std::uint32_t>(MAX_EVENTS_PER_STEP))
+    return fail("more than " + std::to_string(MAX_EVENTS_PER_STEP) + " events in step " +
+                std::to_string(entry.step));
+  if (script.events.size() >= MAX_REPLAY_EVENTS)
+    return fail("more than " + std::to_string(MAX_REPLAY_EVENTS) +
+                " events: too long for a replay file");
+  script.events.push_back(event);
+  entry.event_count++;
+  return 0;
+}
+
+int ReplayParser::keyEvent(ReplayStep &entry, const std::string &what) {
+  StepEvent event;
+  if (words.size() != 3) return fail("expected '" + words[0] + " " + what + " KEY'");
+  if (!parseKey(words[2], event.key)) return fail("unknown key '" + words[2] + "'");
+  event.kind = what == "press" ? StepEvent::KEY_PRESSED : StepEvent::KEY_RELEASED;
+  event.key_name = replayKeyName(event.key);
+  return addEvent(entry, event);
+}
+
+int ReplayParser::mouseEvent(ReplayStep &entry, const std::string &what) {
+  StepEvent event;
+  const std::size_t first = what == "click" ? 3 : 2;
+  if (words.size() != first + 2)
+    return fail(what == "click" ? "expected 'STEP click BUTTON X Y'" : "expected 'STEP move X Y'");
+  if (what == "click" && !parseButton(words[2], event.button))
+    return fail("unknown button '" + words[2] + "'");
+  float x = 0, y = 0;
+  if (!parseFloat(words[first], x) || !parseFloat(words[first + 1], y))
+    return fail("bad position '" + words[first] + " " + words[first + 1] + "'");
+  event.kind = what == "click" ? StepEvent::MOUSE_CLICKED : StepEvent::MOUSE_MOVED;
+  event.position = Vector(x, y);
+  return addEvent(entry, event);
+}
+
+int ReplayParser::held(ReplayStep &entry) {
+  if (entry.held_given) return fail("'held' given twice in step " + words[0]);
+  entry.held_given = true;
+  for (std::size_t i = 2; i < words.size(); i++) {
+    Keyboard::Key key = Keyboard::UNDEFINED_KEY;
+    if (!parseKey(words[i], key) || key == Keyboard::UNDEFINED_KEY)
+      return fail("unknown key '" + words[i] + "'");
+    entry.keys.set(static_cast<std::size_t>(key));
+  }
+  return 0;
+}
+
+int ReplayParser::buttons(ReplayStep &entry) {
+  if (entry.buttons_given) return fail("'buttons' given twice in step " + words[0]);
+  if (words.size() < 4) return fail("expected 'STEP buttons X Y BUTTON...'");
+  float x = 0, y = 0;
+  if (!parseFloat(words[2], x) || !parseFloat(words[3], y))
+    return fail("bad position '" + words[2] + " " + words[3] + "'");
+  entry.buttons_given = true;
+  entry.pointer = Vector(x, y);
+  for (std::size_t i = 4; i < words.size(); i++) {
+    Mouse::Button button = Mouse::UNDEFINED_MOUSE_BUTTON;
+    if (!parseButton(words[i], button) || button == Mouse::UNDEFINED_MOUSE_BUTTON)
+      return fail("unknown button '" + words[i] + "'");
+    entry.buttons[button] = true;
+  }
+  return 0;
+}
+
+int ReplayParser::event(ReplayStep &entry, const std::string &what) {
+  if (what == "press" || what == "release") return keyEvent(entry, what);
+  if (what == "move" || what == "click") return mouseEvent(entry, what);
+  if (what == "close") {
+    if (words.size() != 2) return fail("expected 'STEP close'");
+    return addEvent(entry, StepEvent());
+  }
+  if (what == "held") return held(entry);
+  if (what == "buttons") return buttons(entry);
+  if (what == "path") {
+    if (entry.path_steps != 0) return fail("'path' given twice in step " + words[0]);
+    if (words.size() != 3 || !parseInt(words[2], 1, 1000000000L, entry.path_steps))
+      return fail("expected 'STEP path COUNT' with a count of 1 or more");
+    return 0;
+  }
+  if (what == "hash") {
+    if (entry.hash_given) return fail("'hash' given twice in step " + words[0]);
+    if (words.size() != 3 || !parseHash(words[2], entry.hash))
+      return fail("expected 'STEP hash HEX16'");
+    entry.hash_given = true;
+    return 0;
+  }
+  return fail("unknown event '" + what + "'");
+}
+
+int ReplayParser::stepLine() {
+  int step = 0;
+  if (words.size() < 2 || !parseInt(words[0], 0, 2147483646L, step))
+    return fail("expected 'STEP EVENT ...' or 'end STEPS hash HEX16'");
+  const int previous_step = script.steps.empty() ? 0 : script.steps.back().step;
+  if (step < previous_step)
+    return fail("step " + words[0] + " comes after step " + std::to_string(previous_step));
+  ReplayStep *p_entry = entryFor(step);
+  if (!p_entry) return -1;
+  return event(*p_entry, words[1]);
+}
+
+int ReplayParser::parse() {
+  script = ReplayScript();
+  if (header() != 0) return -1;
   bool ended = false;
-  while (lines.next(line)) {
-    if (line.empty()) continue;
-    words = splitWords(line);
-    if (words.empty()) continue;
+  while (nextWords()) {
     if (ended) return fail("text after the end line");
-    if (words.size() > MAX_WORDS_PER_LINE) return fail("line too long");
-
+    if (lines.too_long || words.size() > MAX_WORDS_PER_LINE) return fail("line too long");
+    int result;
     if (words[0] == "config") {
-      if (!script.steps.empty()) return fail("setting after the first step");
-      if (words.size() != 3) return fail("expected 'config NAME VALUE'");
-      bool is_known = false;
-      for (const auto &setting : known) is_known = is_known || setting.first == words[1];
-      if (!is_known) return fail("unknown setting '" + words[1] + "'");
-      if (script.settings.count(words[1])) return fail("setting '" + words[1] + "' given twice");
-      script.settings[words[1]] = {words[2], lines.number};
-      continue;
-    }
-    if (script.settings.size() != known.size()) {
-      for (const auto &setting : known)
-        if (!script.settings.count(setting.first))
-          return fail("setting '" + setting.first + "' missing");
-    }
-
-    if (words[0] == "end") {
-      if (words.size() != 4 || words[2] != "hash" ||
-          !parseInt(words[1], 0, 2147483647L, script.end_steps) ||
-          !parseHash(words[3], script.end_hash))
-        return fail("expected 'end STEPS hash HEX16'");
-      if (!script.steps.empty() && script.steps.rbegin()->first >= script.end_steps)
-        return fail("the end at step " + words[1] + " comes before step " +
-                    std::to_string(script.steps.rbegin()->first));
+      result = setting();
+    } else if (settingsComplete() != 0) {
+      return -1;
+    } else if (words[0] == "end") {
+      result = endLine();
       ended = true;
-      continue;
-    }
-
-    int step = 0;
-    if (words.size() < 2 || !parseInt(words[0], 0, 2147483646L, step))
-      return fail("expected 'STEP EVENT ...' or 'end STEPS hash HEX16'");
-    if (step < previous_step)
-      return fail("step " + words[0] + " comes after step " + std::to_string(previous_step));
-    previous_step = step;
-    ReplayStep &entry = script.steps[step];
-    const std::string &what = words[1];
-    const std::size_t count = words.size();
-    StepEvent event;
-    if (what == "press" || what == "release") {
-      if (count != 3) return fail("expected '" + words[0] + " " + what + " KEY'");
-      if (!parseKey(words[2], event.key)) return fail("unknown key '" + words[2] + "'");
-      event.kind = what == "press" ? StepEvent::KEY_PRESSED : StepEvent::KEY_RELEASED;
-      event.key_name = replayKeyName(event.key);
-      entry.events.push_back(event);
-    } else if (what == "move" || what == "click") {
-      const std::size_t first = what == "click" ? 3 : 2;
-      if (count != first + 2)
-        return fail(what == "click" ? "expected 'STEP click BUTTON X Y'"
-                                    : "expected 'STEP move X Y'");
-      if (what == "click" && !parseButton(words[2], event.button))
-        return fail("unknown button '" + words[2] + "'");
-      float x = 0, y = 0;
-      if (!parseFloat(words[first], x) || !parseFloat(words[first + 1], y))
-        return fail("bad position '" + words[first] + " " + words[first + 1] + "'");
-      event.kind = what == "click" ? StepEvent::MOUSE_CLICKED : StepEvent::MOUSE_MOVED;
-      event.position = Vector(x, y);
-      entry.events.push_back(event);
-    } else if (what == "close") {
-      if (count != 2) return fail("expected 'STEP close'");
-      entry.events.push_back(event);
-    } else if (what == "held") {
-      if (entry.held_given) return fail("'held' given twice in step " + words[0]);
-      entry.held_given = true;
-      for (std::size_t i = 2; i < count; i++) {
-        Keyboard::Key key = Keyboard::UNDEFINED_KEY;
-        if (!parseKey(words[i], key) || key == Keyboard::UNDEFINED_KEY)
-          return fail("unknown key '" + words[i] + "'");
-        entry.keys[key] = true;
-      }
-    } else if (what == "buttons") {
-      if (entry.buttons_given) return fail("'buttons' given twice in step " + words[0]);
-      if (count < 4) return fail("expected 'STEP buttons X Y BUTTON...'");
-      float x = 0, y = 0;
-      if (!parseFloat(words[2], x) || !parseFloat(words[3], y))
-        return fail("bad position '" + words[2] + " " + words[3] + "'");
-      entry.buttons_given = true;
-      entry.pointer = Vector(x, y);
-      for (std::size_t i = 4; i < count; i++) {
-        Mouse::Button button = Mouse::UNDEFINED_MOUSE_BUTTON;
-        if (!parseButton(words[i], button) || button == Mouse::UNDEFINED_MOUSE_BUTTON)
-          return fail("unknown button '" + words[i] + "'");
-        entry.buttons[button] = true;
-      }
-    } else if (what == "path") {
-      if (entry.path_steps != 0) return fail("'path' given twice in step " + words[0]);
-      if (count != 3 || !parseInt(words[2], 1, 1000000000L, entry.path_steps))
-        return fail("expected 'STEP path COUNT' with a count of 1 or more");
-    } else if (what == "hash") {
-      if (entry.hash_given) return fail("'hash' given twice in step " + words[0]);
-      if (count != 3 || !parseHash(words[2], entry.hash)) return fail("expected 'STEP hash HEX16'");
-      entry.hash_given = true;
     } else {
-      return fail("unknown event '" + what + "'");
+      result = stepLine();
     }
+    if (result != 0) return -1;
   }
   if (!ended) return fail("truncated: the file ends without its end line");
+  script.steps.shrink_to_fit();
+  script.events.shrink_to_fit();
   return 0;
+}
+
+}  // namespace
+
+const ReplayStep *ReplayScript::find(int step) const {
+  const auto found =
+      std::lower_bound(steps.begin(), steps.end(), step,
+                       [](const ReplayStep &entry, int wanted) { return entry.step < wanted; });
+  return found != steps.end() && found->step == step ? &*found : nullptr;
+}
+
+int parseReplay(std::istream &in, const std::string &name, ReplayScript &script,
+                std::string &error) {
+  return ReplayParser(in, name, script, error).parse();
+}
+
+int parseReplay(const std::string &text, const std::string &name, ReplayScript &script,
+                std::string &error) {
+  std::istringstream in(text);
+  return parseReplay(in, name, script, error);
 }
 
 }  // namespace kx

@@ -194,6 +194,8 @@ class Object {
   void setNoSoft(bool new_no_soft = true);
 
  private:
+  /// The attribute table that writes and reads the byte stream.
+  friend struct ObjectCodec;
   /// Whether a stream may register this object for the type: always for a type the
   /// owning manager already lists, else only while that manager's table has room left
   /// for received objects (MAX_STREAM_EVENTS), so streams never fill it.

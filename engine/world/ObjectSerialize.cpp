@@ -1,8 +1,12 @@
 // The byte stream of an object's attributes: a 4-byte attribute mask, then each
 // selected attribute in a fixed order (not the order of the bits: DIRECTION comes
 // before SPEED and FOLLOW_PATH before PATH). See core/internal/SerializeBytes.h for the widths.
+//
+// One table lists the attributes in stream order; each row knows how to write its
+// attribute, read it back through the object's setters, and show it in the log.
 
 #include <cstdint>
+#include <cstdio>
 
 #include "core/LogManager.h"
 #include "core/internal/SerializeBytes.h"
@@ -10,6 +14,221 @@
 #include "world/Object.h"
 
 namespace kx {
+
+struct ObjectCodec {
+  /// What a read carries from one attribute to the next.
+  struct Reading {
+    unsigned int mask;
+    Box received_box;
+  };
+  using Write = void (*)(Object &, std::stringstream *);
+  using Read = void (*)(Object &, std::stringstream *, Reading &);
+  using Text = std::string (*)(const Object &);
+  struct Entry {
+    unsigned int bit;
+    const char *name;
+    Write write;
+    Read read;
+    Text text;  // the value for the log line; none where the row logs for itself
+  };
+  static const Entry TABLE[];
+
+  static std::string intText(int value) { return std::to_string(value); }
+  static std::string boolText(bool value) { return bytes::boolText(value); }
+
+  // Every read starts from the current value, so a read that fails changes nothing.
+  static void readBool(std::stringstream *p_ss, bool current, void (*apply)(Object &, bool),
+                       Object &o) {
+    bool b = current;
+    bytes::readBool(p_ss, b);
+    apply(o, b);
+  }
+  static void readInt(std::stringstream *p_ss, int current, void (*apply)(Object &, int),
+                      Object &o) {
+    int value = current;
+    bytes::readInt(p_ss, value);
+    apply(o, value);
+  }
+  static Vector readVector(std::stringstream *p_ss, Vector current) {
+    current.deserialize(p_ss);
+    return current;
+  }
+
+  static void writeEvents(Object &o, std::stringstream *p_ss);
+  static void readEvents(Object &o, std::stringstream *p_ss, Reading &);
+  static void readAnimation(Object &o, std::stringstream *p_ss, Reading &r);
+};
+
+void ObjectCodec::writeEvents(Object &o, std::stringstream *p_ss) {
+  const LogManager &lm = LogManager::getInstance();
+  const int count = static_cast<int>(o.event_names.size());
+  bytes::writeInt(p_ss, count);
+  lm.writeLog(25, "\tEVENTS: %d", count);
+  for (const std::string &name : o.event_names) {
+    bytes::writeString(p_ss, name);
+    lm.writeLog(25, "\t\t%s (size %d)", name.c_str(), static_cast<int>(name.size()));
+  }
+}
+
+void ObjectCodec::readEvents(Object &o, std::stringstream *p_ss, Reading &) {
+  const LogManager &lm = LogManager::getInstance();
+  for (int i = static_cast<int>(o.event_names.size()) - 1; i >= 0; i--) {
+    if (i >= static_cast<int>(o.event_names.size())) continue;
+    const std::string name = o.event_names[static_cast<std::size_t>(i)];
+    o.unregisterInterest(name);
+  }
+  int count = 0;
+  bytes::readInt(p_ss, count);
+  lm.writeLog(25, "\tEVENTS: %d", count);
+  if (count > MAX_OBJ_EVENTS) {
+    // More names than an object can hold: the rest of the stream cannot be trusted.
+    lm.writeLog("Object::deserialize(): Error! %d interests, more than %d.", count, MAX_OBJ_EVENTS);
+    p_ss->setstate(std::ios::failbit);
+    count = 0;
+  }
+  for (int i = 0; i < count; i++) {
+    std::uint64_t length = 0;
+    if (!bytes::readLength(p_ss, length)) break;
+    lm.writeLog(25, "\t\tsize %d", static_cast<int>(length));
+    std::string name;
+    if (!bytes::readChars(p_ss, length, name)) break;
+    if (!o.streamMayRegister(name) || o.registerInterest(name) != 0)
+      lm.writeLog("Object::deserialize(): Error! Register interest: %s", name.c_str());
+  }
+}
+
+void ObjectCodec::readAnimation(Object &o, std::stringstream *p_ss, Reading &r) {
+  Animation a;
+  if (a.deserialize(p_ss) != 0) return;
+  o.setAnimation(a, true);
+  if (!a.getName().empty()) {
+    const int index = a.getIndex();
+    o.setSprite(a.getName());
+    Animation rebuilt = o.getAnimation();
+    rebuilt.setIndex(index);
+    o.setAnimation(rebuilt, true);
+  }
+  // Taking the animation's box must not undo a box that arrived in the same
+  // stream: without a sprite it would fall back to one cell.
+  if (r.mask & BOX) o.setBox(r.received_box);
+}
+
+// In stream order. A pure table: one row per attribute.
+const ObjectCodec::Entry ObjectCodec::TABLE[] = {
+    {ID, "ID", [](Object &o, std::stringstream *s) { bytes::writeInt(s, o.id); },
+     [](Object &o, std::stringstream *s, Reading &) {
+       readInt(
+           s, o.id, [](Object &t, int v) { t.setId(v); }, o);
+     },
+     [](const Object &o) { return intText(o.id); }},
+    {ACTIVE, "ACTIVE", [](Object &o, std::stringstream *s) { bytes::writeBool(s, o.is_active); },
+     [](Object &o, std::stringstream *s, Reading &) {
+       readBool(
+           s, o.is_active, [](Object &t, bool v) { t.setActive(v); }, o);
+     },
+     [](const Object &o) { return boolText(o.is_active); }},
+    {VISIBLE, "VISIBLE", [](Object &o, std::stringstream *s) { bytes::writeBool(s, o.is_visible); },
+     [](Object &o, std::stringstream *s, Reading &) {
+       readBool(
+           s, o.is_visible, [](Object &t, bool v) { t.setVisible(v); }, o);
+     },
+     [](const Object &o) { return boolText(o.is_visible); }},
+    {EVENTS, "EVENTS", writeEvents, readEvents, nullptr},
+    {BOX, "BOX", [](Object &o, std::stringstream *s) { o.box.serialize(s); },
+     [](Object &o, std::stringstream *s, Reading &r) {
+       r.received_box.deserialize(s);
+       o.setBox(r.received_box);
+     },
+     [](const Object &o) { return o.box.toString(); }},
+    {POSITION, "POSITION", [](Object &o, std::stringstream *s) { o.position.serialize(s); },
+     [](Object &o, std::stringstream *s, Reading &) { o.setPosition(readVector(s, o.position)); },
+     [](const Object &o) { return o.position.toString(); }},
+    {TYPE, "TYPE", [](Object &o, std::stringstream *s) { bytes::writeString(s, o.type); },
+     [](Object &o, std::stringstream *s, Reading &) {
+       std::string new_type;
+       if (bytes::readString(s, new_type)) o.setType(new_type);
+     },
+     [](const Object &o) { return o.type; }},
+    {ANIMATION, "ANIMATION", [](Object &o, std::stringstream *s) { o.animation.serialize(s); },
+     readAnimation, [](const Object &o) { return o.animation.toString(); }},
+    {ALTITUDE, "ALTITUDE", [](Object &o, std::stringstream *s) { bytes::writeInt(s, o.altitude); },
+     [](Object &o, std::stringstream *s, Reading &) {
+       readInt(
+           s, o.altitude, [](Object &t, int v) { t.setAltitude(v); }, o);
+     },
+     [](const Object &o) { return intText(o.altitude); }},
+    {SOLIDNESS, "SOLIDNESS",
+     [](Object &o, std::stringstream *s) { bytes::writeInt(s, static_cast<int>(o.solidness)); },
+     [](Object &o, std::stringstream *s, Reading &) {
+       // setSolidness refuses anything but HARD, SOFT and SPECTRAL.
+       readInt(
+           s, static_cast<int>(o.solidness),
+           [](Object &t, int v) { t.setSolidness(static_cast<Solidness>(v)); }, o);
+     },
+     [](const Object &o) { return toString(o.solidness); }},
+    {NO_SOFT, "NO_SOFT", [](Object &o, std::stringstream *s) { bytes::writeBool(s, o.no_soft); },
+     [](Object &o, std::stringstream *s, Reading &) {
+       readBool(
+           s, o.no_soft, [](Object &t, bool v) { t.no_soft = v; }, o);
+     },
+     [](const Object &o) { return boolText(o.no_soft); }},
+    {DIRECTION, "DIRECTION", [](Object &o, std::stringstream *s) { o.direction.serialize(s); },
+     [](Object &o, std::stringstream *s, Reading &) { o.setDirection(readVector(s, o.direction)); },
+     [](const Object &o) { return o.direction.toString(); }},
+    {SPEED, "SPEED", [](Object &o, std::stringstream *s) { bytes::writeFloat(s, o.speed); },
+     [](Object &o, std::stringstream *s, Reading &) { bytes::readFloat(s, o.speed); },
+     [](const Object &o) {
+       char text[64];
+       std::snprintf(text, sizeof(text), "%f", static_cast<double>(o.speed));
+       return std::string(text);
+     }},
+    {ACCELERATION, "ACCELERATION",
+     [](Object &o, std::stringstream *s) { o.acceleration.serialize(s); },
+     [](Object &o, std::stringstream *s, Reading &) {
+       o.setAcceleration(readVector(s, o.acceleration));
+     },
+     [](const Object &o) { return o.acceleration.toString(); }},
+    {SHAPE, "SHAPE", [](Object &o, std::stringstream *s) { o.shape.serialize(s); },
+     [](Object &o, std::stringstream *s, Reading &) {
+       Shape shape;
+       shape.deserialize(s);
+       o.setShape(shape);
+     },
+     [](const Object &o) { return o.shape.toString(); }},
+    {FOLLOW_PATH, "FOLLOW_PATH",
+     [](Object &o, std::stringstream *s) { bytes::writeBool(s, o.follow_path); },
+     [](Object &o, std::stringstream *s, Reading &) {
+       // turns toward the old path's current waypoint
+       readBool(
+           s, o.follow_path, [](Object &t, bool v) { t.setFollowPath(v); }, o);
+     },
+     [](const Object &o) { return boolText(o.follow_path); }},
+    {PATH, "PATH", [](Object &o, std::stringstream *s) { o.path.serialize(s); },
+     [](Object &o, std::stringstream *s, Reading &) {
+       Path p;
+       if (p.deserialize(s) == 0) o.setPath(p);
+     },
+     [](const Object &o) { return o.path.toString(); }},
+    {AVOID_COLLISIONS, "AVOID_COLLISIONS",
+     [](Object &o, std::stringstream *s) { bytes::writeBool(s, o.avoid_collisions); },
+     [](Object &o, std::stringstream *s, Reading &) {
+       readBool(
+           s, o.avoid_collisions, [](Object &t, bool v) { t.setAvoidCollisions(v); }, o);
+     },
+     [](const Object &o) { return boolText(o.avoid_collisions); }},
+};
+
+namespace {
+
+// "\tNAME: value" at level 25. The text of some values (a long path) costs more than the
+// rest of the stream, so it is made only when it will be logged.
+void logValue(const ObjectCodec::Entry &entry, const Object &o) {
+  const LogManager &lm = LogManager::getInstance();
+  if (entry.text == nullptr || lm.getLogLevel() < 25) return;
+  lm.writeLog(25, "\t%s: %s", entry.name, entry.text(o).c_str());
+}
+
+}  // namespace
 
 int Object::serialize(std::stringstream *p_ss, unsigned int attr) {
   LogManager &lm = LogManager::getInstance();
@@ -19,253 +238,27 @@ int Object::serialize(std::stringstream *p_ss, unsigned int attr) {
 
   const unsigned int mask = attr != 0 ? attr : modified;
   bytes::writeU32(p_ss, mask);
-
-  if (bytes::selected(attr, modified, ID)) {
-    bytes::writeInt(p_ss, id);
-    modified &= ~ID;
-    lm.writeLog(25, "\tID: %d", id);
-  }
-  if (bytes::selected(attr, modified, ACTIVE)) {
-    bytes::writeBool(p_ss, is_active);
-    modified &= ~ACTIVE;
-    lm.writeLog(25, "\tACTIVE: %s", bytes::boolText(is_active));
-  }
-  if (bytes::selected(attr, modified, VISIBLE)) {
-    bytes::writeBool(p_ss, is_visible);
-    modified &= ~VISIBLE;
-    lm.writeLog(25, "\tVISIBLE: %s", bytes::boolText(is_visible));
-  }
-  if (bytes::selected(attr, modified, EVENTS)) {
-    const int count = static_cast<int>(event_names.size());
-    bytes::writeInt(p_ss, count);
-    lm.writeLog(25, "\tEVENTS: %d", count);
-    for (const std::string &name : event_names) {
-      bytes::writeString(p_ss, name);
-      lm.writeLog(25, "\t\t%s (size %d)", name.c_str(), static_cast<int>(name.size()));
-    }
-    modified &= ~EVENTS;
-  }
-  if (bytes::selected(attr, modified, BOX)) {
-    box.serialize(p_ss);
-    modified &= ~BOX;
-    lm.writeLog(25, "\tBOX: %s", box.toString().c_str());
-  }
-  if (bytes::selected(attr, modified, POSITION)) {
-    position.serialize(p_ss);
-    modified &= ~POSITION;
-    lm.writeLog(25, "\tPOSITION: %s", position.toString().c_str());
-  }
-  if (bytes::selected(attr, modified, TYPE)) {
-    bytes::writeString(p_ss, type);
-    modified &= ~TYPE;
-    lm.writeLog(25, "\tTYPE: %s", type.c_str());
-  }
-  if (bytes::selected(attr, modified, ANIMATION)) {
-    animation.serialize(p_ss);
-    modified &= ~ANIMATION;
-    lm.writeLog(25, "\tANIMATION: %s", animation.toString().c_str());
-  }
-  if (bytes::selected(attr, modified, ALTITUDE)) {
-    bytes::writeInt(p_ss, altitude);
-    modified &= ~ALTITUDE;
-    lm.writeLog(25, "\tALTITUDE: %d", altitude);
-  }
-  if (bytes::selected(attr, modified, SOLIDNESS)) {
-    bytes::writeInt(p_ss, static_cast<int>(solidness));
-    modified &= ~SOLIDNESS;
-    lm.writeLog(25, "\tSOLIDNESS: %s", toString(solidness).c_str());
-  }
-  if (bytes::selected(attr, modified, NO_SOFT)) {
-    bytes::writeBool(p_ss, no_soft);
-    modified &= ~NO_SOFT;
-    lm.writeLog(25, "\tNO_SOFT: %s", bytes::boolText(no_soft));
-  }
-  if (bytes::selected(attr, modified, DIRECTION)) {
-    direction.serialize(p_ss);
-    modified &= ~DIRECTION;
-    lm.writeLog(25, "\tDIRECTION: %s", direction.toString().c_str());
-  }
-  if (bytes::selected(attr, modified, SPEED)) {
-    bytes::writeFloat(p_ss, speed);
-    modified &= ~SPEED;
-    lm.writeLog(25, "\tSPEED: %f", static_cast<double>(speed));
-  }
-  if (bytes::selected(attr, modified, ACCELERATION)) {
-    acceleration.serialize(p_ss);
-    modified &= ~ACCELERATION;
-    lm.writeLog(25, "\tACCELERATION: %s", acceleration.toString().c_str());
-  }
-  if (bytes::selected(attr, modified, SHAPE)) {
-    shape.serialize(p_ss);
-    modified &= ~SHAPE;
-    lm.writeLog(25, "\tSHAPE: %s", shape.toString().c_str());
-  }
-  if (bytes::selected(attr, modified, FOLLOW_PATH)) {
-    bytes::writeBool(p_ss, follow_path);
-    modified &= ~FOLLOW_PATH;
-    lm.writeLog(25, "\tFOLLOW_PATH: %s", bytes::boolText(follow_path));
-  }
-  if (bytes::selected(attr, modified, PATH)) {
-    path.serialize(p_ss);
-    modified &= ~PATH;
-    // The text of a long path costs more than the rest of the stream: only when logged.
-    if (lm.getLogLevel() >= 25) lm.writeLog(25, "\tPATH: %s", path.toString().c_str());
-  }
-  if (bytes::selected(attr, modified, AVOID_COLLISIONS)) {
-    bytes::writeBool(p_ss, avoid_collisions);
-    modified &= ~AVOID_COLLISIONS;
-    lm.writeLog(25, "\tAVOID_COLLISIONS: %s", bytes::boolText(avoid_collisions));
+  for (const ObjectCodec::Entry &entry : ObjectCodec::TABLE) {
+    if (!bytes::selected(attr, modified, entry.bit)) continue;
+    entry.write(*this, p_ss);
+    modified &= ~entry.bit;
+    logValue(entry, *this);
   }
   return checkStream("Object::serialize()", *p_ss);
 }
 
 int Object::deserialize(std::stringstream *p_ss, unsigned int *p_a) {
   LogManager &lm = LogManager::getInstance();
-  unsigned int local_mask = 0;
-  unsigned int &mask = p_a != nullptr ? *p_a : local_mask;
-  mask = 0;
   std::uint32_t read_mask = 0;
   bytes::readU32(p_ss, read_mask);
-  mask = read_mask;
-  lm.writeLog(20, "Object::deserialize(): attr %u (%s)", mask, toBitString(mask).c_str());
+  if (p_a != nullptr) *p_a = read_mask;
+  lm.writeLog(20, "Object::deserialize(): attr %u (%s)", read_mask, toBitString(read_mask).c_str());
 
-  // Every value starts as the current one, so a read that fails changes nothing.
-  if (mask & ID) {
-    int new_id = id;
-    bytes::readInt(p_ss, new_id);
-    setId(new_id);
-    lm.writeLog(25, "\tID: %d", id);
-  }
-  if (mask & ACTIVE) {
-    bool b = is_active;
-    bytes::readBool(p_ss, b);
-    setActive(b);
-    lm.writeLog(25, "\tACTIVE: %s", bytes::boolText(is_active));
-  }
-  if (mask & VISIBLE) {
-    bool b = is_visible;
-    bytes::readBool(p_ss, b);
-    setVisible(b);
-    lm.writeLog(25, "\tVISIBLE: %s", bytes::boolText(is_visible));
-  }
-  if (mask & EVENTS) {
-    for (int i = static_cast<int>(event_names.size()) - 1; i >= 0; i--) {
-      if (i >= static_cast<int>(event_names.size())) continue;
-      const std::string name = event_names[static_cast<std::size_t>(i)];
-      unregisterInterest(name);
-    }
-    int count = 0;
-    bytes::readInt(p_ss, count);
-    lm.writeLog(25, "\tEVENTS: %d", count);
-    if (count > MAX_OBJ_EVENTS) {
-      // More names than an object can hold: the rest of the stream cannot be trusted.
-      lm.writeLog("Object::deserialize(): Error! %d interests, more than %d.", count,
-                  MAX_OBJ_EVENTS);
-      p_ss->setstate(std::ios::failbit);
-      count = 0;
-    }
-    for (int i = 0; i < count; i++) {
-      std::uint64_t length = 0;
-      if (!bytes::readLength(p_ss, length)) break;
-      lm.writeLog(25, "\t\tsize %d", static_cast<int>(length));
-      std::string name;
-      if (!bytes::readChars(p_ss, length, name)) break;
-      if (!streamMayRegister(name) || registerInterest(name) != 0)
-        lm.writeLog("Object::deserialize(): Error! Register interest: %s", name.c_str());
-    }
-  }
-  Box received_box = box;
-  if (mask & BOX) {
-    received_box.deserialize(p_ss);
-    setBox(received_box);
-    lm.writeLog(25, "\tBOX: %s", box.toString().c_str());
-  }
-  if (mask & POSITION) {
-    Vector v = position;
-    v.deserialize(p_ss);
-    setPosition(v);
-    lm.writeLog(25, "\tPOSITION: %s", position.toString().c_str());
-  }
-  if (mask & TYPE) {
-    std::string new_type;
-    if (bytes::readString(p_ss, new_type)) setType(new_type);
-    lm.writeLog(25, "\tTYPE: %s", type.c_str());
-  }
-  if (mask & ANIMATION) {
-    Animation a;
-    if (a.deserialize(p_ss) == 0) {
-      setAnimation(a, true);
-      if (!a.getName().empty()) {
-        const int index = a.getIndex();
-        setSprite(a.getName());
-        Animation rebuilt = getAnimation();
-        rebuilt.setIndex(index);
-        setAnimation(rebuilt, true);
-      }
-      // Taking the animation's box must not undo a box that arrived in the same
-      // stream: without a sprite it would fall back to one cell.
-      if (mask & BOX) setBox(received_box);
-    }
-    lm.writeLog(25, "\tANIMATION: %s", animation.toString().c_str());
-  }
-  if (mask & ALTITUDE) {
-    int a = altitude;
-    bytes::readInt(p_ss, a);
-    setAltitude(a);
-    lm.writeLog(25, "\tALTITUDE: %d", altitude);
-  }
-  if (mask & SOLIDNESS) {
-    int s = static_cast<int>(solidness);
-    bytes::readInt(p_ss, s);
-    // setSolidness refuses anything but HARD, SOFT and SPECTRAL.
-    setSolidness(static_cast<Solidness>(s));
-    lm.writeLog(25, "\tSOLIDNESS: %s", toString(solidness).c_str());
-  }
-  if (mask & NO_SOFT) {
-    bool b = no_soft;
-    bytes::readBool(p_ss, b);
-    no_soft = b;
-    lm.writeLog(25, "\tNO_SOFT: %s", bytes::boolText(no_soft));
-  }
-  if (mask & DIRECTION) {
-    Vector v = direction;
-    v.deserialize(p_ss);
-    setDirection(v);
-    lm.writeLog(25, "\tDIRECTION: %s", direction.toString().c_str());
-  }
-  if (mask & SPEED) {
-    bytes::readFloat(p_ss, speed);
-    lm.writeLog(25, "\tSPEED: %f", static_cast<double>(speed));
-  }
-  if (mask & ACCELERATION) {
-    Vector v = acceleration;
-    v.deserialize(p_ss);
-    setAcceleration(v);
-    lm.writeLog(25, "\tACCELERATION: %s", acceleration.toString().c_str());
-  }
-  if (mask & SHAPE) {
-    Shape s;
-    s.deserialize(p_ss);
-    setShape(s);
-    lm.writeLog(25, "\tSHAPE: %s", shape.toString().c_str());
-  }
-  if (mask & FOLLOW_PATH) {
-    bool b = follow_path;
-    bytes::readBool(p_ss, b);
-    setFollowPath(b);  // turns toward the old path's current waypoint
-    lm.writeLog(25, "\tFOLLOW_PATH: %s", bytes::boolText(follow_path));
-  }
-  if (mask & PATH) {
-    Path p;
-    if (p.deserialize(p_ss) == 0) setPath(p);
-    // The text of a long path costs more than the rest of the stream: only when logged.
-    if (lm.getLogLevel() >= 25) lm.writeLog(25, "\tPATH: %s", path.toString().c_str());
-  }
-  if (mask & AVOID_COLLISIONS) {
-    bool b = avoid_collisions;
-    bytes::readBool(p_ss, b);
-    setAvoidCollisions(b);
-    lm.writeLog(25, "\tAVOID_COLLISIONS: %s", bytes::boolText(avoid_collisions));
+  ObjectCodec::Reading reading{read_mask, box};
+  for (const ObjectCodec::Entry &entry : ObjectCodec::TABLE) {
+    if ((read_mask & entry.bit) == 0) continue;
+    entry.read(*this, p_ss, reading);
+    logValue(entry, *this);
   }
 
   modified = 0;  // what just arrived is not a change to report

@@ -1,12 +1,21 @@
 // Replays of Skyraid by the real program, headless and fast: the replay file kept in
 // tests/data/replay plays to its recorded end with the recorded hash, twice alike, and
 // draws the title, controls, play and game-over screens of tests/data/snapshots; broken
-// replay files are refused with their message and exit status 2.
+// replay files are refused with their message and exit status 2. Directories and FIFOs
+// in place of the files are refused without blocking; a snapshot past the end fails the
+// run; a quit during the splash is recorded and replayed; hostile large files are refused
+// with bounded memory.
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -24,11 +33,13 @@ struct Outcome {
   std::string out, err;
 };
 
-// Runs skyraid in its run directory with the arguments; its outputs and exit status.
+// Runs skyraid in its run directory with the arguments; its outputs and exit status. A
+// run that blocks is killed after two minutes (status 137).
 Outcome skyraid(const std::string &args, const std::string &dir) {
   const std::string out = dir + "/stdout.txt", err = dir + "/stderr.txt";
   const std::string command = "cd '" + std::string(KX_GAME_DIR) + "' && KESTRIX_LOG='" + dir +
-                              "/skyraid.log' ./skyraid " + args + " >'" + out + "' 2>'" + err + "'";
+                              "/skyraid.log' timeout -s KILL 120 ./skyraid " + args + " >'" + out +
+                              "' 2>'" + err + "'";
   Outcome run;
   const int rc = std::system(command.c_str());
   run.status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
@@ -178,10 +189,159 @@ TEST_F(ReplayRun, MissingFileAndBadOptionsAreRefusedWithStatus2) {
   const Outcome missing =
       skyraid("--headless --replay '" + temp.path() + "/none.replay'", temp.path());
   EXPECT_EQ(missing.status, 2);
-  EXPECT_EQ(missing.err, "skyraid: " + temp.path() + "/none.replay: cannot open the replay file\n");
+  EXPECT_EQ(missing.err,
+            "skyraid: " + temp.path() +
+                "/none.replay: cannot open the replay file: No such file or directory\n");
   const Outcome snapshot = skyraid("--headless --snapshot twelve", temp.path());
   EXPECT_EQ(snapshot.status, 2);
   EXPECT_EQ(snapshot.err, "skyraid: --snapshot wants STEP:FILE, not 'twelve'\n");
 }
+
+// Files that are not regular files are refused at once, naming what they are, and nothing
+// waits on a FIFO that has no reader or writer.
+struct PlaceCase {
+  const char *name;
+  const char *option;   // "--replay", "--record" or "--snapshot 5:"
+  bool fifo;            // else a directory
+  const char *message;  // after "skyraid: FILE: "
+};
+
+const PlaceCase kPlaces[] = {
+    {"replay_directory", "--replay ", false, "cannot open the replay file: it is a directory"},
+    {"replay_fifo", "--replay ", true, "cannot open the replay file: it is not a regular file"},
+    {"record_directory", "--record ", false, "cannot create the replay file: it is a directory"},
+    {"record_fifo", "--record ", true, "cannot create the replay file: it is not a regular file"},
+    {"snapshot_directory", "--snapshot 5:", false,
+     "cannot write the snapshot of step 5: it is a directory"},
+    {"snapshot_fifo", "--snapshot 5:", true,
+     "cannot write the snapshot of step 5: it is not a regular file"},
+};
+
+class NotARegularFile : public ReplayRun, public ::testing::WithParamInterface<PlaceCase> {};
+
+TEST_P(NotARegularFile, IsRefusedWithoutBlockingAndStatus2) {
+  const PlaceCase &c = GetParam();
+  const std::string place = temp.path() + "/place";
+  ASSERT_EQ(c.fifo ? mkfifo(place.c_str(), 0600) : mkdir(place.c_str(), 0700), 0);
+  const Outcome run =
+      skyraid("--headless --fast " + std::string(c.option) + "'" + place + "'", temp.path());
+  EXPECT_EQ(run.status, 2) << run.err;
+  EXPECT_EQ(run.err, "skyraid: " + place + ": " + c.message + "\n");
+  EXPECT_EQ(run.out, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Places, NotARegularFile, ::testing::ValuesIn(kPlaces),
+                         [](const auto &param_info) { return std::string(param_info.param.name); });
+
+// A snapshot past the run's end is not silently skipped: the run says so and fails.
+TEST_F(ReplayRun, SnapshotOfAStepNeverReachedFailsTheRun) {
+  const std::string replay = kReplayDir + "/skyraid-game.replay";
+  const std::string file = temp.path() + "/late.txt";
+  const Outcome run = skyraid(
+      "--headless --fast --replay '" + replay + "' --snapshot 999999:'" + file + "'", temp.path());
+  const std::string end = endLine(replay);  // "end N hash H"
+  const std::string steps = end.substr(4, end.find(' ', 4) - 4);
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, "skyraid: snapshot at step 999999 was not taken: the run ended at step " +
+                         steps + " (" + file + " not written)\n");
+  EXPECT_EQ(run.out, "steps " + end.substr(4) + "\n") << "the replay itself was good";
+  EXPECT_FALSE(std::ifstream(file).good());
+}
+
+// A recording ended by a signal during the start-up splash still gets its end line, and
+// plays back to it; the replay prints its summary and checks its end like any other.
+TEST_F(ReplayRun, QuitDuringTheSplashIsRecordedAndReplayed) {
+  const std::string file = temp.path() + "/splash.replay";
+  // Started in the background; signalled a moment after its log shows it started, well
+  // inside the splash's three seconds.
+  const std::string log = temp.path() + "/rec.log";
+  const std::string script = "cd '" + std::string(KX_GAME_DIR) + "' && KESTRIX_LOG='" + log +
+                             "' ./skyraid --headless --record '" + file + "' >'" + temp.path() +
+                             "/rec.out' 2>'" + temp.path() +
+                             "/rec.err' & pid=$!; i=0; "
+                             "while [ ! -s '" +
+                             log +
+                             "' ] && [ $i -lt 500 ]; do sleep 0.01; i=$((i+1)); done; "
+                             "sleep 0.3; kill -TERM $pid; wait $pid; exit $?";
+  const int rc = std::system(script.c_str());
+  ASSERT_TRUE(WIFEXITED(rc));
+  EXPECT_EQ(WEXITSTATUS(rc), 128 + SIGTERM);
+  const std::string end = endLine(file);
+  ASSERT_FALSE(end.empty()) << readFile(file);
+  const int steps = std::atoi(end.c_str() + 4);
+  EXPECT_GT(steps, 0);
+  EXPECT_LT(steps, 90) << "the signal came during the splash";
+  EXPECT_EQ(readFile(temp.path() + "/rec.out"), "steps " + end.substr(4) + "\n");
+
+  const Outcome replay = skyraid("--headless --fast --replay '" + file + "'", temp.path());
+  EXPECT_EQ(replay.status, 0) << replay.err;
+  EXPECT_EQ(replay.err, "");
+  EXPECT_EQ(replay.out, "steps " + end.substr(4) + "\n");
+
+  // The end check runs too: the same file with another end hash fails.
+  std::string text = readFile(file);
+  text.replace(text.rfind(" hash ") + 6, 16, "0123456789abcdef");
+  const std::string forged = temp.write("forged.replay", text);
+  const Outcome bad = skyraid("--headless --fast --replay '" + forged + "'", temp.path());
+  EXPECT_EQ(bad.status, 1);
+  EXPECT_NE(bad.err.find("the recording ended at step " + std::to_string(steps) +
+                         " with hash 0123456789abcdef"),
+            std::string::npos)
+      << bad.err;
+}
+
+// Runs skyraid with the arguments and returns its peak resident memory in kB; its
+// standard error goes to `err`.
+long peakMemoryKb(const std::string &args, const std::string &dir, std::string &err) {
+  const std::string command = "cd '" + std::string(KX_GAME_DIR) + "' && KESTRIX_LOG='" + dir +
+                              "/skyraid.log' exec ./skyraid " + args + " 2>'" + dir + "/err.txt'";
+  const pid_t pid = fork();
+  if (pid == 0) {
+    execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char *>(nullptr));
+    _exit(127);
+  }
+  int status = 0;
+  struct rusage usage = {};
+  if (pid < 0 || wait4(pid, &status, 0, &usage) != pid) return -1;
+  err = readFile(dir + "/err.txt");
+  return usage.ru_maxrss;
+}
+
+// Hostile replay files of the largest size taken are refused with memory far below what
+// their lines would build; each shape runs into its own cap.
+struct HugeReplay {
+  const char *name;
+  std::string (*line)(long n);  // line n of the body
+  const char *message;          // in the refusal
+};
+
+const HugeReplay kHugeReplays[] = {
+    {"distinct_steps", [](long n) { return std::to_string(n) + " close\n"; },
+     "steps with input: too long for a replay file"},
+    {"one_crowded_step", [](long) { return std::string("7 move 1 2\n"); },
+     "more than 256 events in step 7"},
+    {"many_events", [](long n) { return std::to_string(n / 200) + " press A\n"; },
+     "events: too long for a replay file"},
+};
+
+class HugeReplayFile : public ReplayRun, public ::testing::WithParamInterface<HugeReplay> {};
+
+TEST_P(HugeReplayFile, IsRefusedWithBoundedMemory) {
+  std::string text = kHeader;
+  for (long n = 1; text.size() < std::size_t{63} * 1024 * 1024; n++) text += GetParam().line(n);
+  text += "end 2147483647 hash 0123456789abcdef\n";
+  const std::string file = temp.write("huge.replay", text);
+  text.clear();
+  text.shrink_to_fit();
+  std::string err;
+  const long peak_kb = peakMemoryKb("--headless --fast --replay '" + file + "'", temp.path(), err);
+  EXPECT_NE(err.find(GetParam().message), std::string::npos) << err;
+  std::printf("peak memory refusing a 63 MB %s replay: %ld MB\n", GetParam().name, peak_kb / 1024);
+  EXPECT_GT(peak_kb, 0);
+  EXPECT_LT(peak_kb, 300 * 1024) << "memory follows the caps, not the file's lines";
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, HugeReplayFile, ::testing::ValuesIn(kHugeReplays),
+                         [](const auto &param_info) { return std::string(param_info.param.name); });
 
 }  // namespace

@@ -1,7 +1,8 @@
 // Record and replay end to end: the real skyraid in a real window under the X display,
 // played with real X input through xdotool (title, controls, P, moves, fire, bomb, Q,
 // Q), recorded; then replayed headless and fast. The replay prints the recorded run's
-// "steps N hash H" line and draws the same screens at every step snapshotted.
+// "steps N hash H" line and draws the same screens at every step snapshotted. Both runs
+// report the snapshots asked for past the run's end.
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -34,6 +35,19 @@ std::string run(const std::string &command, int *status = nullptr) {
   return out;
 }
 
+// The program's own lines of a standard error text (the window library adds its own).
+std::string ownLines(const std::string &text) {
+  std::string own;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    std::size_t end = text.find('\n', at);
+    end = end == std::string::npos ? text.size() : end + 1;
+    if (text.compare(at, 9, "skyraid: ") == 0) own += text.substr(at, end - at);
+    at = end;
+  }
+  return own;
+}
+
 void pause(int ms) {
   std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
@@ -57,13 +71,15 @@ class RecordReplay : public ::testing::Test {
     }
   }
 
-  // Starts skyraid in its run directory with the arguments, standard output to `out`.
+  // Starts skyraid in its run directory with the arguments, standard output to `out` and
+  // standard error to `out` + ".err".
   void launch(const std::vector<std::string> &args, const std::string &out) {
     pid = fork();
     ASSERT_GE(pid, 0);
     if (pid == 0) {
       if (chdir(KX_GAME_DIR) != 0) _exit(126);
       if (!freopen(out.c_str(), "w", stdout)) _exit(125);
+      if (!freopen((out + ".err").c_str(), "w", stderr)) _exit(125);
       setenv("KESTRIX_LOG", (temp.path() + "/skyraid.log").c_str(), 1);
       setenv("ALSOFT_DRIVERS", "null", 1);
       std::vector<char *> argv;
@@ -143,9 +159,16 @@ TEST_F(RecordReplay, WindowedRunRecordedWithXInputReplaysHeadlessAlike) {
     status = waitExit(1000);
   }
   if (status == -1) status = waitExit(10000);
-  ASSERT_EQ(status, 0);
+  // The snapshots reach past the run's end: the run says so and fails, having recorded.
+  ASSERT_EQ(status, 1);
   const std::string recorded = readFile(temp.path() + "/recorded.out");
   ASSERT_EQ(recorded.rfind("steps ", 0), 0u) << recorded;
+  const std::string steps = recorded.substr(6, recorded.find(' ', 6) - 6);
+  const std::string recorded_err = ownLines(readFile(temp.path() + "/recorded.out.err"));
+  EXPECT_EQ(recorded_err.rfind("skyraid: snapshot at step ", 0), 0u) << recorded_err;
+  EXPECT_NE(recorded_err.find(" was not taken: the run ended at step " + steps + " ("),
+            std::string::npos)
+      << recorded_err;
 
   // The file holds the input as it came: presses, held keys, a click, the button held.
   const std::string file = readFile(replay);
@@ -157,8 +180,12 @@ TEST_F(RecordReplay, WindowedRunRecordedWithXInputReplaysHeadlessAlike) {
   std::vector<std::string> replay_args = {"--headless", "--fast", "--replay", replay};
   for (const std::string &arg : snapshotArgs(temp.path() + "/replayed")) replay_args.push_back(arg);
   launch(replay_args, temp.path() + "/replayed.out");
-  ASSERT_EQ(waitExit(60000), 0);
+  ASSERT_EQ(waitExit(60000), 1);
   EXPECT_EQ(readFile(temp.path() + "/replayed.out"), recorded);
+  // The replay's own end check passed: its one complaint is the same late snapshot.
+  std::string expected_err = recorded_err;
+  expected_err.replace(expected_err.find("/recorded/"), 10, "/replayed/");
+  EXPECT_EQ(ownLines(readFile(temp.path() + "/replayed.out.err")), expected_err);
 
   int compared = 0, playing = 0, title = 0;
   for (int step = 0; step <= 3000; step += 5) {

@@ -53,6 +53,9 @@ TEST(KxSpritePng, DrawsEachFrameSideBySideInTheSpritesColour) {
     ASSERT_EQ(runTool("png '" + SPRITES + c.file + "' '" + out + "'"), 0);
     sf::Image image;
     ASSERT_TRUE(image.loadFromFile(out));
+    // The blank column after the first frame (or the first cell's corner) is opaque black.
+    const sf::Color corner = image.getPixel(0, 0);
+    EXPECT_EQ(corner, sf::Color::Black) << "drawn on black, not on a transparent picture";
     if (c.frames == 0) {
       EXPECT_GT(image.getSize().x, 0u);
       continue;

@@ -1,11 +1,16 @@
 // The real kx-sprite program: the game's sprite files pass `check`, a table of broken
 // files fails with the loader's message at the right line, `convert` round-trips every
-// game sprite through the other format, and `show` prints the frames.
+// game sprite through the other format, and `show` prints the frames. `check` lists every
+// error of a broken file; write failures fail; oversized pictures and hostile files are
+// refused (the latter with bounded memory).
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -23,10 +28,11 @@ struct ToolRun {
   std::string out;
 };
 
-// Runs the tool with the arguments (already quoted); standard error joins the output.
+// Runs the tool with the arguments (already quoted); standard error joins the output,
+// after any redirection of standard output the arguments end with.
 ToolRun runTool(const std::string &arguments) {
   ToolRun run{-1, ""};
-  FILE *p = popen((tool + " " + arguments + " 2>&1").c_str(), "r");
+  FILE *p = popen(("{ " + tool + " " + arguments + "; } 2>&1").c_str(), "r");
   if (!p) return run;
   char buffer[4096];
   std::size_t n;
@@ -65,8 +71,8 @@ struct BrokenCase {
 };
 
 const BrokenCase broken_cases[] = {
-    {"empty", "", " RM::loadSprite(): Error! Unknown sprite file format."},
-    {"unknown_first_line", "<HEADER> \n", " RM::loadSprite(): First line is '<HEADER> '."},
+    {"empty", "", "1: RM::loadSprite(): Error! Unknown sprite file format."},
+    {"unknown_first_line", "<HEADER> \n", "1: RM::loadSprite(): First line is '<HEADER> '."},
     {"simple_short_row", "1\n3\n2\n0\nred\nabc\nab\n", "7: RM::loadSimpleSprite(): Error line 7!"},
     {"simple_bad_color", "1\n1\n1\n0\nRed\nx\n",
      "5: RM::loadSimpleSprite(): Error line 5! Unrecognized color 'Red'."},
@@ -74,11 +80,11 @@ const BrokenCase broken_cases[] = {
      "2: RM::loadSimpleSprite(): Error line 2! Width is '0'."},
     {"simple_extra_line", "1\n1\n1\n0\nred\nx\n\n", "7: Extra file data: ''"},
     {"simple_no_last_line_feed", "1\n1\n1\n0\nred\nx",
-     " RM::loadSimpleSprite(): Error! Unexpected end of file."},
+     "6: RM::loadSimpleSprite(): Error! Unexpected end of file."},
     {"robust_missing_width",
      "<HEADER>\nframes 1\nheight 1\n</HEADER>\n<BODY>\nx\nend\n</BODY>\n<FOOTER>\nversion "
      "1\n</FOOTER>\n",
-     " RM::loadRobustSprite(): Error! Missing 'width' in header."},
+     "4: RM::loadRobustSprite(): Error! Missing 'width' in header."},
     {"robust_long_row",
      "<HEADER>\nframes 1\nwidth 1\nheight "
      "1\n</HEADER>\n<BODY>\nxy\nend\n</BODY>\n<FOOTER>\nversion "
@@ -211,5 +217,158 @@ TEST(KxSprite, UsageErrorsAndMissingFiles) {
   EXPECT_NE(missing.out.find("Cannot open file '/nonexistent/sprite.txt'"), std::string::npos);
   EXPECT_EQ(runTool("show /nonexistent/sprite.txt").status, 1);
 }
+
+// `check` goes on past the loader's first error and lists every error of the file with
+// its line, in both formats, and names a missing final line feed.
+struct EveryErrorCase {
+  const char *name;
+  const char *text;
+  std::vector<std::string> expected;  // each after "FILE:"
+};
+
+const EveryErrorCase every_error_cases[] = {
+    {"simple_rows",
+     "2\n3\n2\n0\nred\nabc\nab\nabcd\nabc\nabc\nzz\n",
+     {"7: RM::loadSimpleSprite(): Error line 7!", "8: row 1 of frame 2 is 4 characters wide, not 3",
+      "10: 2 line(s) after the last frame (2 frames of 2 rows)"}},
+    {"simple_no_final_line_feed",
+     "1\n1\n2\n0\nred\nx\ny",
+     {"7: RM::loadSimpleSprite(): Error! Unexpected end of file.",
+      "7: no line feed at the end of the file: its last line is not read"}},
+    {"robust_everything",
+     "<HEADER>\nframes 2\nwidth 3\nheight 1\ncolor Red\n</HEADER>\n<BODY>\nab\nend\nabcd\nxx\n"
+     "</BODY>\n<FOOTER>\nv 1\n</FOOTER>\n",
+     {"5: RM::loadRobustSprite(): Error! Unrecognized color 'Red'.",
+      "8: row 1 of frame 1 is 2 characters wide, not 3",
+      "10: row 1 of frame 2 is 4 characters wide, not 3", "11: expected 'end' after frame 2",
+      "15: missing 'version' in the footer"}},
+    {"robust_no_final_line_feed",
+     "<HEADER>\nframes 1\nwidth 1\nheight 1\n</HEADER>\n<BODY>\nx\nend\n</BODY>\n<FOOTER>\n"
+     "version 1\n</FOOTER>",
+     {"12: readData(): Error! Stop at line 11, never encountered '</FOOTER>'.",
+      "12: no line feed at the end of the file: its last line is not read"}},
+};
+
+class KxSpriteEveryError : public ::testing::TestWithParam<EveryErrorCase> {};
+
+TEST_P(KxSpriteEveryError, CheckListsEachErrorAtItsLine) {
+  kxtest::TempDirectory temp;
+  const std::string file = temp.write("broken.txt", GetParam().text);
+  const ToolRun run = runTool("check " + quote(file));
+  EXPECT_EQ(run.status, 1) << run.out;
+  std::size_t at = 0;
+  for (const std::string &line : GetParam().expected) {
+    const std::size_t found = run.out.find(file + ":" + line + "\n", at);
+    EXPECT_NE(found, std::string::npos) << line << " in order, in:\n" << run.out;
+    if (found != std::string::npos) at = found;
+  }
+  // Every line of the report names the file and a line, but the verdict.
+  std::size_t start = 0;
+  while (start < run.out.size()) {
+    const std::string line = run.out.substr(start, run.out.find('\n', start) - start);
+    start += line.size() + 1;
+    if (line == file + ": not loaded") continue;
+    EXPECT_EQ(line.rfind(file + ":", 0), 0u) << line;
+    EXPECT_TRUE(std::isdigit(static_cast<unsigned char>(line[file.size() + 1]))) << line;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, KxSpriteEveryError, ::testing::ValuesIn(every_error_cases),
+                         [](const auto &test_info) { return std::string(test_info.param.name); });
+
+// Output that cannot be written fails the command with a message, whatever the command.
+TEST(KxSprite, WriteFailuresFailWithAMessage) {
+  const std::string ship = quote(sprites_dir + "/ship-spr.txt");
+  const struct {
+    std::string arguments;
+    const char *message;
+  } cases[] = {
+      {"convert --to robust " + ship + " -o /dev/full", "/dev/full: cannot write: No space left"},
+      {"convert --to robust " + ship + " >/dev/full", "cannot write the standard output"},
+      {"show " + ship + " >/dev/full", "cannot write the standard output"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.arguments);
+    const ToolRun run = runTool(c.arguments);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.out.find(c.message), std::string::npos) << run.out;
+  }
+}
+
+// A picture too large to draw is refused before any window is asked for.
+TEST(KxSprite, PngOfAHugeSpriteNamesItsSizeNotTheDisplay) {
+  kxtest::TempDirectory temp;
+  const std::string file =
+      temp.write("wide.txt", "1\n65536\n1\n0\nred\n" + std::string(65536, 'x') + "\n");
+  const ToolRun run = runTool("png " + quote(file) + " " + quote(temp.path() + "/wide.png"));
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.out.find("the picture would be 838861 x 32 pixels, more than 8192 x 8192"),
+            std::string::npos)
+      << run.out;
+  EXPECT_EQ(run.out.find("DISPLAY"), std::string::npos) << run.out;
+}
+
+// Hostile files of many short lines: refused with a message, memory bounded by the caps
+// (the file size, the frames) rather than by the lines.
+struct HostileSprite {
+  const char *name;
+  std::string head;
+  const char *line;  // repeated to fill the file
+  std::size_t bytes;
+  const char *message;
+};
+
+const HostileSprite hostile_sprites[] = {
+    {"over_the_size_cap", "1\n1\n1\n0\nred\n", "x\n", std::size_t{17} << 20,
+     "is larger than 16 MB."},
+    {"robust_body_never_closed", "<HEADER>\nframes 1\nwidth 1\nheight 1\n</HEADER>\n<BODY>\n",
+     "x\n", std::size_t{15} << 20, "never encountered '</BODY>'."},
+    {"robust_header_of_short_lines", "<HEADER>\n", "y\n", std::size_t{15} << 20,
+     "never encountered '</HEADER>'."},
+    {"simple_many_tiny_frames", "2000000000\n1\n1\n0\nred\n", "x\n", std::size_t{15} << 20,
+     "RM::loadSimpleSprite(): Error! More than 65536 frames."},
+    {"robust_many_tiny_frames",
+     "<HEADER>\nframes 2000000000\nwidth 1\nheight 1\n</HEADER>\n<BODY>\n", "x\nend\n",
+     std::size_t{15} << 20, "RM::loadRobustSprite(): Error! More than 65536 frames."},
+};
+
+class KxSpriteHostile : public ::testing::TestWithParam<HostileSprite> {};
+
+TEST_P(KxSpriteHostile, IsRefusedWithBoundedMemory) {
+  const HostileSprite &c = GetParam();
+  kxtest::TempDirectory temp;
+  std::string text = c.head;
+  const std::string line = c.line;
+  while (text.size() < c.bytes) text += line;
+  if (std::string(c.name).find("robust_body") != std::string::npos ||
+      std::string(c.name).find("robust_many") != std::string::npos)
+    text += "</BODY>\n<FOOTER>\nversion 1\n</FOOTER>\n";
+  if (std::string(c.name) == "robust_body_never_closed") text.resize(text.rfind("</BODY>"));
+  const std::string file = temp.write("hostile.txt", text);
+  text.clear();
+  text.shrink_to_fit();
+
+  const std::string out = temp.path() + "/out.txt";
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    if (!freopen(out.c_str(), "w", stdout)) _exit(125);
+    execl(tool.c_str(), "kx-sprite", "check", file.c_str(), static_cast<char *>(nullptr));
+    _exit(127);
+  }
+  int status = 0;
+  struct rusage usage = {};
+  ASSERT_EQ(wait4(pid, &status, 0, &usage), pid);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+  const std::string report = kxtest::readFile(out);
+  EXPECT_NE(report.find(c.message), std::string::npos) << report.substr(0, 2000);
+  std::printf("peak memory checking %s (%zu MB): %ld MB\n", c.name, c.bytes >> 20,
+              usage.ru_maxrss / 1024);
+  EXPECT_LT(usage.ru_maxrss, 200L * 1024) << "kB";
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, KxSpriteHostile, ::testing::ValuesIn(hostile_sprites),
+                         [](const auto &test_info) { return std::string(test_info.param.name); });
 
 }  // namespace

@@ -278,7 +278,6 @@ bool WindowBackend::open(int &width, int &height) {
     log_manager.writeLog("DisplayManager::startUp(): Unable to allocate window!");
     return false;
   }
-  noteWindowOpen(true);
   window->setMouseCursorVisible(config.getShowMouse());
   window->setVerticalSyncEnabled(true);
 
@@ -331,6 +330,7 @@ bool WindowBackend::open(int &width, int &height) {
     }
   }
 #endif
+  noteWindowOpen(true);  // from here on, an error on the window makes the game quit
   return true;
 }
 

@@ -1,13 +1,146 @@
 #include "core/internal/FileCheck.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 
 namespace kx {
+
+namespace {
+
+std::string kindProblem(mode_t mode) {
+  if (S_ISDIR(mode)) return "it is a directory";
+  if (!S_ISREG(mode)) return "it is not a regular file";
+  return "";
+}
+
+// Keeps the descriptor only when it is a regular file; then reads and writes block as usual.
+int keepIfRegular(int fd, std::string &problem) {
+  struct stat info;
+  if (fstat(fd, &info) != 0) {
+    problem = std::strerror(errno);
+    ::close(fd);
+    return -1;
+  }
+  problem = kindProblem(info.st_mode);
+  if (!problem.empty()) {
+    ::close(fd);
+    return -1;
+  }
+  const int flags = fcntl(fd, F_GETFL);
+  if (flags != -1) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+  return fd;
+}
+
+}  // namespace
 
 bool isRegularFile(const std::string &filename) {
   struct stat info;
   if (stat(filename.c_str(), &info) != 0) return false;
   return S_ISREG(info.st_mode);
+}
+
+std::string notRegularProblem(const std::string &filename) {
+  struct stat info;
+  if (stat(filename.c_str(), &info) != 0) return "";
+  return kindProblem(info.st_mode);
+}
+
+int openRegularFile(const std::string &filename, std::string &problem) {
+  // Without O_NONBLOCK, opening a FIFO waits for a writer.
+  const int fd = ::open(filename.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    problem = std::strerror(errno);
+    return -1;
+  }
+  return keepIfRegular(fd, problem);
+}
+
+int createRegularFile(const std::string &filename, std::string &problem) {
+  // Looked at first, so that nothing else is even opened (a device, a terminal).
+  problem = notRegularProblem(filename);
+  if (!problem.empty()) return -1;
+  // O_NONBLOCK: a FIFO that appeared meanwhile fails at once (ENXIO) instead of waiting
+  // for a reader. O_TRUNC applies only once the open succeeded on a regular file.
+  const int fd = ::open(filename.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0666);
+  if (fd < 0) {
+    const int error = errno;
+    if (error == EISDIR)
+      problem = "it is a directory";
+    else if (error == ENXIO)
+      problem = "it is not a regular file";
+    else
+      problem = std::strerror(error);
+    return -1;
+  }
+  const int kept = keepIfRegular(fd, problem);
+  if (kept >= 0 && ftruncate(kept, 0) != 0) {
+    problem = std::strerror(errno);
+    ::close(kept);
+    return -1;
+  }
+  return kept;
+}
+
+FileDescriptorBuffer::~FileDescriptorBuffer() {
+  close();
+}
+
+bool FileDescriptorBuffer::flushOut() {
+  const char *p = pbase();
+  std::size_t left = static_cast<std::size_t>(pptr() - pbase());
+  while (left > 0 && !failed) {
+    const ssize_t n = ::write(fd, p, left);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      failed = true;
+      break;
+    }
+    p += n;
+    left -= static_cast<std::size_t>(n);
+  }
+  setp(out_buffer, out_buffer + sizeof(out_buffer));
+  return !failed;
+}
+
+bool FileDescriptorBuffer::close() {
+  if (fd < 0) return !failed;
+  if (pbase() != nullptr) flushOut();
+  if (::close(fd) != 0) failed = true;
+  fd = -1;
+  return !failed;
+}
+
+FileDescriptorBuffer::int_type FileDescriptorBuffer::underflow() {
+  if (fd < 0) return traits_type::eof();
+  ssize_t n;
+  do {
+    n = ::read(fd, in_buffer, sizeof(in_buffer));
+  } while (n < 0 && errno == EINTR);
+  if (n <= 0) return traits_type::eof();
+  setg(in_buffer, in_buffer, in_buffer + n);
+  return traits_type::to_int_type(in_buffer[0]);
+}
+
+FileDescriptorBuffer::int_type FileDescriptorBuffer::overflow(int_type c) {
+  if (fd < 0 || failed) return traits_type::eof();
+  if (pbase() == nullptr)
+    setp(out_buffer, out_buffer + sizeof(out_buffer));
+  else if (!flushOut())
+    return traits_type::eof();
+  if (!traits_type::eq_int_type(c, traits_type::eof())) {
+    *pptr() = traits_type::to_char_type(c);
+    pbump(1);
+  }
+  return traits_type::not_eof(c);
+}
+
+int FileDescriptorBuffer::sync() {
+  if (pbase() == nullptr) return 0;
+  return flushOut() ? 0 : -1;
 }
 
 bool getBoundedLine(std::istream &in, std::string &line, bool &too_long, std::size_t cap) {

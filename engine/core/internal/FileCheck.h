@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <istream>
+#include <streambuf>
 #include <string>
 
 namespace kx {
@@ -15,6 +16,45 @@ const std::size_t MAX_LINE_LENGTH = std::size_t{64} * 1024;
 
 /// True when `filename` names a regular file (after following symbolic links).
 bool isRegularFile(const std::string &filename);
+
+/// Opens an existing regular file for reading. Nothing blocks: a FIFO or a device is
+/// refused before it is read. Returns the descriptor, or -1 with `problem` saying why
+/// ("it is a directory", "it is not a regular file", or the system's reason).
+int openRegularFile(const std::string &filename, std::string &problem);
+
+/// Opens a regular file for writing, created when missing and emptied otherwise. Nothing
+/// blocks: a FIFO (with or without a reader), a device or a directory is refused. Returns
+/// the descriptor, or -1 with `problem` as for openRegularFile.
+int createRegularFile(const std::string &filename, std::string &problem);
+
+/// Why a path that exists cannot be a regular data file, or "" when it is one or does not
+/// exist. Only looks (stat); opens nothing.
+std::string notRegularProblem(const std::string &filename);
+
+/// A stream buffer on a file descriptor it owns, for reading or for writing.
+class FileDescriptorBuffer : public std::streambuf {
+ public:
+  explicit FileDescriptorBuffer(int descriptor) : fd(descriptor) {}
+  ~FileDescriptorBuffer() override;
+  FileDescriptorBuffer(const FileDescriptorBuffer &) = delete;
+  void operator=(const FileDescriptorBuffer &) = delete;
+  /// Writes what is buffered and closes the descriptor. False when any write or the
+  /// close failed.
+  bool close();
+  bool isOpen() const { return fd >= 0; }
+
+ protected:
+  int_type underflow() override;
+  int_type overflow(int_type c) override;
+  int sync() override;
+
+ private:
+  bool flushOut();
+  int fd;
+  bool failed = false;
+  char in_buffer[16384] = {};
+  char out_buffer[16384] = {};
+};
 
 /// Reads one line like std::getline, but stops storing after `cap` bytes: the rest of an
 /// overlong line is skipped up to its end and `too_long` is set. Returns false at the end
