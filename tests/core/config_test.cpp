@@ -208,13 +208,9 @@ TEST_F(ConfigFile, BadFilesKeepTheDefaults) {
 // default, with a message, and neither block nor fill the memory.
 TEST_F(ConfigFile, ReadsOnlyRegularFilesOfBoundedSize) {
   const std::string settings = "frame_time:16,\n";
-  // Comment lines of 100 bytes fill the file to the largest size read.
-  std::string padding;
-  while (padding.size() < kx::MAX_CONFIG_FILE_SIZE - settings.size())
-    padding += std::string(99, '#') + "\n";
-  padding.resize(kx::MAX_CONFIG_FILE_SIZE - settings.size(), '#');
-  temp.write("largest.txt", settings + padding);
-  temp.write("larger.txt", settings + padding + "#");
+  const std::string largest = kxtest::paddedWithComments(settings, kx::MAX_CONFIG_FILE_SIZE);
+  temp.write("largest.txt", largest);
+  temp.write("larger.txt", largest + "#");
   std::filesystem::create_directory(temp.path() + "/directory.txt");
   ASSERT_EQ(mkfifo((temp.path() + "/fifo.txt").c_str(), 0600), 0);
   struct Case {
