@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "Hero.h"
+#include "Tuning.h"
 #include "common.h"
 #include "core/EventOut.h"
 #include "core/LogManager.h"
@@ -15,23 +16,23 @@
 // --- Enemy -----------------------------------------------------------------
 
 Enemy::Enemy()
-    : fire_slowdown(200),
-      fire_countdown(200),
+    : fire_slowdown(tuning::ENEMY_FIRE_SLOWDOWN),
+      fire_countdown(tuning::ENEMY_FIRE_SLOWDOWN),
       jitter_slowdown(0),
       jitter_countdown(0),
       destroyed(false) {
   setSprite("enemy");
   setType("Enemy");
-  setVelocity(kx::Vector(-0.25f, 0));
+  setVelocity(kx::Vector(-tuning::ENEMY_SPEED, 0));
   setSolidness(kx::SOFT);
   registerInterest(kx::STEP_EVENT);
-  jitter_slowdown = 200 + std::rand() % 101;
+  jitter_slowdown = tuning::ENEMY_JITTER_SLOWDOWN + std::rand() % tuning::ENEMY_JITTER_SPREAD;
   jitter_countdown = jitter_slowdown;
   moveToStart();
 }
 
 Enemy::~Enemy() {
-  changeDisplay("Points:", 10);
+  changeDisplay("Points:", tuning::POINTS_ENEMY);
 }
 
 void Enemy::destroy() {
@@ -85,7 +86,7 @@ void Enemy::fire() {
   if (p_hero->getPosition().getX() > getPosition().getX() - 1) return;
   kx::Vector aim = p_hero->getPosition() - getPosition();
   aim.normalize();
-  aim.scale(0.7f);
+  aim.scale(tuning::ENEMY_BULLET_SPEED);
   EnemyBullet *p_bullet =
       new EnemyBullet(kx::Vector(getPosition().getX() + 3, getPosition().getY()));
   p_bullet->setVelocity(aim);
@@ -128,7 +129,7 @@ int EnemyBullet::draw() {
 void EnemyBullet::hit(const kx::EventCollision *p_collision) {
   if (!collisionPartner(p_collision->getObject1(), p_collision->getObject2(), "Hero")) return;
   playSound("hitping");
-  changeDisplay("Points:", -20);
+  changeDisplay("Points:", tuning::POINTS_HIT_BY_ENEMY);
   kx::WorldManager::getInstance().markForDelete(this);
 }
 

@@ -1,6 +1,7 @@
 #include "Hero.h"
 
 #include "GameOver.h"
+#include "Tuning.h"
 #include "Weapons.h"
 #include "common.h"
 #include "core/EventMouse.h"
@@ -43,18 +44,18 @@ int Reticle::draw() {
 // --- Hero ------------------------------------------------------------------
 
 Hero::Hero()
-    : move_slowdown_y(1),
-      move_countdown_y(1),
-      move_slowdown_x(1),
-      move_countdown_x(1),
-      hit_slowdown(3),
+    : move_slowdown_y(tuning::HERO_MOVE_SLOWDOWN),
+      move_countdown_y(tuning::HERO_MOVE_SLOWDOWN),
+      move_slowdown_x(tuning::HERO_MOVE_SLOWDOWN),
+      move_countdown_x(tuning::HERO_MOVE_SLOWDOWN),
+      hit_slowdown(tuning::HERO_HIT_SLOWDOWN),
       hit_countdown(0),
-      fire_slowdown(15),
-      fire_countdown(15),
-      bomb_slowdown(25),
-      bomb_countdown(25),
+      fire_slowdown(tuning::HERO_FIRE_SLOWDOWN),
+      fire_countdown(tuning::HERO_FIRE_SLOWDOWN),
+      bomb_slowdown(tuning::HERO_BOMB_SLOWDOWN),
+      bomb_countdown(tuning::HERO_BOMB_SLOWDOWN),
       p_reticle(nullptr),
-      health(5) {
+      health(tuning::HERO_HEALTH) {
   setSprite("ship");
   setType("Hero");
   setPosition(kx::Vector(worldWidth() * 0.5f, worldHeight() * 0.5f));
@@ -62,7 +63,7 @@ Hero::Hero()
   registerInterest(kx::STEP_EVENT);
   registerInterest(kx::MOUSE_EVENT);
   p_reticle = new Reticle;
-  health = 5;
+  health = tuning::HERO_HEALTH;
 }
 
 Hero::~Hero() {
@@ -152,7 +153,7 @@ void Hero::fire(kx::Vector target) {
   fire_countdown = fire_slowdown;
   kx::Vector aim = target - getPosition();
   aim.normalize();
-  aim.scale(1);
+  aim.scale(tuning::BULLET_SPEED);
   Bullet *p_bullet = new Bullet(kx::Vector(getPosition().getX() + 3, getPosition().getY()));
   p_bullet->setVelocity(aim);
   playSound("fire");
@@ -168,10 +169,11 @@ void Hero::step() {
 void Hero::takeHit() {
   if (hit_countdown != 0) return;  // still protected from the last hit
   health--;
-  changeDisplay("Health:", -1);
+  changeDisplay("Health:", tuning::HEALTH_PER_HIT);
   playSound("explode");
   if (health <= 0) {
-    kx::DisplayManager::getInstance().shakeScreen(20, 20, 10, false);
+    kx::DisplayManager::getInstance().shakeScreen(tuning::SHAKE_X, tuning::SHAKE_Y,
+                                                  tuning::SHAKE_STEPS, false);
     kx::WorldManager::getInstance().markForDelete(this);
   }
   hit_countdown = hit_slowdown;

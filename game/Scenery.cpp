@@ -4,6 +4,7 @@
 
 #include "Enemy.h"
 #include "Hero.h"
+#include "Tuning.h"
 #include "Weapons.h"
 #include "audio/Music.h"
 #include "common.h"
@@ -21,9 +22,11 @@ const char *const MOUNTAIN_PICTURES[] = {"mountain"};
 const char *const CITY_PICTURES[] = {"city"};
 }  // namespace
 
-const BackgroundLayer CLOUDS = {CLOUD_PICTURES, 3, "background", 0.15f, 0, 100, true};
-const BackgroundLayer MOUNTAINS = {MOUNTAIN_PICTURES, 1, "background", 0.12f, 0, 160, false};
-const BackgroundLayer CITY = {CITY_PICTURES, 1, "BackgroundCity", 0.21f, 1, 160, false};
+const BackgroundLayer CLOUDS = {CLOUD_PICTURES, 3, "background", tuning::CLOUD_SPEED, 0, 100, true};
+const BackgroundLayer MOUNTAINS = {
+    MOUNTAIN_PICTURES, 1, "background", tuning::MOUNTAIN_SPEED, 0, 160, false};
+const BackgroundLayer CITY = {CITY_PICTURES, 1,    "BackgroundCity", tuning::CITY_SPEED, 1,
+                              160,           false};
 
 Background::Background(const BackgroundLayer &background_layer, kx::Vector start)
     : layer(background_layer) {
@@ -72,8 +75,9 @@ void Ground::hit(const kx::EventCollision *p_collision) {
   kx::Object *p_hero =
       collisionPartner(p_collision->getObject1(), p_collision->getObject2(), "Hero");
   if (!p_hero) return;
-  changeDisplay("Health:", -5);
-  kx::DisplayManager::getInstance().shakeScreen(20, 20, 10, false);
+  changeDisplay("Health:", tuning::HEALTH_GROUND_CRASH);
+  kx::DisplayManager::getInstance().shakeScreen(tuning::SHAKE_X, tuning::SHAKE_Y,
+                                                tuning::SHAKE_STEPS, false);
   kx::WorldManager::getInstance().markForDelete(p_hero);
   Explosion *p_explosion = new Explosion;
   p_explosion->setPosition(p_hero->getPosition());
@@ -118,12 +122,12 @@ void Target::build(kx::Vector start) {
   setSprite(pictures[std::rand() % 3]);
   setType("Target");
   setSolidness(kx::SOFT);
-  setVelocity(kx::Vector(-0.4f, 0));
+  setVelocity(kx::Vector(-tuning::TARGET_SPEED, 0));
   setPosition(start);
   registerInterest(BOMB_EVENT);
   p_dialogue->setViewString(Dialogue::randomLine());
   p_dialogue->setPosition(kx::Vector(start.getX(), start.getY() - 3));
-  p_dialogue->setVelocity(kx::Vector(-0.4f, 0));
+  p_dialogue->setVelocity(kx::Vector(-tuning::TARGET_SPEED, 0));
 }
 
 Target::~Target() {
@@ -158,17 +162,17 @@ void Target::hit(const kx::EventCollision *p_collision) {
   kx::Object *p_two = p_collision->getObject2();
   if (auto *p_hero = dynamic_cast<Hero *>(collisionPartner(p_one, p_two, "Hero"))) {
     playSound("explode");
-    changeDisplay("Health:", -1);
+    changeDisplay("Health:", tuning::HEALTH_TARGET_RAMMED);
     p_hero->takeHit();
     Explosion *p_explosion = new Explosion;
     p_explosion->setPosition(getPosition());
-    changeDisplay("Points:", 50);
+    changeDisplay("Points:", tuning::POINTS_TARGET);
     replace();
   }
   if (destroyed) return;
   if (collisionPartner(p_one, p_two, "Bomb")) {
     playSound("explode");
-    changeDisplay("Points:", 50);
+    changeDisplay("Points:", tuning::POINTS_TARGET);
     kx::LogManager::getInstance().writeLog("EXPLOSION");
     replace();
   }

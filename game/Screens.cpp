@@ -3,6 +3,7 @@
 #include "Enemy.h"
 #include "Hero.h"
 #include "Scenery.h"
+#include "Tuning.h"
 #include "audio/Music.h"
 #include "common.h"
 #include "core/EventKeyboard.h"
@@ -53,7 +54,7 @@ void GameStart::start() {
   setActive(false);
   new Point;
   new Health;
-  for (int i = 0; i < 15; ++i) new Enemy;
+  for (int i = 0; i < tuning::ENEMY_COUNT; ++i) new Enemy;
   new Hero;
   new Ground;
   new Target;
@@ -95,7 +96,9 @@ Point::Point() {
 int Point::eventHandler(const kx::Event *p_e) {
   if (kx::ViewObject::eventHandler(p_e) == 1) return 1;
   if (p_e->getType() == kx::STEP_EVENT) {
-    if (static_cast<const kx::EventStep *>(p_e)->getStepCount() % 30 == 0) setValue(getValue() + 1);
+    if (static_cast<const kx::EventStep *>(p_e)->getStepCount() % tuning::POINTS_STEPS_PER_POINT ==
+        0)
+      setValue(getValue() + 1);
     return 1;
   }
   return 0;
@@ -106,5 +109,5 @@ Health::Health() {
   setLocation(kx::TOP_LEFT);
   setViewString("Health:");
   setColor(kx::RED);
-  setValue(5);
+  setValue(tuning::HERO_HEALTH);
 }

@@ -1,6 +1,7 @@
 #include "Weapons.h"
 
 #include "Enemy.h"
+#include "Tuning.h"
 #include "common.h"
 #include "core/EventOut.h"
 #include "world/WorldManager.h"
@@ -11,7 +12,7 @@ Shot::Shot(const char *sprite, const std::string &shot_type, kx::Vector start) {
   if (sprite) setSprite(sprite);
   setType(shot_type);
   setSolidness(kx::SOFT);
-  setSpeed(1);
+  setSpeed(tuning::BULLET_SPEED);
   setPosition(start);
 }
 
@@ -48,7 +49,7 @@ Bomb::Bomb(kx::Vector start) {
   setType("Bomb");
   setSolidness(kx::SOFT);
   setAltitude(4);
-  setVelocity(kx::Vector(-0.3f, 0.2f));
+  setVelocity(kx::Vector(tuning::BOMB_START_X_SPEED, tuning::BOMB_START_Y_SPEED));
   registerInterest(kx::STEP_EVENT);
   setPosition(start);
 }
@@ -56,7 +57,7 @@ Bomb::Bomb(kx::Vector start) {
 int Bomb::eventHandler(const kx::Event *p_e) {
   if (p_e->getType() == kx::STEP_EVENT) {
     kx::Vector velocity = getVelocity();
-    velocity.setY(velocity.getY() + 0.1f);  // a steady pull downwards
+    velocity.setY(velocity.getY() + tuning::BOMB_GRAVITY);  // a steady pull downwards
     setVelocity(velocity);
     return 1;
   }

@@ -1,39 +1,32 @@
 #include "ConfigCheck.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <sstream>
+
+#include "core/Config.h"
+#include "core/utility.h"
 
 namespace kxkit {
 
 namespace {
 
-enum class Kind { Int, Float, Color, Style, State, Bool, Text };
+using kx::ConfigKind;
 
-const std::map<std::string, Kind> &keyKinds() {
-  static const std::map<std::string, Kind> kinds = {
-      {"frame_time", Kind::Int},
-      {"font_scale", Kind::Float},
-      {"window_horizontal_pixels", Kind::Int},
-      {"window_vertical_pixels", Kind::Int},
-      {"window_horizontal_chars", Kind::Int},
-      {"window_vertical_chars", Kind::Int},
-      {"window_background_color", Kind::Color},
-      {"window_style", Kind::Style},
-      {"window_state", Kind::State},
-      {"window_title", Kind::Text},
-      {"show_mouse", Kind::Bool},
-      {"headless", Kind::Bool},
-      {"font_file", Kind::Text},
-      {"logfile", Kind::Text},
-      {"random_seed", Kind::Int},
-      {"networking", Kind::Bool},
-      {"grid_width", Kind::Int},
-      {"grid_height", Kind::Int},
-  };
-  return kinds;
+// The table entry of a key, or null for a key the engine does not read.
+const kx::ConfigKey *findKey(const std::string &name) {
+  for (const kx::ConfigKey &key : kx::Config::keys())
+    if (name == key.name) return &key;
+  return nullptr;
 }
 
 bool isBlank(char c) {
@@ -44,22 +37,6 @@ std::string withoutBlanks(const std::string &s) {
   std::string out;
   for (char c : s)
     if (!isBlank(c)) out += c;
-  return out;
-}
-
-// Splits at `sep`, a run of separators counting as one, empty pieces skipped.
-std::vector<std::string> pieces(const std::string &s, char sep) {
-  std::vector<std::string> out;
-  std::string piece;
-  for (char c : s) {
-    if (c == sep) {
-      if (!piece.empty()) out.push_back(piece);
-      piece.clear();
-    } else {
-      piece += c;
-    }
-  }
-  if (!piece.empty()) out.push_back(piece);
   return out;
 }
 
@@ -80,46 +57,59 @@ std::string quoted(const std::string &s) {
   return "'" + s + "'";
 }
 
+// The refusal of a whole number outside the range the key takes.
+std::string refusedNumber(const std::string &key, const std::string &value, const char *range) {
+  return key + ": " + quoted(value) + " is refused (" + range + "): the setting is left as it was";
+}
+
 // The problem with a value for a key of this kind, or empty.
-std::string valueProblem(const std::string &key, Kind kind, const std::string &value) {
-  static const char *const colors[] = {"black", "red",     "green", "yellow",
-                                       "blue",  "magenta", "cyan",  "white"};
+std::string valueProblem(const std::string &key, ConfigKind kind, const std::string &value) {
+  const long number = std::strtol(value.c_str(), nullptr, 10);
+  const std::string not_whole = key + ": " + quoted(value) +
+                                " is not a whole number (the engine reads " +
+                                engineReadsInt(value) + ")";
   switch (kind) {
-    case Kind::Int:
-      if (isWholeNumber(value)) return "";
-      return key + ": " + quoted(value) + " is not a whole number (the engine reads " +
-             engineReadsInt(value) + ")";
-    case Kind::Float: {
+    case ConfigKind::INT:
+      return isWholeNumber(value) ? "" : not_whole;
+    case ConfigKind::POSITIVE:
+      if (number <= 0 || number > 2147483647L) return refusedNumber(key, value, "a number above 0");
+      return isWholeNumber(value) ? "" : not_whole;
+    case ConfigKind::PORT:
+      if (number < 0 || number > 65535) return refusedNumber(key, value, "a port, 0 to 65535");
+      return isWholeNumber(value) ? "" : not_whole;
+    case ConfigKind::FLOAT: {
       char *end = nullptr;
       std::strtod(value.c_str(), &end);
       if (end != value.c_str() && *end == '\0') return "";
       return key + ": " + quoted(value) + " is not a number (the engine reads " +
              std::to_string(std::strtod(value.c_str(), nullptr)) + ")";
     }
-    case Kind::Color:
-      for (const char *c : colors)
-        if (value == c) return "";
+    case ConfigKind::COLOR: {
+      kx::Color color = kx::BLACK;
+      if (kx::colorFromName(value, color)) return "";
       return key + ": " + quoted(value) +
              " is not a colour (black, red, green, yellow, blue, magenta, cyan or white, "
              "lower case): the setting is left as it was";
-    case Kind::Style:
+    }
+    case ConfigKind::STYLE:
       if (value == "none") return "";
-      if (isWholeNumber(value) && std::atoi(value.c_str()) != 0) return "";
       if (std::atoi(value.c_str()) == 0)
-        return key + ": " + quoted(value) +
-               " is refused (a number other than 0, or none): the setting is left as it was";
-      return key + ": " + quoted(value) + " is not a whole number (the engine reads " +
-             engineReadsInt(value) + ")";
-    case Kind::State:
+        return refusedNumber(key, value, "a number other than 0, or none");
+      return isWholeNumber(value) ? "" : not_whole;
+    case ConfigKind::STATE:
       if (value == "default" || value == "fullscreen") return "";
       return key + ": " + quoted(value) +
              " is neither default nor fullscreen: the setting is left as it was";
-    case Kind::Bool:
+    case ConfigKind::BOOL:
       if (value == "true" || value == "false") return "";
       return key + ": " + quoted(value) +
              " is neither true nor false (lower case): the engine reads false";
-    case Kind::Text:
+    case ConfigKind::TEXT:
       return "";
+    case ConfigKind::DISPLAY:
+      if (value == "window" || value == "terminal") return "";
+      return key + ": " + quoted(value) +
+             " is neither window nor terminal: the setting is left as it was";
   }
   return "";
 }
@@ -147,34 +137,13 @@ struct Line {
 
 }  // namespace
 
-const std::vector<std::string> &configKeys() {
-  static const std::vector<std::string> keys = {"frame_time",
-                                                "font_scale",
-                                                "window_horizontal_pixels",
-                                                "window_vertical_pixels",
-                                                "window_horizontal_chars",
-                                                "window_vertical_chars",
-                                                "window_background_color",
-                                                "window_style",
-                                                "window_state",
-                                                "window_title",
-                                                "show_mouse",
-                                                "headless",
-                                                "font_file",
-                                                "logfile",
-                                                "random_seed",
-                                                "networking",
-                                                "grid_width",
-                                                "grid_height"};
-  return keys;
-}
-
 std::string nearestConfigKey(const std::string &key) {
   std::string lower;
   for (char c : key) lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   std::string best;
   std::size_t best_distance = 0;
-  for (const std::string &known : configKeys()) {
+  for (const kx::ConfigKey &entry : kx::Config::keys()) {
+    const std::string known = entry.name;
     const std::size_t d = editDistance(lower, known);
     if (best.empty() || d < best_distance) {
       best = known;
@@ -210,8 +179,8 @@ std::vector<ConfigProblem> checkConfigText(const std::string &text) {
     const Line &line = lines[i];
     const bool more_follows = i + 1 < lines.size();
     if (more_follows && line.text.back() != ',') {
-      const std::vector<std::string> items = pieces(line.text, ',');
-      const std::vector<std::string> next_items = pieces(lines[i + 1].text, ',');
+      const std::vector<std::string> items = kx::split(line.text, ',');
+      const std::vector<std::string> next_items = kx::split(lines[i + 1].text, ',');
       const std::string joined =
           (items.empty() ? "" : items.back()) + (next_items.empty() ? "" : next_items.front());
       problems.push_back({line.number, "no comma at the end of the line: line " +
@@ -224,8 +193,8 @@ std::vector<ConfigProblem> checkConfigText(const std::string &text) {
                                            " is no key:value entry and is ignored"});
       continue;
     }
-    for (const std::string &item : pieces(line.text, ',')) {
-      const std::vector<std::string> parts = pieces(item, ':');
+    for (const std::string &item : kx::split(line.text, ',')) {
+      const std::vector<std::string> parts = kx::split(item, ':');
       if (item.find(':') == std::string::npos) {
         problems.push_back(
             {line.number, "no colon: " + quoted(item) + " is no key:value entry and is ignored"});
@@ -236,8 +205,8 @@ std::vector<ConfigProblem> checkConfigText(const std::string &text) {
         continue;
       }
       const std::string &key = parts[0];
-      const auto kind = keyKinds().find(key);
-      if (kind == keyKinds().end()) {
+      const kx::ConfigKey *known = findKey(key);
+      if (!known) {
         const std::string near = nearestConfigKey(key);
         problems.push_back(
             {line.number, "unknown key " + quoted(key) +
@@ -258,13 +227,96 @@ std::vector<ConfigProblem> checkConfigText(const std::string &text) {
       }
       if (parts.size() > 2)
         problems.push_back({line.number, key + ": everything after the second colon is ignored"});
-      const std::string message = valueProblem(key, kind->second, parts[1]);
+      const std::string message = valueProblem(key, known->kind, parts[1]);
       if (!message.empty()) problems.push_back({line.number, message});
     }
   }
   std::stable_sort(problems.begin(), problems.end(),
                    [](const ConfigProblem &a, const ConfigProblem &b) { return a.line < b.line; });
   return problems;
+}
+
+bool readConfigFile(const std::string &path, std::string &text, std::string &error) {
+  // Opened without blocking, so that a FIFO with no writer cannot hold the check up;
+  // the descriptor is then checked, not the name, so nothing can swap the file between.
+  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    error = std::string("cannot open the file: ") + std::strerror(errno);
+    return false;
+  }
+  struct stat info;
+  bool ok = false;
+  if (fstat(fd, &info) != 0)
+    error = std::string("cannot read the file: ") + std::strerror(errno);
+  else if (S_ISDIR(info.st_mode))
+    error = "is a directory, not a configuration file";
+  else if (!S_ISREG(info.st_mode))
+    error = "is not a regular file (a FIFO, a device or a socket): the engine does not read it";
+  else if (static_cast<std::uint64_t>(info.st_size) > kx::MAX_CONFIG_FILE_SIZE)
+    error = "is larger than " + std::to_string(kx::MAX_CONFIG_FILE_SIZE) +
+            " bytes: the engine ignores it whole";
+  else
+    ok = true;
+  text.clear();
+  // Bounded even if the file grows while it is read.
+  char buffer[65536];
+  while (ok) {
+    const ssize_t n = read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      error = std::string("cannot read the file: ") + std::strerror(errno);
+      ok = false;
+    } else if (n == 0) {
+      break;
+    } else if (text.size() + static_cast<std::size_t>(n) > kx::MAX_CONFIG_FILE_SIZE) {
+      error = "is larger than " + std::to_string(kx::MAX_CONFIG_FILE_SIZE) +
+              " bytes: the engine ignores it whole";
+      ok = false;
+    } else {
+      text.append(buffer, static_cast<std::size_t>(n));
+    }
+  }
+  close(fd);
+  return ok;
+}
+
+namespace {
+
+// What the values of a kind are, for the documented table.
+const char *kindText(ConfigKind kind) {
+  switch (kind) {
+    case ConfigKind::INT:
+      return "whole number";
+    case ConfigKind::POSITIVE:
+      return "whole number above 0";
+    case ConfigKind::PORT:
+      return "0 to 65535";
+    case ConfigKind::FLOAT:
+      return "number";
+    case ConfigKind::COLOR:
+      return "`black`, `red`, `green`, `yellow`, `blue`, `magenta`, `cyan` or `white`";
+    case ConfigKind::STYLE:
+      return "whole number other than 0, or `none` for 0";
+    case ConfigKind::STATE:
+      return "`default` or `fullscreen`";
+    case ConfigKind::BOOL:
+      return "`true` or `false`";
+    case ConfigKind::TEXT:
+      return "text (blanks removed)";
+    case ConfigKind::DISPLAY:
+      return "`window` or `terminal`";
+  }
+  return "";
+}
+
+}  // namespace
+
+std::string configKeysMarkdown() {
+  std::string table = "| Key | Value | Default | Meaning |\n|---|---|---|---|\n";
+  for (const kx::ConfigKey &key : kx::Config::keys())
+    table += std::string("| `") + key.name + "` | " + kindText(key.kind) + " | `" +
+             key.default_value + "` | " + key.meaning + " |\n";
+  return table;
 }
 
 }  // namespace kxkit

@@ -12,9 +12,6 @@ struct ConfigProblem {
   std::string message;
 };
 
-/// The keys the engine reads, in the order it reads them.
-const std::vector<std::string> &configKeys();
-
 /// The known key nearest to `key` by edit distance, or empty when none is close.
 std::string nearestConfigKey(const std::string &key);
 
@@ -24,5 +21,14 @@ std::string nearestConfigKey(const std::string &key);
 /// values and keys given twice. An empty list means the engine reads every entry as
 /// written.
 std::vector<ConfigProblem> checkConfigText(const std::string &text);
+
+/// Reads a configuration file to check: a regular file of at most kx::MAX_CONFIG_FILE_SIZE
+/// bytes, as the engine reads. Anything else (a directory, a FIFO, a device, a larger or
+/// unreadable file) gives false and says why in `error`; a FIFO never blocks the read.
+bool readConfigFile(const std::string &path, std::string &text, std::string &error);
+
+/// The documented table of keys, in Markdown: one row per key of kx::Config::keys() with
+/// its values, default and meaning. docs/config.md and README.md hold it word for word.
+std::string configKeysMarkdown();
 
 }  // namespace kxkit

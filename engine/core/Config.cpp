@@ -1,6 +1,7 @@
 #include "core/Config.h"
 
 #include <cctype>
+#include <climits>
 #include <cstdlib>
 #include <fstream>
 #include <utility>
@@ -16,27 +17,6 @@ namespace kx {
 namespace {
 
 const char *const DEFAULT_CONFIG_FILE = "kx-config.txt";
-
-const char *boolText(bool b) {
-  return b ? "true" : "false";
-}
-
-// Splits at runs of `separator`, skipping empty pieces.
-std::vector<std::string> split(const std::string &s, char separator) {
-  std::vector<std::string> pieces;
-  std::string::size_type start = 0;
-  while (start < s.size()) {
-    if (s[start] == separator) {
-      start++;
-      continue;
-    }
-    std::string::size_type end = s.find(separator, start);
-    if (end == std::string::npos) end = s.size();
-    pieces.push_back(s.substr(start, end - start));
-    start = end;
-  }
-  return pieces;
-}
 
 // Removes every white-space character.
 std::string packText(const std::string &text) {
@@ -67,7 +47,162 @@ std::string lookUp(const std::vector<std::pair<std::string, std::string>> &pairs
   return "";
 }
 
+// Writes the message for a refused value, naming the setting.
+void reportRefusal(const ConfigKey &key, const std::string &value) {
+  const LogManager &log_manager = LogManager::getInstance();
+  switch (key.kind) {
+    case ConfigKind::COLOR:
+      log_manager.writeLog("loadConfig(): Unsupported window color '%s'", value.c_str());
+      break;
+    case ConfigKind::STYLE:
+      log_manager.writeLog("loadConfig(): Unsupported window style '%s'", value.c_str());
+      break;
+    case ConfigKind::STATE:
+      log_manager.writeLog("loadConfig(): Unsupported window state '%s'", value.c_str());
+      break;
+    default:
+      log_manager.writeLog("loadConfig(): Unsupported %s '%s'", key.name, value.c_str());
+      break;
+  }
+}
+
 }  // namespace
+
+// One key and the field it sets: exactly one of the field pointers is set, the one
+// its kind stores into.
+struct Config::Setting {
+  ConfigKey key;
+  int Config::*number = nullptr;
+  float Config::*real = nullptr;
+  bool Config::*flag = nullptr;
+  Color Config::*color = nullptr;
+  std::string Config::*text = nullptr;
+
+  Setting(ConfigKey k, int Config::*field) : key(k), number(field) {}
+  Setting(ConfigKey k, float Config::*field) : key(k), real(field) {}
+  Setting(ConfigKey k, bool Config::*field) : key(k), flag(field) {}
+  Setting(ConfigKey k, Color Config::*field) : key(k), color(field) {}
+  Setting(ConfigKey k, std::string Config::*field) : key(k), text(field) {}
+};
+
+// The key table: name, kind, default, meaning, field. The order is the order of look-up.
+const std::vector<Config::Setting> &Config::settings() {
+  using K = ConfigKind;
+  static const std::vector<Setting> table = {
+      {{"frame_time", K::INT, "33", "milliseconds per frame"}, &Config::frame_time},
+      {{"font_scale", K::FLOAT, "2.0", "character size relative to the cell"}, &Config::font_scale},
+      {{"window_horizontal_pixels", K::INT, "1024", "window width in pixels"},
+       &Config::window_horizontal_pixels},
+      {{"window_vertical_pixels", K::INT, "768", "window height in pixels"},
+       &Config::window_vertical_pixels},
+      {{"window_horizontal_chars", K::INT, "80", "window width in character cells"},
+       &Config::window_horizontal_chars},
+      {{"window_vertical_chars", K::INT, "24", "window height in character cells"},
+       &Config::window_vertical_chars},
+      {{"window_background_color", K::COLOR, "black", "colour the window is cleared to"},
+       &Config::window_background_color},
+      {{"window_style", K::STYLE, "5", "window decorations: title bar 1, resize 2, close 4"},
+       &Config::window_style},
+      {{"window_state", K::STATE, "default", "a normal window or the full screen"},
+       &Config::window_state},
+      {{"window_title", K::TEXT, "Kestrix", "window title"}, &Config::window_title},
+      {{"show_mouse", K::BOOL, "false", "show the mouse cursor over the window"},
+       &Config::show_mouse},
+      {{"headless", K::BOOL, "false", "run without window, drawing or input"}, &Config::headless},
+      {{"font_file", K::TEXT, "kx-font.ttf", "TrueType font for the characters"},
+       &Config::font_file},
+      {{"logfile", K::TEXT, "kestrix.log",
+        "log file (the environment variable `KESTRIX_LOG` takes precedence)"},
+       &Config::logfile},
+      {{"random_seed", K::INT, "0", "0 seeds with the time, -1 leaves the generator unseeded"},
+       &Config::random_seed},
+      {{"networking", K::BOOL, "true", "start and poll the network manager"}, &Config::networking},
+      {{"grid_width", K::INT, "20", "width of one collision-grid cell, in world cells"},
+       &Config::grid_width},
+      {{"grid_height", K::INT, "8", "height of one collision-grid cell, in world cells"},
+       &Config::grid_height},
+      {{"network_max_pending", K::INT, "1048576",
+        "bytes that may wait to be sent on one network connection; past it the connection "
+        "is closed"},
+       &Config::network_max_pending},
+      {{"network_max_message", K::INT, "16777216",
+        "longest framed message a peer may send, in bytes; a longer one ends its connection"},
+       &Config::network_max_message},
+      {{"network_connect_timeout", K::INT, "5000",
+        "milliseconds `NetworkManager::connect` waits for a peer by default"},
+       &Config::network_connect_timeout},
+      {{"display", K::DISPLAY, "window", "`terminal` plays in the terminal the program runs in"},
+       &Config::terminal},
+      {{"terminal_key_delay", K::POSITIVE, "500",
+        "ms without a byte after a terminal key's first byte before it counts as released"},
+       &Config::terminal_key_delay},
+      {{"terminal_key_repeat", K::POSITIVE, "100",
+        "ms without a byte after a terminal key's repeat before it counts as released"},
+       &Config::terminal_key_repeat},
+      {{"spectate_port", K::PORT, "0", "TCP port where viewers can watch the game; 0 for none"},
+       &Config::spectate_port},
+      {{"spectate_address", K::TEXT, "127.0.0.1", "IPv4 address the viewers' port listens on"},
+       &Config::spectate_address},
+      {{"spectate_max_viewers", K::POSITIVE, "16",
+        "viewers at once; one more gets a one-line refusal"},
+       &Config::spectate_max_viewers},
+      {{"spectate_max_pending", K::POSITIVE, "1048576",
+        "bytes waiting for one viewer beyond which it is disconnected"},
+       &Config::spectate_max_pending},
+  };
+  return table;
+}
+
+const std::vector<ConfigKey> &Config::keys() {
+  static const std::vector<ConfigKey> keys = [] {
+    std::vector<ConfigKey> out;
+    for (const Setting &setting : settings()) out.push_back(setting.key);
+    return out;
+  }();
+  return keys;
+}
+
+bool Config::apply(const Setting &setting, const std::string &value) {
+  const long number = std::strtol(value.c_str(), nullptr, 10);
+  const int as_int = static_cast<int>(number);
+  switch (setting.key.kind) {
+    case ConfigKind::INT:
+      this->*setting.number = as_int;
+      return true;
+    case ConfigKind::POSITIVE:
+      if (number <= 0 || number > INT_MAX) return false;
+      this->*setting.number = as_int;
+      return true;
+    case ConfigKind::PORT:
+      if (number < 0 || number > 65535) return false;
+      this->*setting.number = as_int;
+      return true;
+    case ConfigKind::FLOAT:
+      this->*setting.real = std::strtof(value.c_str(), nullptr);
+      return true;
+    case ConfigKind::COLOR:
+      return colorFromName(value, this->*setting.color);
+    case ConfigKind::STYLE:
+      if (value != "none" && as_int == 0) return false;
+      this->*setting.number = value == "none" ? 0 : as_int;
+      return true;
+    case ConfigKind::STATE:
+      if (value != "fullscreen" && value != "default") return false;
+      this->*setting.number = value == "fullscreen" ? 1 : 0;
+      return true;
+    case ConfigKind::BOOL:
+      this->*setting.flag = value == "true";
+      return true;
+    case ConfigKind::TEXT:
+      this->*setting.text = value;
+      return true;
+    case ConfigKind::DISPLAY:
+      if (value != "terminal" && value != "window") return false;
+      this->*setting.flag = value == "terminal";
+      return true;
+  }
+  return false;
+}
 
 Config::Config() {
   reset();
@@ -80,34 +215,7 @@ Config &Config::getInstance() {
 
 void Config::reset() {
   override_text.clear();
-  window_horizontal_pixels = 1024;
-  window_vertical_pixels = 768;
-  window_horizontal_chars = 80;
-  window_vertical_chars = 24;
-  window_style = 5;
-  window_state = 0;
-  window_background_color = BLACK;
-  frame_time = 33;
-  font_scale = 2.0f;
-  window_title = "Kestrix";
-  show_mouse = false;
-  headless = false;
-  font_file = "kx-font.ttf";
-  logfile = "kestrix.log";
-  random_seed = 0;
-  networking = true;
-  network_max_pending = 1024 * 1024;
-  network_max_message = 16 * 1024 * 1024;
-  network_connect_timeout = 5000;
-  grid_width = 20;
-  grid_height = 8;
-  terminal = false;
-  terminal_key_delay = 500;
-  terminal_key_repeat = 100;
-  spectate_port = 0;
-  spectate_address = "127.0.0.1";
-  spectate_max_viewers = 16;
-  spectate_max_pending = 1 << 20;
+  for (const Setting &setting : settings()) apply(setting, setting.key.default_value);
 }
 
 std::string Config::readConfig() const {
@@ -119,6 +227,15 @@ std::string Config::readConfig() const {
   if (!file.is_open()) {
     LogManager::getInstance().writeLog(
         1, "Config::readConfig(): Cannot open Kestrix configuration file '%s'.", name.c_str());
+    return "";
+  }
+  file.seekg(0, std::ios::end);
+  const std::streamoff size = file.tellg();
+  file.seekg(0, std::ios::beg);
+  if (size < 0 || static_cast<std::size_t>(size) > MAX_CONFIG_FILE_SIZE) {
+    LogManager::getInstance().writeLog(
+        "Config::readConfig(): Error! '%s' is larger than %d bytes; ignored.", name.c_str(),
+        static_cast<int>(MAX_CONFIG_FILE_SIZE));
     return "";
   }
   std::string text, line;
@@ -140,7 +257,7 @@ std::string Config::readConfig() const {
 }
 
 void Config::loadConfig(std::string text) {
-  LogManager &log_manager = LogManager::getInstance();
+  const LogManager &log_manager = LogManager::getInstance();
   // The override comes first: the first entry with a key wins.
   if (text.empty())
     text = override_text.empty() ? readConfig() : override_text + "," + readConfig();
@@ -150,77 +267,11 @@ void Config::loadConfig(std::string text) {
   const bool verbose = log_manager.getLogLevel() >= 25;
   const std::vector<std::pair<std::string, std::string>> entries =
       verbose ? std::vector<std::pair<std::string, std::string>>() : parseEntries(text);
-  std::string value;
-  auto get = [&](const char *key) {
-    value = verbose ? match(text, key) : lookUp(entries, key);
-    return !value.empty();
-  };
-  auto to_int = [&]() { return static_cast<int>(std::strtol(value.c_str(), nullptr, 10)); };
-
-  if (get("frame_time")) frame_time = to_int();
-  if (get("font_scale")) font_scale = std::strtof(value.c_str(), nullptr);
-  if (get("window_horizontal_pixels")) window_horizontal_pixels = to_int();
-  if (get("window_vertical_pixels")) window_vertical_pixels = to_int();
-  if (get("window_horizontal_chars")) window_horizontal_chars = to_int();
-  if (get("window_vertical_chars")) window_vertical_chars = to_int();
-  if (get("window_background_color") && !colorFromName(value, window_background_color))
-    log_manager.writeLog("loadConfig(): Unsupported window color '%s'", value.c_str());
-  if (get("window_style")) {
-    if (value == "none") {
-      window_style = 0;
-    } else if (to_int() != 0) {
-      window_style = to_int();
-    } else {
-      log_manager.writeLog("loadConfig(): Unsupported window style '%s'", value.c_str());
-    }
+  for (const Setting &setting : settings()) {
+    const char *key = setting.key.name;
+    const std::string value = verbose ? match(text, key) : lookUp(entries, key);
+    if (!value.empty() && !apply(setting, value)) reportRefusal(setting.key, value);
   }
-  if (get("window_state")) {
-    if (value == "fullscreen")
-      window_state = 1;
-    else if (value == "default")
-      window_state = 0;
-    else
-      log_manager.writeLog("loadConfig(): Unsupported window state '%s'", value.c_str());
-  }
-  if (get("window_title")) window_title = value;
-  if (get("show_mouse")) show_mouse = value == "true";
-  if (get("headless")) headless = value == "true";
-  if (get("font_file")) font_file = value;
-  if (get("logfile")) logfile = value;
-  if (get("random_seed")) random_seed = to_int();
-  if (get("networking")) networking = value == "true";
-  if (get("network_max_pending")) network_max_pending = to_int();
-  if (get("network_max_message")) network_max_message = to_int();
-  if (get("network_connect_timeout")) network_connect_timeout = to_int();
-  if (get("grid_width")) grid_width = to_int();
-  if (get("grid_height")) grid_height = to_int();
-  if (get("display")) {
-    if (value == "terminal" || value == "window")
-      terminal = value == "terminal";
-    else
-      log_manager.writeLog("loadConfig(): Unsupported display '%s'", value.c_str());
-  }
-  // Negative or zero values of the numbers below make no sense: they are refused.
-  auto positive = [&](const char *key, int &setting) {
-    if (!get(key)) return;
-    const int n = to_int();
-    if (n > 0)
-      setting = n;
-    else
-      log_manager.writeLog("loadConfig(): Unsupported %s '%s'", key, value.c_str());
-  };
-  positive("terminal_key_delay", terminal_key_delay);
-  positive("terminal_key_repeat", terminal_key_repeat);
-  if (get("spectate_port")) {
-    const int port = to_int();
-    if (port >= 0 && port <= 65535)
-      spectate_port = port;
-    else
-      log_manager.writeLog("loadConfig(): Unsupported spectate_port '%s'", value.c_str());
-  }
-  if (get("spectate_address")) spectate_address = value;
-  positive("spectate_max_viewers", spectate_max_viewers);
-  positive("spectate_max_pending", spectate_max_pending);
 }
 
 void Config::dump() const {

@@ -2,12 +2,40 @@
 /// \file
 /// Config: the engine's start-up settings, read once from a key:value file.
 
+#include <cstddef>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "core/Color.h"
 
 namespace kx {
+
+/// How the configuration reader turns a key's value into its setting.
+enum class ConfigKind {
+  INT,       ///< the leading whole number, as the C library reads it (none gives 0)
+  POSITIVE,  ///< a whole number above 0; any other value is refused
+  PORT,      ///< a TCP port, 0 to 65535; any other value is refused
+  FLOAT,     ///< a number, as the C library reads it
+  COLOR,     ///< a colour name in lower case; any other value is refused
+  STYLE,     ///< a whole number other than 0, or "none" for 0; 0 is refused
+  STATE,     ///< "default" (0) or "fullscreen" (1); any other value is refused
+  BOOL,      ///< exactly "true" is true, any other value false
+  TEXT,      ///< the value as written, blanks removed
+  DISPLAY,   ///< "window" or "terminal"; any other value is refused
+};
+
+/// One key of the configuration file: what it is called, how its value reads, its
+/// default as a file would write it, and what it means (one line of Markdown).
+struct ConfigKey {
+  const char *name;
+  ConfigKind kind;
+  const char *default_value;
+  const char *meaning;
+};
+
+/// The largest configuration file read, in bytes; a larger file is ignored whole.
+const std::size_t MAX_CONFIG_FILE_SIZE = std::size_t{1024} * 1024;
 
 /// Holds the start-up settings. Every setting has a default; `loadConfig` applies a
 /// comma-separated key:value text, by default the contents of "kx-config.txt"
@@ -37,6 +65,10 @@ class Config {
   /// file is read (a program's command-line options, a replay's recorded seed).
   void setOverride(std::string text) { override_text = std::move(text); }
   const std::string &getOverride() const { return override_text; }
+
+  /// Every key the engine reads, in the order `loadConfig` looks them up. The reader,
+  /// the defaults, `kx-config check` and the documented table of keys all come from it.
+  static const std::vector<ConfigKey> &keys();
 
   int getWindowHorizontalPixels() const { return window_horizontal_pixels; }
   int getWindowVerticalPixels() const { return window_vertical_pixels; }
@@ -80,6 +112,11 @@ class Config {
 
  private:
   Config();
+
+  struct Setting;
+  static const std::vector<Setting> &settings();
+  /// Converts the value and stores it; false, with the setting unchanged, when refused.
+  bool apply(const Setting &setting, const std::string &value);
 
   int window_horizontal_pixels;
   int window_vertical_pixels;

@@ -148,18 +148,37 @@ std::string toBitString(std::uint32_t bits) {
   return s;
 }
 
+const char *boolText(bool b) {
+  return b ? "true" : "false";
+}
+
+std::vector<std::string> split(const std::string &s, char separator) {
+  std::vector<std::string> pieces;
+  std::string::size_type start = 0;
+  while (start < s.size()) {
+    if (s[start] == separator) {
+      start++;
+      continue;
+    }
+    std::string::size_type end = s.find(separator, start);
+    if (end == std::string::npos) end = s.size();
+    pieces.push_back(s.substr(start, end - start));
+    start = end;
+  }
+  return pieces;
+}
+
 int checkStream(const std::string &name, const std::ios &stream) {
   if (stream.good()) return 0;
-  const char *what;
+  LogManager &log_manager = LogManager::getInstance();
   if (stream.eof())
-    what = "eof";
+    log_manager.writeLog("%s: Error! Stream eof.", name.c_str());
   else if (stream.fail())
-    what = "fail";
+    log_manager.writeLog("%s: Error! Stream fail.", name.c_str());
   else if (stream.bad())
-    what = "bad";
+    log_manager.writeLog("%s: Error! Stream bad.", name.c_str());
   else
-    what = "error";
-  LogManager::getInstance().writeLog("%s: Error! Stream %s.", name.c_str(), what);
+    log_manager.writeLog("%s: Error! Stream error.", name.c_str());
   return -1;
 }
 

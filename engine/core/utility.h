@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <ios>
 #include <string>
+#include <vector>
 
 #include "core/Box.h"
 #include "core/Color.h"
@@ -44,6 +45,12 @@ std::string toString(ViewObjectLocation location);
 std::string toString(Keyboard::Key key);
 /// 32 characters of "0" and "1", most significant bit first.
 std::string toBitString(std::uint32_t bits);
+
+/// "true" or "false".
+const char *boolText(bool b);
+/// The pieces of `s` between separators; a run of separators counts as one and empty
+/// pieces are skipped ("a,,b," gives "a" and "b").
+std::vector<std::string> split(const std::string &s, char separator);
 
 /// Returns 0 when the stream is good; else writes "<name>: Error! Stream ..." and returns -1.
 int checkStream(const std::string &name, const std::ios &stream);

@@ -106,7 +106,7 @@ int Grid::startUp() {
   const Box boundary = WorldManager::getInstance().getBoundary();
   num_columns = cellCount(boundary.getHorizontal(), static_cast<float>(cell_width));
   num_rows = cellCount(boundary.getVertical(), static_cast<float>(cell_height));
-  log_manager.writeLog(5, "Grid::startUp(): num_columns %d, num_rows %d", num_columns, num_rows);
+  log_manager.writeLog(5, "Grid::startUp(): m_num_cols %d, m_num_rows %d", num_columns, num_rows);
 
   try {
     cells.resize(static_cast<std::size_t>(num_rows));

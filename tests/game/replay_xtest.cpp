@@ -18,22 +18,14 @@
 #include <vector>
 
 #include "support/engine_fixture.h"
+#include "support/shell.h"
 
 namespace {
 
 using kxtest::readFile;
 
-std::string run(const std::string &command, int *status = nullptr) {
-  std::string out;
-  FILE *pipe = popen(command.c_str(), "r");
-  if (!pipe) return out;
-  char buffer[4096];
-  size_t n;
-  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
-  const int rc = pclose(pipe);
-  if (status) *status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
-  return out;
-}
+using kxtest::pause;
+using kxtest::run;
 
 // The program's own lines of a standard error text (the window library adds its own).
 std::string ownLines(const std::string &text) {
@@ -46,10 +38,6 @@ std::string ownLines(const std::string &text) {
     at = end;
   }
   return own;
-}
-
-void pause(int ms) {
-  std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
 
 // Snapshots every 5 steps up to step 3000, into `dir`.

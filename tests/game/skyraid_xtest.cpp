@@ -17,27 +17,14 @@
 #include <vector>
 
 #include "support/engine_fixture.h"
+#include "support/shell.h"
 
 namespace {
 
 const std::string ARTIFACTS = std::string(KX_BINARY_DIR) + "/artifacts";
 
-// Runs a shell command; its standard output, and its exit status in `status`.
-std::string run(const std::string &command, int *status = nullptr) {
-  std::string out;
-  FILE *pipe = popen(command.c_str(), "r");
-  if (!pipe) return out;
-  char buffer[4096];
-  size_t n;
-  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
-  const int rc = pclose(pipe);
-  if (status) *status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
-  return out;
-}
-
-void pause(int ms) {
-  std::this_thread::sleep_for(std::chrono::milliseconds(ms));
-}
+using kxtest::pause;
+using kxtest::run;
 
 struct Pixels {
   int width = 0, height = 0;

@@ -16,25 +16,18 @@
 
 #include "support/engine_fixture.h"
 #include "support/game_process.h"
+#include "support/shell.h"
 
 using kxtest::countContaining;
 using kxtest::countMessages;
 
 namespace {
 
-std::string shell(const std::string &command) {
-  std::unique_ptr<FILE, int (*)(FILE *)> pipe(popen(command.c_str(), "r"), pclose);
-  std::string out;
-  if (!pipe) return out;
-  char buf[256];
-  while (fgets(buf, sizeof(buf), pipe.get())) out += buf;
-  while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) out.pop_back();
-  return out;
-}
+using kxtest::runLine;
 
 std::string findWindow() {
   for (int i = 0; i < 200; i++) {
-    const std::string id = shell("xdotool search --name '^Kestrix$' 2>/dev/null | head -1");
+    const std::string id = runLine("xdotool search --name '^Kestrix$' 2>/dev/null | head -1");
     if (!id.empty()) return id;
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }

@@ -1,22 +1,20 @@
 // Starting the display for real: the program's default window, and fonts that are
 // missing or unreadable, both in the engine and in the real program.
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
-#include <memory>
 #include <string>
 #include <thread>
 
 #include "core/Config.h"
 #include "core/GameManager.h"
 #include "display_window.h"
-
-extern char **environ;
+#include "support/game_process.h"
+#include "support/shell.h"
 
 using kxtest::countMessages;
 using kxtest::DisplayWindow;
@@ -24,54 +22,11 @@ using kxtest::TempDirectory;
 
 namespace {
 
-// Runs a shell command and returns its standard output without the final newline.
-std::string shell(const std::string &command) {
-  std::unique_ptr<FILE, int (*)(FILE *)> pipe(popen(command.c_str(), "r"), pclose);
-  std::string out;
-  if (!pipe) return out;
-  char buf[256];
-  while (fgets(buf, sizeof(buf), pipe.get())) out += buf;
-  while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) out.pop_back();
-  return out;
-}
-
-// The real program, started in the current directory.
-class Skyraid {
- public:
-  Skyraid() {
-    const std::string program = std::string(KX_GAME_DIR) + "/skyraid";
-    char *argv[] = {const_cast<char *>(program.c_str()), nullptr};
-    if (posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv, environ) != 0) pid = -1;
-  }
-  ~Skyraid() {
-    if (pid > 0) {
-      kill(pid, SIGKILL);
-      waitpid(pid, nullptr, 0);
-    }
-  }
-  bool started() const { return pid > 0; }
-  // Waits up to the time given; returns the wait status, or -1 if it is still running.
-  int wait(std::chrono::milliseconds limit) {
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (std::chrono::steady_clock::now() < end) {
-      int status = 0;
-      if (waitpid(pid, &status, WNOHANG) == pid) {
-        pid = -1;
-        return status;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return -1;
-  }
-
- private:
-  pid_t pid = -1;
-};
-
 // Waits for a window with the title to appear; its id, or "".
 std::string findWindow(const std::string &title) {
   for (int i = 0; i < 200; i++) {
-    const std::string id = shell("xdotool search --name '^" + title + "$' 2>/dev/null | head -1");
+    const std::string id =
+        kxtest::runLine("xdotool search --name '^" + title + "$' 2>/dev/null | head -1");
     if (!id.empty()) return id;
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
@@ -83,12 +38,12 @@ std::string findWindow(const std::string &title) {
 TEST(SkyraidProgram, OpensTheDefaultWindowAndClosesOnRequest) {
   TempDirectory dir;
   std::filesystem::copy_file(KX_FONT_FILE, dir.path() + "/kx-font.ttf");
-  Skyraid program;
+  kxtest::GameProcess program("", "", dir.path());
   ASSERT_TRUE(program.started());
   const std::string id = findWindow("Kestrix");
   ASSERT_FALSE(id.empty()) << "no window titled Kestrix";
-  EXPECT_EQ(shell("xdotool getwindowname " + id), "Kestrix");
-  const std::string geometry = shell("xdotool getwindowgeometry " + id);
+  EXPECT_EQ(kxtest::runLine("xdotool getwindowname " + id), "Kestrix");
+  const std::string geometry = kxtest::runLine("xdotool getwindowgeometry " + id);
   EXPECT_NE(geometry.find("Geometry: 1024x768"), std::string::npos) << geometry;
 
   // Closing the window ends the game loop and the program, cleanly.
@@ -157,7 +112,7 @@ TEST_P(BadFont, EndsTheProgram) {
   writeFont();
   unsetenv("KESTRIX_LOG");
   unsetenv("KESTRIX_CONFIG");
-  Skyraid program;
+  kxtest::GameProcess program("", "", temp.path());
   ASSERT_TRUE(program.started());
   const int status = program.wait(std::chrono::seconds(20));
   ASSERT_NE(status, -1) << "the program did not end";
@@ -175,7 +130,7 @@ TEST(SkyraidProgram, EndsCleanlyWithoutAWindowSystem) {
   const char *saved = std::getenv("DISPLAY");
   const std::string previous = saved ? saved : "";
   unsetenv("DISPLAY");
-  Skyraid program;
+  kxtest::GameProcess program("", "", dir.path());
   if (saved) setenv("DISPLAY", previous.c_str(), 1);
   ASSERT_TRUE(program.started());
   const int status = program.wait(std::chrono::seconds(20));

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "support/engine_fixture.h"
+#include "support/shell.h"
 
 namespace {
 
@@ -32,19 +33,11 @@ struct ToolRun {
 // after any redirection of standard output the arguments end with.
 ToolRun runTool(const std::string &arguments) {
   ToolRun run{-1, ""};
-  FILE *p = popen(("{ " + tool + " " + arguments + "; } 2>&1").c_str(), "r");
-  if (!p) return run;
-  char buffer[4096];
-  std::size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, p)) > 0) run.out.append(buffer, n);
-  const int status = pclose(p);
-  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  run.out = kxtest::run("{ " + tool + " " + arguments + "; } 2>&1", &run.status);
   return run;
 }
 
-std::string quote(const std::string &s) {
-  return "'" + s + "'";
-}
+using kxtest::quote;
 
 std::vector<std::string> gameSprites() {
   std::vector<std::string> files;

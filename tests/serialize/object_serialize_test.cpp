@@ -10,39 +10,20 @@
 #include "graphics/ViewObject.h"
 #include "paths/Path.h"
 #include "support/engine_fixture.h"
+#include "support/le_bytes.h"
 #include "world/Object.h"
 #include "world/Particle.h"
 #include "world/WorldManager.h"
 
 namespace {
 
-std::string u32(std::uint32_t v) {
-  std::string s;
-  for (int i = 0; i < 4; i++) s += static_cast<char>((v >> (8 * i)) & 0xFF);
-  return s;
-}
-std::string i32(int v) {
-  return u32(static_cast<std::uint32_t>(v));
-}
-std::string u64(std::uint64_t v) {
-  std::string s;
-  for (int i = 0; i < 8; i++) s += static_cast<char>((v >> (8 * i)) & 0xFF);
-  return s;
-}
-std::string f32(float f) {
-  std::uint32_t bits;
-  std::memcpy(&bits, &f, sizeof(bits));
-  return u32(bits);
-}
-std::string b8(bool b) {
-  return std::string(1, b ? '\x01' : '\x00');
-}
-std::string str(const std::string &s) {
-  return u64(s.size()) + s;
-}
-std::string vec(float x, float y) {
-  return f32(x) + f32(y);
-}
+using kxtest::b8;
+using kxtest::f32;
+using kxtest::i32;
+using kxtest::str;
+using kxtest::u32;
+using kxtest::u64;
+using kxtest::vec;
 
 std::string bytesOf(kx::Object &o, unsigned int attr) {
   std::stringstream ss;

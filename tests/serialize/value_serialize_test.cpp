@@ -12,26 +12,13 @@
 #include "graphics/Shape.h"
 #include "graphics/Sprite.h"
 #include "support/engine_fixture.h"
+#include "support/le_bytes.h"
 
 namespace {
 
-// Little-endian byte builders for the expected streams.
-std::string u32(std::uint32_t v) {
-  std::string s;
-  for (int i = 0; i < 4; i++) s += static_cast<char>((v >> (8 * i)) & 0xFF);
-  return s;
-}
-std::string u64(std::uint64_t v) {
-  std::string s;
-  for (int i = 0; i < 8; i++) s += static_cast<char>((v >> (8 * i)) & 0xFF);
-  return s;
-}
-std::string f32(float f) {
-  std::uint32_t bits;
-  static_assert(sizeof(bits) == sizeof(f), "float is 32 bits");
-  std::memcpy(&bits, &f, sizeof(bits));
-  return u32(bits);
-}
+using kxtest::f32;
+using kxtest::u32;
+using kxtest::u64;
 
 class ValueSerializeTest : public kxtest::EngineFixture {
  protected:

@@ -55,6 +55,13 @@ TempDirectory::~TempDirectory() {
   if (dir.rfind("/tmp/kestrix-test-", 0) == 0) std::filesystem::remove_all(dir, ignored);
 }
 
+std::string paddedWithComments(const std::string &text, std::size_t size) {
+  std::string padded = text;
+  while (padded.size() < size) padded += std::string(99, '#') + "\n";
+  padded.resize(size, '#');
+  return padded;
+}
+
 std::string TempDirectory::write(const std::string &name, const std::string &contents) const {
   const std::string full = dir + "/" + name;
   std::ofstream out(full, std::ios::binary);

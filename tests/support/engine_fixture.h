@@ -25,6 +25,9 @@ class TempDirectory {
   std::string previous;
 };
 
+/// `text` followed by comment lines of 100 bytes ("###...") up to exactly `size` bytes,
+/// for configuration files of a given size that set only what `text` sets.
+std::string paddedWithComments(const std::string &text, std::size_t size);
 /// Reads a whole file; empty when it cannot be read.
 std::string readFile(const std::string &path);
 /// The messages of a log text: every line without its time and step prefix.

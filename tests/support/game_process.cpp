@@ -9,17 +9,21 @@
 
 namespace kxtest {
 
-GameProcess::GameProcess(const std::string &log_path, const std::string &config_path) {
+GameProcess::GameProcess(const std::string &log_path, const std::string &config_path,
+                         const std::string &directory) {
   pid = fork();
   if (pid == 0) {
-    if (chdir(KX_GAME_DIR) != 0) _exit(126);
-    setenv("KESTRIX_LOG", log_path.c_str(), 1);
+    if (chdir(directory.c_str()) != 0) _exit(126);
+    if (log_path.empty())
+      unsetenv("KESTRIX_LOG");
+    else
+      setenv("KESTRIX_LOG", log_path.c_str(), 1);
     if (config_path.empty())
       unsetenv("KESTRIX_CONFIG");
     else
       setenv("KESTRIX_CONFIG", config_path.c_str(), 1);
     setenv("ALSOFT_DRIVERS", "null", 1);
-    execl("./skyraid", "skyraid", static_cast<char *>(nullptr));
+    execl(KX_GAME_DIR "/skyraid", "skyraid", static_cast<char *>(nullptr));
     _exit(127);
   }
 }

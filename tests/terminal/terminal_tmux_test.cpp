@@ -20,29 +20,13 @@
 
 #include "support/ansi_grid.h"
 #include "support/engine_fixture.h"
+#include "support/shell.h"
 
 namespace {
 
-std::string run(const std::string &command) {
-  std::string out;
-  FILE *pipe = popen(command.c_str(), "r");
-  if (!pipe) return out;
-  char buffer[4096];
-  size_t n;
-  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
-  pclose(pipe);
-  return out;
-}
-
-void pause(int ms) {
-  std::this_thread::sleep_for(std::chrono::milliseconds(ms));
-}
-
-std::string quote(const std::string &s) {
-  std::string q = "'";
-  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return q + "'";
-}
+using kxtest::pause;
+using kxtest::quote;
+using kxtest::run;
 
 // A tmux server of its own with one pane running a plain shell.
 class Pane {

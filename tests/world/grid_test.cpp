@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/LogManager.h"
 #include "support/engine_fixture.h"
 #include "world/Object.h"
 #include "world/WorldManager.h"
@@ -192,3 +193,14 @@ TEST_F(ConfiguredGridTest, UnusableCellSizeFallsBackToTheDefault) {
 }
 
 }  // namespace
+
+// The grid's size reaches the log (level 5) in the words it has always used.
+class GridLog : public kxtest::EngineFixture {};
+
+TEST_F(GridLog, StartUpLogsItsSize) {
+  kx::LogManager::getInstance().setLogLevel(5);
+  ASSERT_EQ(startEngine("headless:true,grid_width:30,grid_height:5,"), 0);
+  stopEngine();
+  kx::LogManager::getInstance().setLogLevel(0);
+  EXPECT_EQ(kxtest::countMessages(messages(), "Grid::startUp(): m_num_cols 3, m_num_rows 5"), 1);
+}

@@ -10,6 +10,8 @@
 #include <sstream>
 #include <string>
 
+#include "core/utility.h"
+
 namespace kx {
 namespace bytes {
 
@@ -45,9 +47,7 @@ inline bool selected(unsigned int attr, unsigned int modified, unsigned int bit)
 }
 
 /// "true" or "false", for the serialisers' log lines.
-inline const char *boolText(bool b) {
-  return b ? "true" : "false";
-}
+using kx::boolText;
 
 }  // namespace bytes
 }  // namespace kx

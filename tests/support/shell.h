@@ -1,0 +1,18 @@
+#pragma once
+// Shell commands for tests that drive real programs (tmux, xdotool, the built tools).
+
+#include <string>
+
+namespace kxtest {
+
+/// Runs a shell command and returns its standard output; its exit status goes to `status`
+/// (-1 when it did not exit normally).
+std::string run(const std::string &command, int *status = nullptr);
+/// run() without the final line ends: for commands that print one value.
+std::string runLine(const std::string &command);
+/// Waits the given number of milliseconds.
+void pause(int ms);
+/// The text quoted for the shell: 'it'\''s'.
+std::string quote(const std::string &s);
+
+}  // namespace kxtest
