@@ -91,11 +91,12 @@ void DistanceMap::dijkstra(const GridMap &map) {
     heap.pop_back();
     if (top.first > values[static_cast<std::size_t>(top.second)]) continue;  // outdated
     const int x = top.second % width, y = top.second / width;
+    // A walk from a neighbour toward the sources steps onto this cell and pays its cost.
+    const float cost = map.getCost(x, y);
     for (int d = 0; d < directions; d++) {
       const int nx = x + kStepX[d], ny = y + kStepY[d];
       if (!map.isWalkable(nx, ny)) continue;
-      const float step = map.getCost(nx, ny) * (d < 4 ? 1.0f : diagonal_cost);
-      const float next = top.first + step;
+      const float next = top.first + (d < 4 ? cost : cost * diagonal_cost);
       float &v = values[index(nx, ny)];
       if (v <= next) continue;
       v = next;
@@ -107,18 +108,22 @@ void DistanceMap::dijkstra(const GridMap &map) {
 
 bool DistanceMap::nextStep(const GridMap &map, GridPoint from, GridPoint *p_to) const {
   if (!inside(from.x, from.y)) return false;
-  float best = values[index(from.x, from.y)];
-  if (best == UNREACHED) return false;
+  const float here = values[index(from.x, from.y)];
+  if (here == UNREACHED) return false;
   const int directions = connectivity == FOUR ? 4 : 8;
-  bool found = false;
+  // The neighbour of the cheapest walk on: its value plus the step onto it.
+  float best = UNREACHED;
   for (int d = 0; d < directions; d++) {
     const GridPoint n(from.x + kStepX[d], from.y + kStepY[d]);
-    if (!map.isWalkable(n) || !inside(n.x, n.y) || values[index(n.x, n.y)] >= best) continue;
-    best = values[index(n.x, n.y)];
+    if (!map.isWalkable(n) || !inside(n.x, n.y)) continue;
+    const float value = values[index(n.x, n.y)];
+    if (value >= here) continue;
+    const float through = value + map.getCost(n.x, n.y) * (d < 4 ? 1.0f : diagonal_cost);
+    if (through >= best) continue;
+    best = through;
     if (p_to) *p_to = n;
-    found = true;
   }
-  return found;
+  return best != UNREACHED;
 }
 
 bool GridPathFinder::search(const GridMap &map, GridPoint from, GridPoint to,
@@ -142,7 +147,8 @@ bool GridPathFinder::search(const GridMap &map, GridPoint from, GridPoint to,
   const int directions = connectivity == FOUR ? 4 : 8;
   const float unit = map.getMinimumCost();
   // A lower bound of the cost from a cell to the goal.
-  const float diagonal_bound = std::min(diagonal_cost, 2.0f), straight_bound = std::min(diagonal_cost, 1.0f);
+  const float diagonal_bound = std::min(diagonal_cost, 2.0f),
+              straight_bound = std::min(diagonal_cost, 1.0f);
   auto estimate = [&](int x, int y) {
     const int dx = std::abs(x - to.x), dy = std::abs(y - to.y);
     if (directions == 4) return unit * static_cast<float>(dx + dy);

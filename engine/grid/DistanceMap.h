@@ -14,7 +14,9 @@ namespace kx {
 /// For every cell of a grid map, the cost of the cheapest walk to the nearest source.
 ///
 /// A step goes to one of the 4 (or 8) neighbours, only onto walkable cells, and costs the
-/// move cost of the cell stepped onto, times `diagonal_cost` for a diagonal step.
+/// move cost of the cell stepped onto, times `diagonal_cost` for a diagonal step; a cell's
+/// value is the cost of the walk from it to a source (so the cost of the source is paid,
+/// the cell's own is not).
 /// Diagonal steps may pass between two walls. Cells that no walk reaches hold
 /// `UNREACHED`.
 ///
@@ -49,9 +51,11 @@ class DistanceMap {
   float get(int x, int y) const { return inside(x, y) ? values[index(x, y)] : UNREACHED; }
   float get(GridPoint p) const { return get(p.x, p.y); }
   bool isReached(int x, int y) const { return get(x, y) != UNREACHED; }
-  /// The neighbour of `from` to step onto to go downhill: the walkable neighbour of the
-  /// lowest value below `from`'s (orthogonal neighbours first among equals). False, with
-  /// `*p_to` unchanged, when none is lower (a source, or a cell no walk reaches).
+  /// The neighbour of `from` to step onto to go downhill: among the walkable neighbours of
+  /// lower value than `from`'s, the one whose value plus the cost of the step onto it is
+  /// the least (orthogonal neighbours first among equals), so that the walk is a cheapest
+  /// one. False, with `*p_to` unchanged, when none is lower (a source, or a cell no walk
+  /// reaches).
   bool nextStep(const GridMap &map, GridPoint from, GridPoint *p_to) const;
 
   int getWidth() const { return width; }
@@ -109,7 +113,6 @@ class GridPathFinder {
 /// A cheapest path from `from` to `to`, the cells stepped onto in order; empty when there
 /// is none or `from` is `to`. A game asking often keeps a `GridPathFinder`.
 std::vector<GridPoint> findGridPath(const GridMap &map, GridPoint from, GridPoint to,
-                                    Connectivity connectivity = EIGHT,
-                                    float diagonal_cost = 1.0f);
+                                    Connectivity connectivity = EIGHT, float diagonal_cost = 1.0f);
 
 }  // namespace kx

@@ -7,13 +7,19 @@ namespace kx {
 namespace {
 
 // Floor of a / b for b > 0.
-long long floorDiv(long long a, long long b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
+long long floorDiv(long long a, long long b) {
+  return a >= 0 ? a / b : -((-a + b - 1) / b);
+}
 // Ceiling of a / b for b > 0.
-long long ceilDiv(long long a, long long b) { return -floorDiv(-a, b); }
+long long ceilDiv(long long a, long long b) {
+  return -floorDiv(-a, b);
+}
 
 }  // namespace
 
-void FieldOfView::clearMemory() { std::fill(cells.begin(), cells.end(), 0); }
+void FieldOfView::clearMemory() {
+  std::fill(cells.begin(), cells.end(), 0);
+}
 
 void FieldOfView::remember(int x, int y) {
   if (inside(x, y)) cells[index(x, y)] |= REMEMBERED;
@@ -62,8 +68,8 @@ void FieldOfView::castQuadrant(const GridMap &map, int quadrant, int radius) {
     if (row.depth > max_depth) continue;
     const long long depth = row.depth;
     // Round half up at the start edge, half down at the end edge.
-    const long long lo = std::max(
-        col_min, floorDiv(2 * depth * row.start_num + row.start_den, 2 * row.start_den));
+    const long long lo =
+        std::max(col_min, floorDiv(2 * depth * row.start_num + row.start_den, 2 * row.start_den));
     const long long hi =
         std::min(col_max, ceilDiv(2 * depth * row.end_num - row.end_den, 2 * row.end_den));
     int previous = -1;  // -1 none yet, 0 floor, 1 wall
@@ -71,15 +77,16 @@ void FieldOfView::castQuadrant(const GridMap &map, int quadrant, int radius) {
       const int x = vertical ? across + static_cast<int>(col) : along + sign * row.depth;
       const int y = vertical ? along + sign * row.depth : across + static_cast<int>(col);
       const bool wall = !map.isTransparent(x, y);
-      const bool centre_inside = col * row.start_den >= depth * row.start_num &&
-                                 col * row.end_den <= depth * row.end_num;
+      const bool centre_inside =
+          col * row.start_den >= depth * row.start_num && col * row.end_den <= depth * row.end_num;
       if ((wall || centre_inside) && (radius <= 0 || depth * depth + col * col <= radius2))
         cells[index(x, y)] |= SEEN | REMEMBERED;
       if (previous == 1 && !wall) {
         row.start_num = 2 * col - 1;
         row.start_den = 2 * depth;
       } else if (previous == 0 && wall) {
-        pending.push_back(Span{row.depth + 1, row.start_num, row.start_den, 2 * col - 1, 2 * depth});
+        pending.push_back(
+            Span{row.depth + 1, row.start_num, row.start_den, 2 * col - 1, 2 * depth});
       }
       previous = wall ? 1 : 0;
     }

@@ -27,9 +27,13 @@ void coveredCells(float low, float extent, long long &first, long long &count) {
 
 }  // namespace
 
-GridLegend::GridLegend(GridCell fallback) { cells.fill(fallback); }
+GridLegend::GridLegend(GridCell fallback) {
+  cells.fill(fallback);
+}
 
-void GridLegend::set(char c, GridCell cell) { cells[static_cast<unsigned char>(c)] = cell; }
+void GridLegend::set(char c, GridCell cell) {
+  cells[static_cast<unsigned char>(c)] = cell;
+}
 
 GridLegend GridLegend::standard() {
   GridLegend legend;

@@ -184,7 +184,8 @@ GridMap generateDrunkard(int width, int height, Random &random, const DrunkardOp
   if (w < 3 || h < 3) return map;
   const long long inner = static_cast<long long>(w - 2) * (h - 2);
   const double share = std::max(0.0, std::min(options.floor_share, 1.0));
-  const long long target = std::max(1LL, static_cast<long long>(share * static_cast<double>(inner)));
+  const long long target =
+      std::max(1LL, static_cast<long long>(share * static_cast<double>(inner)));
   GridPoint p(w / 2, h / 2);
   map.setCell(p.x, p.y, kFloor);
   long long floors = 1;

@@ -19,11 +19,11 @@ struct RoomOptions {
 
 /// Caves by a cellular automaton.
 struct CaveOptions {
-  double fill = 0.45;      ///< the share of cells that start as walls
-  int steps = 5;           ///< rounds of the automaton
-  int birth = 5;           ///< a cell becomes a wall with at least this many wall neighbours
-  int survival = 4;        ///< a wall stays one with at least this many
-  bool connect = false;    ///< join every cave by tunnels instead of keeping the largest
+  double fill = 0.45;    ///< the share of cells that start as walls
+  int steps = 5;         ///< rounds of the automaton
+  int birth = 5;         ///< a cell becomes a wall with at least this many wall neighbours
+  int survival = 4;      ///< a wall stays one with at least this many
+  bool connect = false;  ///< join every cave by tunnels instead of keeping the largest
 };
 
 /// A drunkard's walk.

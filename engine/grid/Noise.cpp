@@ -9,19 +9,30 @@ namespace kx {
 
 namespace {
 
-float fade(float t) { return t * t * t * (t * (t * 6.0f - 15.0f) + 10.0f); }
-float lerp(float a, float b, float t) { return a + t * (b - a); }
+float fade(float t) {
+  return t * t * t * (t * (t * 6.0f - 15.0f) + 10.0f);
+}
+float lerp(float a, float b, float t) {
+  return a + t * (b - a);
+}
 
 // The 8 directions of the plane, of length 1.
-const float kGradient2[8][2] = {{1, 0},         {-1, 0},         {0, 1},          {0, -1},
-                                {0.7071f, 0.7071f}, {-0.7071f, 0.7071f}, {0.7071f, -0.7071f},
+const float kGradient2[8][2] = {{1, 0},
+                                {-1, 0},
+                                {0, 1},
+                                {0, -1},
+                                {0.7071f, 0.7071f},
+                                {-0.7071f, 0.7071f},
+                                {0.7071f, -0.7071f},
                                 {-0.7071f, -0.7071f}};
 // The 12 edge midpoints of a cube.
 const float kGradient3[12][3] = {{1, 1, 0}, {-1, 1, 0}, {1, -1, 0}, {-1, -1, 0},
                                  {1, 0, 1}, {-1, 0, 1}, {1, 0, -1}, {-1, 0, -1},
                                  {0, 1, 1}, {0, -1, 1}, {0, 1, -1}, {0, -1, -1}};
 
-float dot2(int h, float x, float y) { return kGradient2[h & 7][0] * x + kGradient2[h & 7][1] * y; }
+float dot2(int h, float x, float y) {
+  return kGradient2[h & 7][0] * x + kGradient2[h & 7][1] * y;
+}
 float dot3(int h, float x, float y, float z) {
   const float *g = kGradient3[h % 12];
   return g[0] * x + g[1] * y + g[2] * z;
@@ -36,13 +47,16 @@ void split(float v, int &cell, float &fraction) {
   fraction = v - f;
 }
 
-float clampUnit(float v) { return std::max(-1.0f, std::min(1.0f, v)); }
+float clampUnit(float v) {
+  return std::max(-1.0f, std::min(1.0f, v));
+}
 
 }  // namespace
 
 Noise::Noise(std::uint64_t seed) {
   Random random(seed);
-  for (int i = 0; i < 256; i++) permutation[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(i);
+  for (int i = 0; i < 256; i++)
+    permutation[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(i);
   for (int i = 255; i > 0; i--) {
     const auto j = static_cast<std::size_t>(random.below(static_cast<std::uint64_t>(i) + 1));
     std::swap(permutation[static_cast<std::size_t>(i)], permutation[j]);

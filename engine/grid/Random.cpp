@@ -15,7 +15,9 @@ std::uint64_t splitMix(std::uint64_t &x) {
   return z ^ (z >> 31);
 }
 
-std::uint64_t rotateLeft(std::uint64_t x, int k) { return (x << k) | (x >> (64 - k)); }
+std::uint64_t rotateLeft(std::uint64_t x, int k) {
+  return (x << k) | (x >> (64 - k));
+}
 
 const char kStateName[] = "xoshiro256ss";
 
@@ -40,7 +42,9 @@ bool readWord(const std::string &text, std::size_t at, std::uint64_t &word) {
 
 }  // namespace
 
-Random::Random(std::uint64_t seed_value) : s{0, 0, 0, 0} { seed(seed_value); }
+Random::Random(std::uint64_t seed_value) : s{0, 0, 0, 0} {
+  seed(seed_value);
+}
 
 void Random::seed(std::uint64_t seed_value) {
   std::uint64_t x = seed_value;
@@ -77,11 +81,17 @@ int Random::range(int low, int high) {
   return static_cast<int>(static_cast<std::int64_t>(low) + static_cast<std::int64_t>(below(span)));
 }
 
-double Random::real() { return static_cast<double>(next() >> 11) * 0x1.0p-53; }
+double Random::real() {
+  return static_cast<double>(next() >> 11) * 0x1.0p-53;
+}
 
-double Random::real(double low, double high) { return low + (high - low) * real(); }
+double Random::real(double low, double high) {
+  return low + (high - low) * real();
+}
 
-bool Random::chance(double p) { return real() < p; }
+bool Random::chance(double p) {
+  return real() < p;
+}
 
 int Random::roll(int count, int sides) {
   if (count < 1 || sides < 1) return 0;
