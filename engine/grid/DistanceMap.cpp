@@ -78,8 +78,92 @@ void DistanceMap::breadthFirst(const GridMap &map) {
   }
 }
 
-// Every cell of finite value starts in the queue with it.
+// Every cell of finite value starts with it. When the costs of steps lie within a
+// modest ratio, a bucket search: buckets as wide as the cheapest step, so that no cell of
+// the lowest bucket can lower another of it, and all of them are final together. Else a
+// binary heap.
 void DistanceMap::dijkstra(const GridMap &map) {
+  const float straight = map.getMinimumCost(), top = map.getMaximumCost();
+  const float cheapest = connectivity == FOUR ? straight : straight * std::min(1.0f, diagonal_cost);
+  const float dearest = connectivity == FOUR ? top : top * std::max(1.0f, diagonal_cost);
+  const float ratio = dearest / cheapest;
+  if (cheapest > 0.0f && ratio < 1024.0f) {
+    int ring_size = 1;  // a power of two above the dearest step in buckets
+    while (static_cast<float>(ring_size) < ratio + 2.0f) ring_size *= 2;
+    bucketSearch(map, cheapest, ring_size);
+  } else {
+    heapSearch(map);
+  }
+}
+
+void DistanceMap::bucketSearch(const GridMap &map, float bucket_width, int ring_size) {
+  const int directions = connectivity == FOUR ? 4 : 8;
+  // The starting cells in order of value, let into the buckets as the search reaches them.
+  queue.clear();
+  for (std::size_t i = 0; i < values.size(); i++)
+    if (values[i] != UNREACHED) queue.push_back(static_cast<int>(i));
+  if (queue.empty()) return;
+  std::sort(queue.begin(), queue.end(), [this](int a, int b) {
+    return values[static_cast<std::size_t>(a)] < values[static_cast<std::size_t>(b)];
+  });
+  const double base = values[static_cast<std::size_t>(queue.front())];
+  const double scale = 1.0 / static_cast<double>(bucket_width);
+  auto bucketOf = [&](float v) {
+    return static_cast<long long>((static_cast<double>(v) - base) * scale);
+  };
+  const long long mask = ring_size - 1;
+  ring.resize(static_cast<std::size_t>(ring_size));
+  for (std::vector<int> &bucket : ring) bucket.clear();
+  done.assign(values.size(), 0);
+  const std::uint8_t *flags = map.getFlags();
+  const float *costs = map.getCosts();
+  std::size_t next_start = 0;
+  long long pending = 0;  // cells waiting in the ring
+  for (long long k = 0;; k++) {
+    if (pending == 0) {  // jump over empty buckets to the next starting cell
+      while (next_start < queue.size() && done[static_cast<std::size_t>(queue[next_start])])
+        next_start++;
+      if (next_start == queue.size()) break;
+      k = std::max(k, bucketOf(values[static_cast<std::size_t>(queue[next_start])]));
+    }
+    std::vector<int> &bucket = ring[static_cast<std::size_t>(k & mask)];
+    for (; next_start < queue.size(); next_start++) {
+      const int cell = queue[next_start];
+      if (bucketOf(values[static_cast<std::size_t>(cell)]) > k) break;
+      bucket.push_back(cell);
+      pending++;
+    }
+    while (!bucket.empty()) {
+      const int cell = bucket.back();
+      bucket.pop_back();
+      pending--;
+      const auto at = static_cast<std::size_t>(cell);
+      if (done[at]) continue;
+      done[at] = 1;
+      const int x = cell % width, y = cell / width;
+      // A walk from a neighbour toward the sources steps onto this cell and pays its cost.
+      const float here = values[at];
+      const float straight = here + costs[at], slanted = here + costs[at] * diagonal_cost;
+      const bool interior = x > 0 && y > 0 && x < width - 1 && y < height - 1;
+      for (int d = 0; d < directions; d++) {
+        if (!interior) {
+          const int nx = x + kStepX[d], ny = y + kStepY[d];
+          if (nx < 0 || ny < 0 || nx >= width || ny >= height) continue;
+        }
+        const auto n = static_cast<std::size_t>(cell + kStepX[d] + kStepY[d] * width);
+        if ((flags[n] & 2) == 0 || done[n]) continue;
+        const float next = d < 4 ? straight : slanted;
+        if (values[n] <= next) continue;
+        values[n] = next;
+        const long long b = std::max(bucketOf(next), k + 1);
+        ring[static_cast<std::size_t>(b & mask)].push_back(static_cast<int>(n));
+        pending++;
+      }
+    }
+  }
+}
+
+void DistanceMap::heapSearch(const GridMap &map) {
   const int directions = connectivity == FOUR ? 4 : 8;
   heap.clear();
   for (std::size_t i = 0; i < values.size(); i++)
@@ -91,7 +175,6 @@ void DistanceMap::dijkstra(const GridMap &map) {
     heap.pop_back();
     if (top.first > values[static_cast<std::size_t>(top.second)]) continue;  // outdated
     const int x = top.second % width, y = top.second / width;
-    // A walk from a neighbour toward the sources steps onto this cell and pays its cost.
     const float cost = map.getCost(x, y);
     for (int d = 0; d < directions; d++) {
       const int nx = x + kStepX[d], ny = y + kStepY[d];

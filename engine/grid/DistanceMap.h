@@ -69,6 +69,8 @@ class DistanceMap {
   }
   void breadthFirst(const GridMap &map);
   void dijkstra(const GridMap &map);
+  void heapSearch(const GridMap &map);
+  void bucketSearch(const GridMap &map, float width, int ring_size);
 
   int width = 0;
   int height = 0;
@@ -77,6 +79,8 @@ class DistanceMap {
   std::vector<float> values;
   std::vector<std::pair<float, int>> heap;  // kept between scans to spare allocations
   std::vector<int> queue;
+  std::vector<std::vector<int>> ring;  // the bucket search's buckets
+  std::vector<std::uint8_t> done;
 };
 
 /// An A* search on a grid map that keeps its working memory between searches.

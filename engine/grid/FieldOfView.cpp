@@ -18,33 +18,29 @@ long long ceilDiv(long long a, long long b) {
 }  // namespace
 
 void FieldOfView::clearMemory() {
-  std::fill(cells.begin(), cells.end(), 0);
+  std::fill(remembered.begin(), remembered.end(), 0);
 }
 
 void FieldOfView::remember(int x, int y) {
-  if (inside(x, y)) cells[index(x, y)] |= REMEMBERED;
+  if (inside(x, y)) remembered[index(x, y)] = 1;
 }
 
 void FieldOfView::compute(const GridMap &map, GridPoint new_origin, int radius) {
   if (map.getWidth() != width || map.getHeight() != height) {
     width = map.getWidth();
     height = map.getHeight();
-    cells.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0);
-    seen_x1 = seen_y1 = -1;
+    const std::size_t size = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+    seen.assign(size, 0);
+    remembered.assign(size, 0);
   }
-  for (int y = std::max(seen_y0, 0); y <= std::min(seen_y1, height - 1); y++)
-    for (int x = std::max(seen_x0, 0); x <= std::min(seen_x1, width - 1); x++)
-      cells[index(x, y)] &= static_cast<std::uint8_t>(~SEEN);
+  if (++stamp == 0) {  // after 2^32 computes: start the stamps again
+    std::fill(seen.begin(), seen.end(), 0);
+    stamp = 1;
+  }
   origin = new_origin;
-  if (!inside(origin.x, origin.y)) {
-    seen_x1 = seen_y1 = -1;
-    return;
-  }
-  seen_x0 = radius > 0 ? origin.x - radius : 0;
-  seen_y0 = radius > 0 ? origin.y - radius : 0;
-  seen_x1 = radius > 0 ? origin.x + radius : width - 1;
-  seen_y1 = radius > 0 ? origin.y + radius : height - 1;
-  cells[index(origin.x, origin.y)] |= SEEN | REMEMBERED;
+  if (!inside(origin.x, origin.y)) return;
+  seen[index(origin.x, origin.y)] = stamp;
+  remembered[index(origin.x, origin.y)] = 1;
   for (int quadrant = 0; quadrant < 4; quadrant++) castQuadrant(map, quadrant, radius);
 }
 
@@ -59,6 +55,13 @@ void FieldOfView::castQuadrant(const GridMap &map, int quadrant, int radius) {
   if (radius > 0) max_depth = std::min(max_depth, radius);
   const long long col_min = -across, col_max = across_size - 1 - across;
   const long long radius2 = static_cast<long long>(radius) * radius;
+  // Cell index = row_base + col * col_stride, where row_base is the index of column 0.
+  const long long col_stride = vertical ? 1 : width;
+  const long long depth_stride = vertical ? static_cast<long long>(sign) * width : sign;
+  const long long origin_index = static_cast<long long>(index(origin.x, origin.y));
+  const std::uint8_t *flags = map.getFlags();
+  std::uint32_t *seen_cells = seen.data();
+  std::uint8_t *remembered_cells = remembered.data();
 
   pending.clear();
   pending.push_back(Span{1, -1, 1, 1, 1});
@@ -72,15 +75,17 @@ void FieldOfView::castQuadrant(const GridMap &map, int quadrant, int radius) {
         std::max(col_min, floorDiv(2 * depth * row.start_num + row.start_den, 2 * row.start_den));
     const long long hi =
         std::min(col_max, ceilDiv(2 * depth * row.end_num - row.end_den, 2 * row.end_den));
+    const long long row_base = origin_index + depth * depth_stride;
     int previous = -1;  // -1 none yet, 0 floor, 1 wall
     for (long long col = lo; col <= hi; col++) {
-      const int x = vertical ? across + static_cast<int>(col) : along + sign * row.depth;
-      const int y = vertical ? along + sign * row.depth : across + static_cast<int>(col);
-      const bool wall = !map.isTransparent(x, y);
-      const bool centre_inside =
-          col * row.start_den >= depth * row.start_num && col * row.end_den <= depth * row.end_num;
-      if ((wall || centre_inside) && (radius <= 0 || depth * depth + col * col <= radius2))
-        cells[index(x, y)] |= SEEN | REMEMBERED;
+      const auto at = static_cast<std::size_t>(row_base + col * col_stride);
+      const bool wall = (flags[at] & 1) == 0;
+      if ((wall || (col * row.start_den >= depth * row.start_num &&
+                    col * row.end_den <= depth * row.end_num)) &&
+          (radius <= 0 || depth * depth + col * col <= radius2)) {
+        seen_cells[at] = stamp;
+        remembered_cells[at] = 1;
+      }
       if (previous == 1 && !wall) {
         row.start_num = 2 * col - 1;
         row.start_den = 2 * depth;
@@ -100,11 +105,8 @@ std::string FieldOfView::toText() const {
   std::string text;
   for (int y = 0; y < height; y++) {
     for (int x = 0; x < width; x++) {
-      const std::uint8_t c = cells[index(x, y)];
-      text += (GridPoint(x, y) == origin && (c & SEEN)) ? '@'
-              : (c & SEEN)                              ? 'o'
-              : (c & REMEMBERED)                        ? '.'
-                                                        : ' ';
+      const bool now = isVisible(x, y);
+      text += (now && GridPoint(x, y) == origin) ? '@' : now ? 'o' : isRemembered(x, y) ? '.' : ' ';
     }
     text += '\n';
   }

@@ -31,12 +31,10 @@ class FieldOfView {
   /// (empty) when the map's size changes. An origin outside the map sees nothing.
   void compute(const GridMap &map, GridPoint origin, int radius = 0);
   /// Seen by the last `compute`.
-  bool isVisible(int x, int y) const { return inside(x, y) && (cells[index(x, y)] & SEEN) != 0; }
+  bool isVisible(int x, int y) const { return inside(x, y) && seen[index(x, y)] == stamp; }
   bool isVisible(GridPoint p) const { return isVisible(p.x, p.y); }
   /// Seen by any `compute` since the memory was last cleared.
-  bool isRemembered(int x, int y) const {
-    return inside(x, y) && (cells[index(x, y)] & REMEMBERED) != 0;
-  }
+  bool isRemembered(int x, int y) const { return inside(x, y) && remembered[index(x, y)] != 0; }
   /// Forgets everything that was seen (a new level).
   void clearMemory();
   /// Marks a cell remembered (a magic map, a loaded game).
@@ -48,8 +46,6 @@ class FieldOfView {
   std::string toText() const;
 
  private:
-  static const std::uint8_t SEEN = 1;
-  static const std::uint8_t REMEMBERED = 2;
   // One row of a quadrant still to scan: its distance from the viewer and the slopes of
   // the two edges of the visible span, as exact fractions with positive denominators.
   struct Span {
@@ -67,9 +63,10 @@ class FieldOfView {
   int width = 0;
   int height = 0;
   GridPoint origin;
-  std::vector<std::uint8_t> cells;
-  // The rectangle the last compute may have marked seen, cleared by the next.
-  int seen_x0 = 0, seen_y0 = 0, seen_x1 = -1, seen_y1 = -1;
+  // A cell is seen when its stamp is that of the last compute: nothing to clear between.
+  std::vector<std::uint32_t> seen;
+  std::uint32_t stamp = 1;
+  std::vector<std::uint8_t> remembered;
   std::vector<Span> pending;  // rows still to scan, kept to spare allocations
 };
 

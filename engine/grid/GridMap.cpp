@@ -77,6 +77,7 @@ void GridMap::setCost(int x, int y, float cost) {
   if (!inside(x, y) || !(cost > 0.0f) || !std::isfinite(cost)) return;
   costs[static_cast<std::size_t>(index(x, y))] = cost;
   minimum_cost = std::min(minimum_cost, cost);
+  maximum_cost = std::max(maximum_cost, cost);
   if (cost != 1.0f) unit_costs = false;
 }
 

@@ -100,8 +100,15 @@ class GridMap {
   /// The lowest cost set on any cell so far (never above 1): path searches take it as the
   /// price of a step in their estimates.
   float getMinimumCost() const { return minimum_cost; }
+  /// The highest cost set on any cell so far (never below 1).
+  float getMaximumCost() const { return maximum_cost; }
   /// True while no cell has been given a cost other than 1.
   bool hasUnitCosts() const { return unit_costs; }
+  /// The cells' flags in index order, bit 0 transparent and bit 1 walkable, for loops
+  /// that visit many cells.
+  const std::uint8_t *getFlags() const { return flags.data(); }
+  /// The cells' move costs in index order.
+  const float *getCosts() const { return costs.data(); }
   /// Cell index y * width + x.
   int index(int x, int y) const { return y * width + x; }
 
@@ -129,6 +136,7 @@ class GridMap {
   std::vector<std::uint8_t> flags;  // bit 0 transparent, bit 1 walkable
   std::vector<float> costs;
   float minimum_cost = 1.0f;
+  float maximum_cost = 1.0f;
   bool unit_costs = true;
 };
 

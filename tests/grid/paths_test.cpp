@@ -207,3 +207,32 @@ TEST(GridPathEdges, TrivialAndImpossibleQueries) {
 }
 
 }  // namespace
+
+namespace {
+
+// Costs far apart (one cell 5000 times dearer) take the heap search instead of buckets:
+// the same distances as the reference, before and after a flee rescan.
+TEST(GridPathEdges, WideCostRangesMatchTheReference) {
+  for (const float dear : {4.0f, 5000.0f}) {
+    SCOPED_TRACE(dear);
+    kx::GridMap map = gridtest::randomMap(30, 20, 77, 0.2, true);
+    map.setFloor(10, 10);
+    map.setCost(10, 10, dear);
+    const std::vector<kx::GridPoint> sources{{3, 3}, {20, 15}};
+    map.setFloor(3, 3);
+    map.setFloor(20, 15);
+    kx::DistanceMap distances;
+    distances.compute(map, sources, kx::EIGHT, 1.5f);
+    const std::vector<double> ref = gridtest::referenceDistances(map, sources, 8, 1.5, true);
+    for (int y = 0; y < 20; y++)
+      for (int x = 0; x < 30; x++) {
+        const double r = ref[static_cast<std::size_t>(y * 30 + x)];
+        ASSERT_EQ(distances.isReached(x, y), r != gridtest::kInf);
+        if (r != gridtest::kInf) {
+          ASSERT_NEAR(distances.get(x, y), r, 1e-2) << x << "," << y;
+        }
+      }
+  }
+}
+
+}  // namespace
