@@ -8,8 +8,8 @@ namespace kx {
 namespace {
 
 // Orthogonal steps first, then diagonal ones.
-const int kStepX[8] = {0, 1, 0, -1, 1, 1, -1, -1};
-const int kStepY[8] = {-1, 0, 1, 0, -1, 1, 1, -1};
+const int STEP_X[8] = {0, 1, 0, -1, 1, 1, -1, -1};
+const int STEP_Y[8] = {-1, 0, 1, 0, -1, 1, 1, -1};
 
 struct HeapOrder {
   bool operator()(const std::pair<float, int> &a, const std::pair<float, int> &b) const {
@@ -68,7 +68,7 @@ void DistanceMap::breadthFirst(const GridMap &map) {
     const int x = cell % width, y = cell / width;
     const float next = values[static_cast<std::size_t>(cell)] + 1.0f;
     for (int d = 0; d < directions; d++) {
-      const int nx = x + kStepX[d], ny = y + kStepY[d];
+      const int nx = x + STEP_X[d], ny = y + STEP_Y[d];
       if (!map.isWalkable(nx, ny)) continue;
       float &v = values[index(nx, ny)];
       if (v <= next) continue;
@@ -108,7 +108,7 @@ void DistanceMap::bucketSearch(const GridMap &map, float bucket_width, int ring_
   });
   const double base = values[static_cast<std::size_t>(queue.front())];
   const double scale = 1.0 / static_cast<double>(bucket_width);
-  auto bucketOf = [&](float v) {
+  auto bucket_of = [&](float v) {
     return static_cast<long long>((static_cast<double>(v) - base) * scale);
   };
   const long long mask = ring_size - 1;
@@ -124,12 +124,12 @@ void DistanceMap::bucketSearch(const GridMap &map, float bucket_width, int ring_
       while (next_start < queue.size() && done[static_cast<std::size_t>(queue[next_start])])
         next_start++;
       if (next_start == queue.size()) break;
-      k = std::max(k, bucketOf(values[static_cast<std::size_t>(queue[next_start])]));
+      k = std::max(k, bucket_of(values[static_cast<std::size_t>(queue[next_start])]));
     }
     std::vector<int> &bucket = ring[static_cast<std::size_t>(k & mask)];
     for (; next_start < queue.size(); next_start++) {
       const int cell = queue[next_start];
-      if (bucketOf(values[static_cast<std::size_t>(cell)]) > k) break;
+      if (bucket_of(values[static_cast<std::size_t>(cell)]) > k) break;
       bucket.push_back(cell);
       pending++;
     }
@@ -147,15 +147,16 @@ void DistanceMap::bucketSearch(const GridMap &map, float bucket_width, int ring_
       const bool interior = x > 0 && y > 0 && x < width - 1 && y < height - 1;
       for (int d = 0; d < directions; d++) {
         if (!interior) {
-          const int nx = x + kStepX[d], ny = y + kStepY[d];
+          const int nx = x + STEP_X[d], ny = y + STEP_Y[d];
           if (nx < 0 || ny < 0 || nx >= width || ny >= height) continue;
         }
-        const auto n = static_cast<std::size_t>(cell + kStepX[d] + kStepY[d] * width);
+        const int neighbour = cell + STEP_X[d] + STEP_Y[d] * width;
+        const auto n = static_cast<std::size_t>(neighbour);
         if ((flags[n] & 2) == 0 || done[n]) continue;
         const float next = d < 4 ? straight : slanted;
         if (values[n] <= next) continue;
         values[n] = next;
-        const long long b = std::max(bucketOf(next), k + 1);
+        const long long b = std::max(bucket_of(next), k + 1);
         ring[static_cast<std::size_t>(b & mask)].push_back(static_cast<int>(n));
         pending++;
       }
@@ -177,7 +178,7 @@ void DistanceMap::heapSearch(const GridMap &map) {
     const int x = top.second % width, y = top.second / width;
     const float cost = map.getCost(x, y);
     for (int d = 0; d < directions; d++) {
-      const int nx = x + kStepX[d], ny = y + kStepY[d];
+      const int nx = x + STEP_X[d], ny = y + STEP_Y[d];
       if (!map.isWalkable(nx, ny)) continue;
       const float next = top.first + (d < 4 ? cost : cost * diagonal_cost);
       float &v = values[index(nx, ny)];
@@ -197,7 +198,7 @@ bool DistanceMap::nextStep(const GridMap &map, GridPoint from, GridPoint *p_to) 
   // The neighbour of the cheapest walk on: its value plus the step onto it.
   float best = UNREACHED;
   for (int d = 0; d < directions; d++) {
-    const GridPoint n(from.x + kStepX[d], from.y + kStepY[d]);
+    const GridPoint n(from.x + STEP_X[d], from.y + STEP_Y[d]);
     if (!map.isWalkable(n) || !inside(n.x, n.y)) continue;
     const float value = values[index(n.x, n.y)];
     if (value >= here) continue;
@@ -261,7 +262,7 @@ bool GridPathFinder::search(const GridMap &map, GridPoint from, GridPoint to,
     }
     const int x = node.cell % width, y = node.cell / width;
     for (int d = 0; d < directions; d++) {
-      const int nx = x + kStepX[d], ny = y + kStepY[d];
+      const int nx = x + STEP_X[d], ny = y + STEP_Y[d];
       if (!map.isWalkable(nx, ny)) continue;
       const std::size_t n = static_cast<std::size_t>(map.index(nx, ny));
       if (closed[n] == generation) continue;

@@ -48,7 +48,10 @@ class DistanceMap {
   void makeFlee(const GridMap &map, float factor = -1.2f);
 
   /// The value of a cell; `UNREACHED` outside the map.
-  float get(int x, int y) const { return inside(x, y) ? values[index(x, y)] : UNREACHED; }
+  float get(int x, int y) const {
+    if (!inside(x, y)) return UNREACHED;
+    return values[index(x, y)];
+  }
   float get(GridPoint p) const { return get(p.x, p.y); }
   bool isReached(int x, int y) const { return get(x, y) != UNREACHED; }
   /// The neighbour of `from` to step onto to go downhill: among the walkable neighbours of

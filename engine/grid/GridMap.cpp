@@ -172,7 +172,7 @@ GridMap GridMap::fromWorld(const Box &area, bool soft_blocks) {
 
 std::string GridMap::toText() const {
   std::string text;
-  text.reserve(static_cast<std::size_t>((width + 1) * height));
+  text.reserve((static_cast<std::size_t>(width) + 1) * static_cast<std::size_t>(height));
   for (int y = 0; y < height; y++) {
     for (int x = 0; x < width; x++) {
       const bool see = isTransparent(x, y), walk = isWalkable(x, y);

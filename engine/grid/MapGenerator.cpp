@@ -10,19 +10,24 @@ struct Rect {
   int x, y, w, h;
 };
 
-const GridCell kFloor{true, true, 1.0f};
-const GridCell kWall{false, false, 1.0f};
+const GridCell FLOOR_CELL{true, true, 1.0f};
+
+// The index of (x, y) in a row-major array of rows `w` wide.
+std::size_t at(int x, int y, int w) {
+  return static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x);
+}
+const GridCell WALL_CELL{false, false, 1.0f};
 
 // An L-shaped corridor from a to b, along x or y first.
 void carveCorridor(GridMap &map, GridPoint a, GridPoint b, bool x_first) {
   const GridPoint corner = x_first ? GridPoint(b.x, a.y) : GridPoint(a.x, b.y);
   for (const auto &leg : {std::make_pair(a, corner), std::make_pair(corner, b)}) {
     GridPoint p = leg.first;
-    map.setCell(p.x, p.y, kFloor);
+    map.setCell(p.x, p.y, FLOOR_CELL);
     while (p != leg.second) {
       p.x += (leg.second.x > p.x) - (leg.second.x < p.x);
       p.y += (leg.second.y > p.y) - (leg.second.y < p.y);
-      map.setCell(p.x, p.y, kFloor);
+      map.setCell(p.x, p.y, FLOOR_CELL);
     }
   }
 }
@@ -36,7 +41,7 @@ GridPoint buildLeaf(GridMap &map, Rect r, Random &random, const RoomOptions &o) 
     const int rh = random.range(std::min(o.min_room, r.h), std::min(o.max_room, r.h));
     const int rx = random.range(r.x, r.x + r.w - rw), ry = random.range(r.y, r.y + r.h - rh);
     for (int y = ry; y < ry + rh; y++)
-      for (int x = rx; x < rx + rw; x++) map.setCell(x, y, kFloor);
+      for (int x = rx; x < rx + rw; x++) map.setCell(x, y, FLOOR_CELL);
     return GridPoint(random.range(rx, rx + rw - 1), random.range(ry, ry + rh - 1));
   }
   bool vertical = split_v;  // a vertical cut splits the width
@@ -76,9 +81,9 @@ void caveRound(std::vector<std::uint8_t> &walls, std::vector<std::uint8_t> &next
       int count = 0;
       for (int dy = -1; dy <= 1; dy++)
         for (int dx = -1; dx <= 1; dx++)
-          if (dx != 0 || dy != 0) count += walls[static_cast<std::size_t>((y + dy) * w + x + dx)];
-      const std::size_t at = static_cast<std::size_t>(y * w + x);
-      next[at] = walls[at] ? (count >= o.survival ? 1 : 0) : (count >= o.birth ? 1 : 0);
+          if (dx != 0 || dy != 0) count += walls[at(x + dx, y + dy, w)];
+      const std::size_t here = at(x, y, w);
+      next[here] = walls[here] ? (count >= o.survival ? 1 : 0) : (count >= o.birth ? 1 : 0);
     }
   }
   walls.swap(next);
@@ -142,7 +147,7 @@ int keepLargestRegion(GridMap &map) {
   for (std::size_t i = 0; i < labels.size(); i++) {
     if (labels[i] >= 0 && labels[i] != largest) {
       const int cell = static_cast<int>(i);
-      map.setCell(cell % map.getWidth(), cell / map.getWidth(), kWall);
+      map.setCell(cell % map.getWidth(), cell / map.getWidth(), WALL_CELL);
     }
   }
   return sizes[static_cast<std::size_t>(largest)];
@@ -167,14 +172,13 @@ GridMap generateCaves(int width, int height, Random &random, const CaveOptions &
   std::vector<std::uint8_t> walls(static_cast<std::size_t>(w) * static_cast<std::size_t>(h), 1);
   std::vector<std::uint8_t> next;
   for (int y = 1; y < h - 1; y++)
-    for (int x = 1; x < w - 1; x++)
-      walls[static_cast<std::size_t>(y * w + x)] = random.chance(options.fill) ? 1 : 0;
+    for (int x = 1; x < w - 1; x++) walls[at(x, y, w)] = random.chance(options.fill) ? 1 : 0;
   for (int i = 0; i < std::min(options.steps, 100); i++) caveRound(walls, next, w, h, options);
   for (int y = 1; y < h - 1; y++)
     for (int x = 1; x < w - 1; x++)
-      if (!walls[static_cast<std::size_t>(y * w + x)]) map.setCell(x, y, kFloor);
+      if (!walls[at(x, y, w)]) map.setCell(x, y, FLOOR_CELL);
   if (options.connect) connectRegions(map, random);
-  if (keepLargestRegion(map) == 0) map.setCell(w / 2, h / 2, kFloor);
+  if (keepLargestRegion(map) == 0) map.setCell(w / 2, h / 2, FLOOR_CELL);
   return map;
 }
 
@@ -187,7 +191,7 @@ GridMap generateDrunkard(int width, int height, Random &random, const DrunkardOp
   const long long target =
       std::max(1LL, static_cast<long long>(share * static_cast<double>(inner)));
   GridPoint p(w / 2, h / 2);
-  map.setCell(p.x, p.y, kFloor);
+  map.setCell(p.x, p.y, FLOOR_CELL);
   long long floors = 1;
   // The walk always ends: a bound of steps far above what any share needs.
   for (long long step = 0; floors < target && step < inner * 200; step++) {
@@ -197,7 +201,7 @@ GridMap generateDrunkard(int width, int height, Random &random, const DrunkardOp
     if (n.x < 1 || n.y < 1 || n.x > w - 2 || n.y > h - 2) continue;
     p = n;
     if (!map.isWalkable(p)) {
-      map.setCell(p.x, p.y, kFloor);
+      map.setCell(p.x, p.y, FLOOR_CELL);
       floors++;
     }
   }

@@ -17,24 +17,24 @@ float lerp(float a, float b, float t) {
 }
 
 // The 8 directions of the plane, of length 1.
-const float kGradient2[8][2] = {{1, 0},
-                                {-1, 0},
-                                {0, 1},
-                                {0, -1},
-                                {0.7071f, 0.7071f},
-                                {-0.7071f, 0.7071f},
-                                {0.7071f, -0.7071f},
-                                {-0.7071f, -0.7071f}};
+const float GRADIENT_2D[8][2] = {{1, 0},
+                                 {-1, 0},
+                                 {0, 1},
+                                 {0, -1},
+                                 {0.7071f, 0.7071f},
+                                 {-0.7071f, 0.7071f},
+                                 {0.7071f, -0.7071f},
+                                 {-0.7071f, -0.7071f}};
 // The 12 edge midpoints of a cube.
-const float kGradient3[12][3] = {{1, 1, 0}, {-1, 1, 0}, {1, -1, 0}, {-1, -1, 0},
-                                 {1, 0, 1}, {-1, 0, 1}, {1, 0, -1}, {-1, 0, -1},
-                                 {0, 1, 1}, {0, -1, 1}, {0, 1, -1}, {0, -1, -1}};
+const float GRADIENT_3D[12][3] = {{1, 1, 0}, {-1, 1, 0}, {1, -1, 0}, {-1, -1, 0},
+                                  {1, 0, 1}, {-1, 0, 1}, {1, 0, -1}, {-1, 0, -1},
+                                  {0, 1, 1}, {0, -1, 1}, {0, 1, -1}, {0, -1, -1}};
 
 float dot2(int h, float x, float y) {
-  return kGradient2[h & 7][0] * x + kGradient2[h & 7][1] * y;
+  return GRADIENT_2D[h & 7][0] * x + GRADIENT_2D[h & 7][1] * y;
 }
 float dot3(int h, float x, float y, float z) {
-  const float *g = kGradient3[h % 12];
+  const float *g = GRADIENT_3D[h % 12];
   return g[0] * x + g[1] * y + g[2] * z;
 }
 
@@ -65,11 +65,13 @@ Noise::Noise(std::uint64_t seed) {
 }
 
 int Noise::hash(int x, int y) const {
-  return permutation[static_cast<std::size_t>(permutation[static_cast<std::size_t>(x)] + y)];
+  const int first = permutation[static_cast<std::size_t>(x)] + y;
+  return permutation[static_cast<std::size_t>(first)];
 }
 
 int Noise::hash(int x, int y, int z) const {
-  return permutation[static_cast<std::size_t>(hash(x, y) + z)];
+  const int first = hash(x, y) + z;
+  return permutation[static_cast<std::size_t>(first)];
 }
 
 float Noise::get(float x, float y) const {

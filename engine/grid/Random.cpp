@@ -19,7 +19,7 @@ std::uint64_t rotateLeft(std::uint64_t x, int k) {
   return (x << k) | (x >> (64 - k));
 }
 
-const char kStateName[] = "xoshiro256ss";
+const char STATE_NAME[] = "xoshiro256ss";
 
 // One 16-digit hexadecimal word at `text[at]`; false when the digits are not there.
 bool readWord(const std::string &text, std::size_t at, std::uint64_t &word) {
@@ -101,16 +101,18 @@ int Random::roll(int count, int sides) {
 }
 
 std::string Random::getState() const {
-  char text[sizeof kStateName + 4 * 17];
-  std::snprintf(text, sizeof text, "%s %016llx %016llx %016llx %016llx", kStateName,
+  char text[sizeof STATE_NAME + static_cast<std::size_t>(4 * 17)];
+  std::snprintf(text, sizeof text, "%s %016llx %016llx %016llx %016llx", STATE_NAME,
                 static_cast<unsigned long long>(s[0]), static_cast<unsigned long long>(s[1]),
                 static_cast<unsigned long long>(s[2]), static_cast<unsigned long long>(s[3]));
   return text;
 }
 
 int Random::setState(const std::string &text) {
-  const std::string name = kStateName;
-  if (text.size() != name.size() + 4 * 17 || text.compare(0, name.size(), name) != 0) return -1;
+  const std::string name = STATE_NAME;
+  if (text.size() != name.size() + static_cast<std::size_t>(4 * 17) ||
+      text.compare(0, name.size(), name) != 0)
+    return -1;
   std::uint64_t words[4];
   for (int i = 0; i < 4; i++) {
     const std::size_t at = name.size() + static_cast<std::size_t>(i) * 17;
