@@ -1,6 +1,7 @@
 // The grid subsystem side by side with libtcod (its C API, when the library is present)
 // on the same maps: "open" is a floor with a wall border, "cave" a generated cave.
-//   BM_Fov{Kx,Tcod}/<map>/<size>         symmetric shadowcasting from the middle, no radius
+//   BM_Fov{Kx,Tcod}/<map>/<size>         symmetric shadowcasting from the middle, no radius;
+//                                        "differ" counts the cells where the two disagree
 //   BM_Dijkstra{Kx,Tcod}/<map>/<size>    a distance map from one source, diagonal cost 1
 //   BM_DijkstraDiag{Kx,Tcod}/cave/200    the same with diagonal cost 1.41 (the general search)
 //   BM_DijkstraMany/cave/200             from 20 sources (libtcod's C API has one source)
@@ -173,10 +174,18 @@ void BM_FovTcod(benchmark::State &state) {
     TCOD_map_compute_fov(p_map, origin.x, origin.y, 0, true, FOV_SYMMETRIC_SHADOWCAST);
     benchmark::DoNotOptimize(TCOD_map_is_in_fov(p_map, 0, 0));
   }
-  int lit = 0;
+  // The cells lit, and those where the two disagree.
+  kx::FieldOfView fov;
+  fov.compute(map, origin);
+  int lit = 0, differ = 0;
   for (int y = 0; y < map.getHeight(); y++)
-    for (int x = 0; x < map.getWidth(); x++) lit += TCOD_map_is_in_fov(p_map, x, y) ? 1 : 0;
+    for (int x = 0; x < map.getWidth(); x++) {
+      const bool seen = TCOD_map_is_in_fov(p_map, x, y);
+      lit += seen ? 1 : 0;
+      differ += seen != fov.isVisible(x, y) ? 1 : 0;
+    }
   state.counters["lit"] = lit;
+  state.counters["differ"] = differ;
   TCOD_map_delete(p_map);
   setLabel(state);
 }
