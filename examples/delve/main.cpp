@@ -39,7 +39,7 @@
 
 namespace {
 
-const int kMapTop = 2;      // the map's first row on screen, under the HUD
+const int kMapTop = 1;      // the map's first row on screen, under the HUD
 const int kSight = 8;       // how far the hero sees
 const int kAwareness = 12;  // goblins closer than this (by walking) give chase
 
@@ -286,6 +286,7 @@ kx::ViewObject *hudValue(const char *label, kx::ViewObjectLocation where, int va
   p_v->setViewString(label);
   p_v->setLocation(where);
   p_v->setValue(value);
+  p_v->setBorder(false);  // one row, above the map
   return p_v;
 }
 
