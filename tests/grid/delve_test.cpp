@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <regex>
 #include <string>
@@ -75,7 +76,16 @@ TEST(DelveReplay, ScriptsPlayTheirTurnsAndReplayToTheSameHash) {
     int end_step = 0;
     // The first run learns the hash at the end: it departs from the made-up one.
     temp.write("run.replay", script(s.keys, "0000000000000000", end_step));
-    const Outcome learn = delve("--headless --fast --replay run.replay", temp.path());
+    const Outcome learn =
+        delve("--headless --fast --replay run.replay --snapshot 20:shot.txt", temp.path());
+    // The screen of step 20: the HUD's row, the hero once, walls and floor in sight.
+    const std::string shot = kxtest::readFile(temp.path() + "/shot.txt");
+    const std::string screen = shot.substr(0, shot.find("\n\n"));
+    EXPECT_NE(screen.find("Health"), std::string::npos) << shot;
+    EXPECT_NE(screen.find("Depth 1"), std::string::npos) << shot;
+    EXPECT_EQ(std::count(screen.begin(), screen.end(), '@'), 1) << shot;
+    EXPECT_NE(screen.find('#'), std::string::npos) << shot;
+    EXPECT_NE(screen.find('.'), std::string::npos) << shot;
     EXPECT_EQ(learn.status, 1) << learn.err;
     std::smatch match;
     const std::regex summary("^steps (\\d+) hash ([0-9a-f]{16})\n$");
