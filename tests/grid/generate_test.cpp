@@ -112,10 +112,12 @@ TEST(RandomStreams, SameSeedSameNumbersOtherSeedOthers) {
     differs = differs || c.next() != first[static_cast<std::size_t>(i)];
   }
   EXPECT_TRUE(differs);
-  // Known first outputs for seed 0: changing the generator would change every save game.
+  // Seed 0: the state is splitmix64's first four outputs from 0, then the first number.
+  // Changing the generator would change every saved stream: these stay.
   kx::Random zero(0);
-  const std::string state = zero.getState();
-  EXPECT_EQ(state.substr(0, 13), "xoshiro256ss ");
+  EXPECT_EQ(zero.getState(),
+            "xoshiro256ss e220a8397b1dcdaf 6e789e6aa1b965f4 06c45d188009454f f88bb8a8724c81ec");
+  EXPECT_EQ(zero.next(), 0x99ec5f36cb75f2b4ULL);
 }
 
 // Streams do not disturb each other, nor does the C library's rand.
