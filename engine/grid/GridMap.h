@@ -1,0 +1,143 @@
+#pragma once
+/// \file
+/// GridMap: the cells of a dungeon level, what light and walkers can cross, and what a
+/// step costs; built by hand, from a sprite frame or text, or from the world's objects.
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/Box.h"
+
+namespace kx {
+
+class Frame;
+
+/// A cell of a grid map, by column and row.
+struct GridPoint {
+  int x = 0;
+  int y = 0;
+  GridPoint() = default;
+  GridPoint(int new_x, int new_y) : x(new_x), y(new_y) {}
+  bool operator==(const GridPoint &other) const { return x == other.x && y == other.y; }
+  bool operator!=(const GridPoint &other) const { return !(*this == other); }
+};
+
+/// What one cell is like.
+struct GridCell {
+  bool transparent = false;  ///< lets light (and sight) through
+  bool walkable = false;     ///< can be walked onto
+  float cost = 1.0f;         ///< the cost of a step onto the cell, above 0
+};
+
+/// Which neighbours a step reaches: the 4 beside a cell, or the 8 around it.
+enum Connectivity { FOUR = 4, EIGHT = 8 };
+
+/// The table from characters to cells that `GridMap::fromFrame` and `fromText` read:
+/// every character the game does not name is the fallback cell (a wall by default).
+class GridLegend {
+ public:
+  /// Every character gives `fallback`.
+  explicit GridLegend(GridCell fallback = GridCell());
+  /// The character `c` gives `cell`.
+  void set(char c, GridCell cell);
+  /// The cell for `c`.
+  const GridCell &get(char c) const { return cells[static_cast<unsigned char>(c)]; }
+  /// '#' a wall, '.' floor, '+' a closed door (walkable, opaque), '~' shallow water
+  /// (cost 2), everything else a wall.
+  static GridLegend standard();
+
+ private:
+  std::array<GridCell, 256> cells;
+};
+
+/// A rectangle of cells, each transparent or not, walkable or not, with a move cost.
+///
+/// Cells start as walls (neither transparent nor walkable) with cost 1. Reads outside
+/// the map answer "wall"; writes outside it are ignored.
+class GridMap {
+ public:
+  /// The largest width or height accepted.
+  static const int MAX_SIDE = 4096;
+  /// The largest number of cells accepted.
+  static const int MAX_CELLS = 1 << 22;
+
+  /// An empty map, 0 by 0.
+  GridMap() = default;
+  /// A map of walls; a size below 0, a side above MAX_SIDE or more than MAX_CELLS cells
+  /// gives the empty map.
+  GridMap(int width, int height);
+
+  int getWidth() const { return width; }
+  int getHeight() const { return height; }
+  /// True when (x, y) is a cell of the map.
+  bool inside(int x, int y) const { return x >= 0 && y >= 0 && x < width && y < height; }
+  bool inside(GridPoint p) const { return inside(p.x, p.y); }
+
+  bool isTransparent(int x, int y) const { return inside(x, y) && (flags[index(x, y)] & 1) != 0; }
+  bool isWalkable(int x, int y) const { return inside(x, y) && (flags[index(x, y)] & 2) != 0; }
+  bool isWalkable(GridPoint p) const { return isWalkable(p.x, p.y); }
+  /// The cost of a step onto the cell (1 unless set).
+  float getCost(int x, int y) const { return inside(x, y) ? costs[index(x, y)] : 1.0f; }
+  /// The cell as a whole.
+  GridCell getCell(int x, int y) const;
+
+  void setTransparent(int x, int y, bool transparent);
+  void setWalkable(int x, int y, bool walkable);
+  /// Both flags at once.
+  void setProperties(int x, int y, bool transparent, bool walkable);
+  /// A cost above 0 (others are ignored) for stepping onto the cell.
+  void setCost(int x, int y, float cost);
+  void setCell(int x, int y, const GridCell &cell);
+  /// Every cell becomes `cell`.
+  void fill(const GridCell &cell);
+  /// Open floor: transparent and walkable.
+  void setFloor(int x, int y) { setProperties(x, y, true, true); }
+  /// A wall: neither.
+  void setWall(int x, int y) { setProperties(x, y, false, false); }
+
+  /// The lowest cost set on any cell so far (never above 1): path searches take it as the
+  /// price of a step in their estimates.
+  float getMinimumCost() const { return minimum_cost; }
+  /// The highest cost set on any cell so far (never below 1).
+  float getMaximumCost() const { return maximum_cost; }
+  /// True while no cell has been given a cost other than 1.
+  bool hasUnitCosts() const { return unit_costs; }
+  /// The cells' flags in index order, bit 0 transparent and bit 1 walkable, for loops
+  /// that visit many cells.
+  const std::uint8_t *getFlags() const { return flags.data(); }
+  /// The cells' move costs in index order.
+  const float *getCosts() const { return costs.data(); }
+  /// Cell index y * width + x.
+  int index(int x, int y) const { return y * width + x; }
+
+  /// The map of a frame: its width and height, each character through the legend.
+  /// Returns 0, or -1 after a log line when the frame's characters do not fill it or
+  /// its size is out of range (the map is then left unchanged).
+  static int fromFrame(const Frame &frame, const GridLegend &legend, GridMap *p_map);
+  /// The map of lines of text (rows separated by "\n", "\r\n" accepted, a last newline
+  /// optional): as wide as the longest line, short lines filled with the fallback of the
+  /// legend. Returns 0, or -1 after a log line when it is too large.
+  static int fromText(const std::string &text, const GridLegend &legend, GridMap *p_map);
+  /// The map of the world's cells in `area` (its corner is cell (0, 0), a cell per world
+  /// cell): every cell floor, except those covered by the box of an active object that
+  /// blocks: HARD objects, and SOFT ones too when `soft_blocks`. SPECTRAL objects never
+  /// block. Returns the empty map when the area is too large.
+  static GridMap fromWorld(const Box &area, bool soft_blocks = true);
+
+  /// The map as text: '#' walls, '.' floor, '+' walkable but opaque, ' ' transparent but
+  /// not walkable; rows end in "\n".
+  std::string toText() const;
+
+ private:
+  int width = 0;
+  int height = 0;
+  std::vector<std::uint8_t> flags;  // bit 0 transparent, bit 1 walkable
+  std::vector<float> costs;
+  float minimum_cost = 1.0f;
+  float maximum_cost = 1.0f;
+  bool unit_costs = true;
+};
+
+}  // namespace kx
