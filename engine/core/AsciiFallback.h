@@ -10,7 +10,7 @@ namespace kx {
 /// crossings and arcs '+', the diagonals '/', '\' and 'X'. Block elements (U+2580 to
 /// U+259F): full, half and large blocks '#', lower blocks up to three eighths high '_',
 /// left blocks up to three eighths wide and the right eighth '|', the upper eighth '-',
-/// the lower single quadrants '.', the upper single quadrants '\'', the shades ':'
+/// the lower single quadrants '.', the upper single quadrants an apostrophe, the shades ':'
 /// (light), '%' (medium) and '@' (dark). Every other code point gives '?'.
 char asciiFallback(char32_t code_point);
 
