@@ -18,6 +18,12 @@ namespace {
 /// The side of the square tiles the picture is kept in, in pixels.
 const int TILE = 32;
 
+/// The index of (column, row) in a grid kept row by row, `columns` wide.
+inline std::size_t at(int column, int row, int columns) {
+  return static_cast<std::size_t>(row) * static_cast<std::size_t>(columns) +
+         static_cast<std::size_t>(column);
+}
+
 /// x * y / 255 for 8-bit x and y, rounded as the software renderer rounds its blends.
 inline unsigned scaled(unsigned x, unsigned y) {
   const unsigned p = x * y;
@@ -52,7 +58,7 @@ void blendRow(std::uint8_t *dst, const std::uint8_t (&src)[4], const std::uint8_
     __m128i spread = _mm_cvtsi32_si128(static_cast<int>(four));
     spread = _mm_unpacklo_epi8(spread, spread);
     spread = _mm_unpacklo_epi16(spread, spread);  // each coverage for its pixel's 4 channels
-    std::uint8_t *out = dst + 4 * x;
+    std::uint8_t *out = dst + static_cast<std::ptrdiff_t>(x) * 4;
     const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i *>(out));
     __m128i halves[2];
     for (int h = 0; h < 2; h++) {
@@ -152,7 +158,7 @@ void FrameComposer::readInk(Ink &ink, const sf::Glyph &glyph, const sf::Image &a
     const int v = rect.top + (2 * j + 1) * rect.height / (2 * ink.height);
     for (int i = 0; i < ink.width; i++) {
       const int u = rect.left + (2 * i + 1) * rect.width / (2 * ink.width);
-      ink.alpha[static_cast<std::size_t>(j * ink.width + i)] =
+      ink.alpha[at(i, j, ink.width)] =
           atlas.getPixel(static_cast<unsigned>(u), static_cast<unsigned>(v)).a;
     }
   }
@@ -164,14 +170,13 @@ void FrameComposer::trimInk(Ink &ink) {
   int left = ink.width, right = -1, top = ink.height, bottom = -1;
   for (int j = 0; j < ink.height; j++)
     for (int i = 0; i < ink.width; i++)
-      if (ink.alpha[static_cast<std::size_t>(j * ink.width + i)] != 0) {
+      if (ink.alpha[at(i, j, ink.width)] != 0) {
         left = std::min(left, i), right = std::max(right, i);
         top = std::min(top, j), bottom = std::max(bottom, j);
       }
   std::vector<std::uint8_t> kept;
   for (int j = top; j <= bottom; j++)
-    for (int i = left; i <= right; i++)
-      kept.push_back(ink.alpha[static_cast<std::size_t>(j * ink.width + i)]);
+    for (int i = left; i <= right; i++) kept.push_back(ink.alpha[at(i, j, ink.width)]);
   ink.alpha.swap(kept);
   ink.left += right < 0 ? 0 : left;
   ink.top += bottom < 0 ? 0 : top;
@@ -213,7 +218,7 @@ long long FrameComposer::listTiles(const std::vector<ComposedGlyph> &glyphs, lon
     glyph_pixels += static_cast<long long>(x1 - x0) * (y1 - y0);
     for (int ty = y0 / TILE; ty <= (y1 - 1) / TILE; ty++)
       for (int tx = x0 / TILE; tx <= (x1 - 1) / TILE; tx++) {
-        std::vector<int> &now = tiles[static_cast<std::size_t>(ty * tiles_x + tx)].now;
+        std::vector<int> &now = tiles[at(tx, ty, tiles_x)].now;
         if (now.empty()) inked++;
         now.push_back(static_cast<int>(i));
       }
@@ -224,7 +229,7 @@ long long FrameComposer::listTiles(const std::vector<ComposedGlyph> &glyphs, lon
 void FrameComposer::composeChanged(const std::vector<ComposedGlyph> &glyphs) {
   for (int ty = 0; ty < tiles_y; ty++)
     for (int tx = 0; tx < tiles_x; tx++) {
-      Tile &tile = tiles[static_cast<std::size_t>(ty * tiles_x + tx)];
+      Tile &tile = tiles[at(tx, ty, tiles_x)];
       bool same = tile.now.size() == tile.shown.size();
       for (std::size_t k = 0; same && k < tile.now.size(); k++)
         same = glyphs[static_cast<std::size_t>(tile.now[k])] == tile.shown[k];
@@ -235,11 +240,11 @@ void FrameComposer::composeChanged(const std::vector<ComposedGlyph> &glyphs) {
 }
 
 void FrameComposer::composeTile(int tx, int ty, const std::vector<ComposedGlyph> &glyphs) {
-  Tile &tile = tiles[static_cast<std::size_t>(ty * tiles_x + tx)];
+  Tile &tile = tiles[at(tx, ty, tiles_x)];
   const int left = tx * TILE, top = ty * TILE;
   const int right = std::min(width, left + TILE), bottom = std::min(height, top + TILE);
   for (int y = top; y < bottom; y++)
-    std::memcpy(&pixels[(static_cast<std::size_t>(y) * width + left) * 4], background_row.data(),
+    std::memcpy(&pixels[at(left, y, width) * 4], background_row.data(),
                 static_cast<std::size_t>(right - left) * 4);
   tile.shown.clear();
   for (const int index : tile.now) {
@@ -257,8 +262,8 @@ void FrameComposer::blendGlyph(const ComposedGlyph &g, int x0, int y0, int x1, i
   const std::uint8_t color[4] = {g.red, g.green, g.blue, 255};
   const int ink_x = g.x + ink.left, ink_y = g.y + ink.top;
   for (int y = y0; y < y1; y++)
-    blendRow(&pixels[(static_cast<std::size_t>(y) * width + x0) * 4], color,
-             &ink.alpha[static_cast<std::size_t>((y - ink_y) * ink.width + (x0 - ink_x))], x1 - x0);
+    blendRow(&pixels[at(x0, y, width) * 4], color, &ink.alpha[at(x0 - ink_x, y - ink_y, ink.width)],
+             x1 - x0);
 }
 
 void FrameComposer::upload() {
@@ -271,9 +276,9 @@ void FrameComposer::upload() {
   for (int ty = 0; ty < tiles_y; ty++) {
     if (!band_changed[static_cast<std::size_t>(ty)]) continue;
     int last = ty;
-    while (last + 1 < tiles_y && band_changed[static_cast<std::size_t>(last + 1)]) last++;
+    while (last + 1 < tiles_y && band_changed[static_cast<std::size_t>(last) + 1]) last++;
     const int top = ty * TILE, bottom = std::min(height, (last + 1) * TILE);
-    texture.update(&pixels[static_cast<std::size_t>(top) * width * 4], static_cast<unsigned>(width),
+    texture.update(&pixels[at(0, top, width) * 4], static_cast<unsigned>(width),
                    static_cast<unsigned>(bottom - top), 0, static_cast<unsigned>(top));
     for (int k = ty; k <= last; k++) band_changed[static_cast<std::size_t>(k)] = false;
     ty = last;
@@ -287,10 +292,9 @@ void FrameComposer::draw(sf::RenderTarget &target) {
     const float top = static_cast<float>(ty * TILE);
     const float bottom = static_cast<float>(std::min(height, (ty + 1) * TILE));
     for (int tx = 0; tx < tiles_x; tx++) {
-      if (tiles[static_cast<std::size_t>(ty * tiles_x + tx)].now.empty()) continue;
+      if (tiles[at(tx, ty, tiles_x)].now.empty()) continue;
       int end = tx + 1;
-      while (end < tiles_x && !tiles[static_cast<std::size_t>(ty * tiles_x + end)].now.empty())
-        end++;
+      while (end < tiles_x && !tiles[at(end, ty, tiles_x)].now.empty()) end++;
       const float left = static_cast<float>(tx * TILE);
       const float right = static_cast<float>(std::min(width, end * TILE));
       // Texels and pixels coincide: the texture coordinates are the positions.
