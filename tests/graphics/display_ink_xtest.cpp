@@ -1,13 +1,17 @@
 // Glyph ink in a real window: a glyph wider than its cell keeps the ink that reaches into
-// the next cell when that cell is drawn after it, and a repeated frame, which is not
-// drawn again, keeps showing exactly the frame drawn afresh.
+// the next cell when that cell is drawn after it, a repeated frame, which is not drawn
+// again, keeps showing exactly the frame drawn afresh, and frames composed into a picture
+// show exactly the pixels of their characters drawn one glyph quad at a time.
 #include <chrono>
+#include <cstdlib>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "backends/DisplayBackend.h"
 #include "backends/window/WindowBackend.h"
 #include "display_window.h"
+#include "world/WorldManager.h"
 
 // Last: Xlib's macros must not reach the headers above.
 #include <X11/Xlib.h>
@@ -242,3 +246,100 @@ TEST_F(ShownWindow, UncoveredWindowIsPaintedAgain) {
   }
   EXPECT_TRUE(painted);
 }
+
+// Upright characters on a window of background only are composed into a picture of the
+// window, tile by tile, and only the tiles whose characters changed are composed again.
+// Each frame of a varied sequence is shown composed and then as the reference, every
+// glyph a quad of its own, with the same shake; the two must match pixel for pixel.
+struct ComposedCase {
+  const char *name;
+  const char *config;
+};
+
+class ComposedFrames : public ShownWindow, public ::testing::WithParamInterface<ComposedCase> {
+ protected:
+  void TearDown() override {
+    kx::composeFrames(true);
+    ShownWindow::TearDown();
+  }
+  /// The character of a cell in frame `n`: every printable one and some blanks.
+  static char cellChar(int x, int y, int n) {
+    const int k = (x * 7 + y * 13 + n * 5) % 100;
+    return k < 95 ? static_cast<char>(' ' + k) : ' ';
+  }
+  /// Draws frame `n`: 0 and 5 fill the screen, 1 changes a few cells of 0 and leaves a
+  /// block empty, 2 is 1 with a view corner between cells, 3 puts a rotated character
+  /// and a figure among the others, 4 changes every cell.
+  void draw(int n) {
+    kx::DisplayManager &dm = kx::DisplayManager::getInstance();
+    const int columns = dm.getCharColumns(), rows = dm.getCharRows();
+    const kx::Vector corner = n == 2 ? kx::Vector(0.5f, 0.25f) : kx::Vector(0, 0);
+    kx::WorldManager::getInstance().setView(
+        kx::Box(corner, static_cast<float>(columns), static_cast<float>(rows)));
+    const int content = n == 4 ? 1 : 0;
+    for (int y = 0; y < rows; y++)
+      for (int x = 0; x < columns; x++) {
+        if ((n == 1 || n == 2) && x > 20 && x < 31 && y > 5 && y < 12) continue;
+        const int shift = (n == 1 || n == 2) && (x + y) % 17 == 0 ? 3 : 0;
+        const char ch = cellChar(x, y, content + shift);
+        const kx::Vector at(static_cast<float>(x), static_cast<float>(y));
+        if ((x + 2 * y) % 5 == 0)  // custom colours, some with no pure channel
+          dm.drawCharacter(at, ch, static_cast<unsigned char>(x * 3), 200,
+                           static_cast<unsigned char>(255 - y * 9));
+        else
+          dm.drawCharacter(at, ch, static_cast<kx::Color>(1 + (x + y + content) % 7));
+        if (n == 3 && x == 40 && y == 12) {
+          dm.drawCharacter(at, '#', kx::YELLOW, 30);
+          kx::FigureDraw figure;
+          figure.points = 5, figure.radius = 20, figure.x = 300, figure.y = 200;
+          figure.red = 255, figure.alpha = 160;
+          dm.getBackend()->drawFigure(figure);
+        }
+      }
+    dm.drawText(kx::Vector(10, 3), "overdrawn", kx::JUSTIFY_LEFT, kx::WHITE);
+  }
+  /// Shows frame `n` composed or not, shaken in frames 0 and 4.
+  std::vector<unsigned long> show(int n, bool composed) {
+    kx::DisplayManager &dm = kx::DisplayManager::getInstance();
+    kx::composeFrames(composed);
+    std::srand(static_cast<unsigned>(n + 1));
+    dm.shakeScreen(n % 4 == 0 ? 6 : 0, n % 4 == 0 ? 5 : 0, 1);
+    dm.presentFrame();  // the shake of the frame to come
+    draw(n);
+    dm.presentFrame();
+    return shown();
+  }
+};
+
+TEST_P(ComposedFrames, ShowTheSamePixelsAsGlyphQuads) {
+  ASSERT_EQ(startWindow(GetParam().config), 0);
+  for (int n = 0; n <= 5; n++) {
+    SCOPED_TRACE("frame " + std::to_string(n));
+    const std::vector<unsigned long> composed = show(n, true);
+    const std::vector<unsigned long> reference = show(n, false);
+    ASSERT_EQ(composed.size(), reference.size());
+    ASSERT_FALSE(composed.empty());
+    int different = 0, inked = 0;
+    for (std::size_t i = 0; i < composed.size(); i++) {
+      if (composed[i] != reference[i]) different++;
+      if (reference[i] != reference[0]) inked++;
+    }
+    EXPECT_EQ(different, 0);
+    EXPECT_GT(inked, static_cast<int>(composed.size() / 10)) << "too little drawn to compare";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Windows, ComposedFrames,
+    ::testing::Values(ComposedCase{"Default", ""},
+                      ComposedCase{"OddSizeBlueBackground",
+                                   "window_horizontal_pixels:1001,window_vertical_pixels:703,"
+                                   "window_horizontal_chars:71,window_vertical_chars:23,"
+                                   "window_background_color:blue,"},
+                      ComposedCase{"LargeGlyphs",
+                                   "window_horizontal_pixels:960,window_vertical_pixels:720,"
+                                   "window_horizontal_chars:40,window_vertical_chars:16,"
+                                   "font_scale:2.5,"}),
+    [](const ::testing::TestParamInfo<ComposedCase> &windows) {
+      return std::string(windows.param.name);
+    });

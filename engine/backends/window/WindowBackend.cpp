@@ -3,6 +3,7 @@
 //   [SECTION] WindowBackend: the window, the font and the batch of characters
 //   [SECTION] Opening the window
 //   [SECTION] Drawing: cells, glyph and rectangle quads, painting the batch, figures
+//             (upright characters on a window of background only: FrameComposer.cpp)
 //   [SECTION] Presenting: repeated frames skipped, exposures
 //   [SECTION] Input: window events, the pointer, held keys and buttons
 //   [SECTION] Pictures and the window for tests
@@ -25,6 +26,7 @@
 #include <locale>
 #include <vector>
 
+#include "backends/window/FrameComposer.h"
 #include "backends/window/InputTranslation.h"
 #include "backends/window/RenderWindowAccess.h"
 #include "backends/window/WindowSystemErrors.h"
@@ -94,6 +96,9 @@ bool windowSizeIsPossible(int horizontal, int vertical) {
 
 const sf::Mouse::Button BUTTONS[] = {sf::Mouse::Left, sf::Mouse::Right, sf::Mouse::Middle};
 
+/// False while the characters go to the window as the glyph batch alone.
+bool frames_composed = true;
+
 /// The window, the font and everything the display draws with.
 ///
 /// Characters are not drawn one SFML call at a time: the characters of a frame are kept
@@ -101,6 +106,12 @@ const sf::Mouse::Button BUTTONS[] = {sf::Mouse::Left, sf::Mouse::Right, sf::Mous
 /// and then go to it in a single batch of textured triangles on the font's texture
 /// (rectangles use the texture's reserved white square), with the geometry of the reused
 /// rectangle and text (same glyph quads).
+///
+/// On a window that holds nothing but the background colour, the batch's upright
+/// characters up to its first rotated one are not drawn as quads of their own: a
+/// FrameComposer keeps them composed in a picture of the window, with the same pixels,
+/// and draws the picture's tiles that hold characters. The rest of the batch follows as
+/// quads.
 ///
 /// Within a batch every cell's background rectangle is painted before any glyph, so a
 /// glyph wider than its cell (most are, at the default size) keeps the ink that reaches
@@ -188,6 +199,10 @@ class WindowBackend : public DisplayBackend {
   int cellIndex(const GlyphDraw &g) const;
   /// Paints the batch into `target` (rectangles only when `rectangles`) and empties it.
   void paint(sf::RenderTarget &target, bool rectangles);
+  /// Paints the batch's characters up to the first one the composer cannot draw exactly
+  /// (rotated) through the composer; returns how many of the batch were taken (none when
+  /// the composer finds them cheaper as quads).
+  std::size_t paintComposed(sf::RenderTarget &target);
   /// Paints the batch into the window, rectangles only over what the window holds.
   void flush() {
     if (pending.empty()) return;
@@ -212,6 +227,8 @@ class WindowBackend : public DisplayBackend {
   /// For each cell, the index in `pending` of the last character drawn there, or -1.
   std::vector<int> cell_last;
   sf::VertexArray batch{sf::Triangles};
+  std::unique_ptr<FrameComposer> composer;
+  std::vector<ComposedGlyph> composed;
   /// Where each run of the batch starts, and whether its texture is filtered.
   struct Run {
     std::size_t first;
@@ -303,6 +320,9 @@ bool WindowBackend::open(int &width, int &height) {
   text->setCharacterSize(static_cast<unsigned>(config.getFontScale() * smaller));
   background = colorToSFML(config.getWindowBackgroundColor());
   rectangle->setFillColor(background);
+  composer =
+      std::make_unique<FrameComposer>(*font, text->getCharacterSize(), true, background,
+                                      static_cast<unsigned>(width), static_cast<unsigned>(height));
 
 #if defined(__linux__)
   // The held keys are read in one request of the whole keyboard; each polled key's code
@@ -379,10 +399,14 @@ void WindowBackend::addGlyph(sf::VertexArray &to, const GlyphDraw &g) {
   // nearest whole pixel, its texels exactly on pixels: crisp, the same in every cell,
   // and no larger than its ink. A rotated one is filtered, so its quad is padded by a
   // pixel all round for the filter's reach. Blanks have no ink and no quad.
-  const sf::String string(g.ch, std::locale());
-  if (string.isEmpty()) return;
-  const sf::Uint32 code = string[0];
-  if (code == ' ' || code == '\t' || code == '\n') return;
+  //
+  // A bold glyph's texture rectangle is a pixel larger than its bounds, so a pixel centre
+  // can fall exactly on a texel edge, where the renderer's rounding would pick either
+  // texel depending on the glyph's place in the window. The texture coordinates of an
+  // upright glyph are moved by a small fraction of a texel so that the texel right of
+  // and below the edge is always taken: every cell shows the same pixels.
+  sf::Uint32 code = 0;
+  if (!inkedCode(g.ch, code)) return;
   const unsigned size = text->getCharacterSize();
   const bool bold = (text->getStyle() & sf::Text::Bold) != 0;
   const sf::Glyph &glyph = font->getGlyph(code, size, bold);
@@ -393,10 +417,13 @@ void WindowBackend::addGlyph(sf::VertexArray &to, const GlyphDraw &g) {
   const float left = glyph.bounds.left - pad, top = baseline + glyph.bounds.top - pad;
   const float right = glyph.bounds.left + glyph.bounds.width + pad;
   const float bottom = baseline + glyph.bounds.top + glyph.bounds.height + pad;
-  const float u1 = static_cast<float>(glyph.textureRect.left) - pad;
-  const float v1 = static_cast<float>(glyph.textureRect.top) - pad;
-  const float u2 = static_cast<float>(glyph.textureRect.left + glyph.textureRect.width) + pad;
-  const float v2 = static_cast<float>(glyph.textureRect.top + glyph.textureRect.height) + pad;
+  const float bias = upright ? 1.0F / 1024 : 0.0F;
+  const float u1 = static_cast<float>(glyph.textureRect.left) - pad + bias;
+  const float v1 = static_cast<float>(glyph.textureRect.top) - pad + bias;
+  const float u2 =
+      static_cast<float>(glyph.textureRect.left + glyph.textureRect.width) + pad + bias;
+  const float v2 =
+      static_cast<float>(glyph.textureRect.top + glyph.textureRect.height) + pad + bias;
   sf::Transform at;
   if (upright)
     at.translate(std::round(g.x + g.shake_x), std::round(g.y + g.shake_y));
@@ -415,10 +442,14 @@ void WindowBackend::paint(sf::RenderTarget &target, bool rectangles) {
   // renderer's cost; rotated glyphs are filtered.
   runs.clear();
   batch.clear();
+  std::size_t first = 0;
   if (rectangles)
     for (const Pending &p : pending) addRectangle(batch, p.draw);
+  else if (frames_composed && composer && &target == window.get())
+    first = paintComposed(target);
   runs.push_back({0, false});
-  for (const Pending &p : pending) {
+  for (std::size_t i = first; i < pending.size(); i++) {
+    const Pending &p = pending[i];
     if (p.hidden) continue;
     const bool filtered = p.draw.angle != 0;
     if (filtered != runs.back().filtered) runs.push_back({batch.getVertexCount(), filtered});
@@ -437,6 +468,23 @@ void WindowBackend::paint(sf::RenderTarget &target, bool rectangles) {
   texture.setSmooth(true);  // as the font made it
   batch.clear();
   discard();
+}
+
+std::size_t WindowBackend::paintComposed(sf::RenderTarget &target) {
+  composed.clear();
+  std::size_t end = 0;
+  for (; end < pending.size(); end++) {
+    const Pending &p = pending[end];
+    if (p.hidden) continue;
+    const GlyphDraw &g = p.draw;
+    const auto ch = static_cast<unsigned char>(g.ch);
+    if (g.angle != 0 || !composer->canCompose(ch)) break;
+    // The glyph's origin on the nearest whole pixel, as its quad would be.
+    composed.push_back({static_cast<int>(std::round(g.x + g.shake_x)),
+                        static_cast<int>(std::round(g.y + g.shake_y)), ch, g.red, g.green, g.blue});
+  }
+  if (composed.empty() || !composer->paint(target, composed)) return 0;
+  return end;
 }
 
 void WindowBackend::discard() {
@@ -594,6 +642,10 @@ std::unique_ptr<DisplayBackend> openWindowBackend(int &width, int &height) {
   auto backend = std::make_unique<WindowBackend>();
   if (!backend->open(width, height)) return nullptr;
   return backend;
+}
+
+void composeFrames(bool on) {
+  frames_composed = on;
 }
 
 RenderWindow *renderWindowOf(DisplayBackend *backend) {

@@ -16,6 +16,11 @@ class RenderWindow;
 /// Returns none after logging the display's failure message.
 std::unique_ptr<DisplayBackend> openWindowBackend(int &width, int &height);
 
+/// For the engine's tests and benchmarks: with `on` false, every character goes to the
+/// window as a glyph quad of its own (the reference the composed frames are held to);
+/// true (the start) composes upright characters into a picture of the window first.
+void composeFrames(bool on);
+
 /// The SFML window of a window front end, with the characters drawn so far put into it
 /// first; none for any other front end.
 RenderWindow *renderWindowOf(DisplayBackend *backend);

@@ -1,0 +1,114 @@
+#pragma once
+/// \file
+/// INTERNAL to the window front end: not installed. Upright characters composed into one
+/// picture of the frame on the CPU, so the software renderers draw a few large opaque
+/// quads instead of a blended quad per glyph.
+
+#include <SFML/Graphics/Color.hpp>
+#include <SFML/Graphics/Font.hpp>
+#include <SFML/Graphics/RenderTarget.hpp>
+#include <SFML/Graphics/Texture.hpp>
+#include <SFML/Graphics/VertexArray.hpp>
+#include <cstdint>
+#include <vector>
+
+namespace kx {
+
+/// One upright character for the composer: its glyph's origin on a whole pixel (the
+/// shaken cell corner, rounded) and its colour.
+struct ComposedGlyph {
+  int x = 0;
+  int y = 0;
+  unsigned char ch = ' ';
+  sf::Uint8 red = 0;
+  sf::Uint8 green = 0;
+  sf::Uint8 blue = 0;
+  bool operator==(const ComposedGlyph &o) const {
+    return x == o.x && y == o.y && ch == o.ch && red == o.red && green == o.green && blue == o.blue;
+  }
+};
+
+/// The font's code of a character as the display converts it (with the current locale);
+/// false for characters without ink (blanks, tabs, line ends, nothing).
+bool inkedCode(char ch, sf::Uint32 &code);
+
+/// Keeps a picture of the window's characters: the background with every upright glyph
+/// blended over it in drawing order, with the pixels of the glyph batch (each glyph
+/// sampled from the nearest texel of the font's texture, blended as the software renderer
+/// blends 8-bit colours). Only the tiles of the picture whose characters changed are
+/// composed again and uploaded; only the tiles holding characters are drawn.
+class FrameComposer {
+ public:
+  /// A picture of `width` x `height` pixels in the background colour, for the glyphs of
+  /// `font` at `size` (bold when `bold`).
+  FrameComposer(sf::Font &font, unsigned size, bool bold, sf::Color background, unsigned width,
+                unsigned height);
+
+  /// True when the character's glyph quad lies on whole pixels with one texel a pixel
+  /// or a little less, so its picture here is exact.
+  bool canCompose(unsigned char ch);
+
+  /// Draws the characters, in order, into `target`, which holds only the background
+  /// colour: the same pixels as their glyph quads blended over it. False, with nothing
+  /// drawn, when they are too few for the window's tiles to be cheaper than their quads.
+  bool paint(sf::RenderTarget &target, const std::vector<ComposedGlyph> &glyphs);
+
+ private:
+  /// A glyph's coverage as its quad samples it, and where it lies from the origin.
+  struct Ink {
+    bool known = false;
+    bool exact = true;
+    int left = 0;
+    int top = 0;
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint8_t> alpha;
+  };
+  /// The characters each tile holds: shown (what the picture holds) and this frame's.
+  struct Tile {
+    std::vector<ComposedGlyph> shown;
+    std::vector<int> now;
+  };
+
+  /// Makes the ink of the character known.
+  void learnInk(unsigned char ch);
+  /// Reads one glyph's coverage from the font texture's pixels.
+  void readInk(Ink &ink, const sf::Glyph &glyph, const sf::Image &atlas) const;
+  /// Leaves out the ink's outer rows and columns without coverage.
+  static void trimInk(Ink &ink);
+  /// The glyph's ink box in the picture, clipped; false when nothing of it is inside.
+  bool inkBox(const ComposedGlyph &g, int &x0, int &y0, int &x1, int &y1) const;
+  /// Lists each glyph in the tiles it touches; returns the pixels of the glyphs' boxes and
+  /// sets `inked` to the number of tiles that hold any.
+  long long listTiles(const std::vector<ComposedGlyph> &glyphs, long long &inked);
+  /// Composes the tiles whose characters changed.
+  void composeChanged(const std::vector<ComposedGlyph> &glyphs);
+  /// Paints the tile with the background and then its glyphs.
+  void composeTile(int tx, int ty, const std::vector<ComposedGlyph> &glyphs);
+  /// Blends the part of one glyph inside the pixel box (x0, y0)-(x1, y1).
+  void blendGlyph(const ComposedGlyph &g, int x0, int y0, int x1, int y1);
+  /// Puts the changed bands of tiles into the texture.
+  void upload();
+  /// Draws the runs of tiles that hold characters.
+  void draw(sf::RenderTarget &target);
+
+  sf::Font &font;
+  unsigned size;
+  bool bold;
+  sf::Color background;
+  int width;
+  int height;
+  std::vector<std::uint8_t> pixels;
+  /// A tile's row of background pixels.
+  std::vector<std::uint8_t> background_row;
+  sf::Texture texture;
+  bool texture_ready = false;
+  Ink inks[256];
+  int tiles_x = 0;
+  int tiles_y = 0;
+  std::vector<Tile> tiles;
+  std::vector<bool> band_changed;
+  sf::VertexArray quads{sf::Triangles};
+};
+
+}  // namespace kx
