@@ -8,6 +8,8 @@
 #include <istream>
 #include <string>
 
+#include "core/internal/DataPath.h"  // every reader of data files finds them through it
+
 namespace kx {
 
 /// The longest line the engine's text readers accept, in bytes.
