@@ -235,7 +235,7 @@ bool InputManager::deliver(const StepEvent &event) {
 
 void InputManager::deliverHeld(const bool *keys, const bool *buttons, Vector at) {
   // What polling answers until the next input: set before the held events go out.
-  for (int k = 0; k < POLLED_KEYS; k++) keys_down[k] = false;
+  for (bool &down : keys_down) down = false;
   for (Keyboard::Key key : HELD_ORDER) keys_down[key] = keys[key];
   for (int i = 0; i < 3; i++) buttons_down[i] = buttons[i];
   // The pointer is taken from the mouse's events (a move, a click, a held button): a

@@ -29,18 +29,21 @@ std::string dataPath(const std::string &path) {
   const std::string program = programFile();
   const std::size_t slash = program.rfind('/');
   if (slash == std::string::npos) return path;
-  const std::string folder = program.substr(0, slash);
   const std::string program_name = program.substr(slash + 1);
-  for (const std::string &place :
-       {folder, folder + "/../share/games/" + program_name, folder + "/../share/" + program_name}) {
-    const std::string candidate = place + "/" + path;
+  // Beside the program, then where an installed game keeps its data.
+  std::vector<std::string> places(3, program.substr(0, slash));
+  places[1].append("/../share/games/").append(program_name);
+  places[2].append("/../share/").append(program_name);
+  for (const std::string &place : places) {
+    std::string candidate = place;
+    candidate.append("/").append(path);
     if (exists(candidate)) return candidate;
   }
   return path;
 }
 
 std::string fontPath(const std::string &path) {
-  const std::string found = dataPath(path);
+  std::string found = dataPath(path);
   if (exists(found)) return found;
   return exists(SYSTEM_FONT_FILE) ? std::string(SYSTEM_FONT_FILE) : path;
 }
