@@ -70,6 +70,13 @@ if(uid STREQUAL "0" AND RUNUSER)
   set(home ${work}/home)
   file(MAKE_DIRECTORY ${home})
   execute_process(COMMAND chmod -R a+rwX ${work})
+  file(COPY ${replay} DESTINATION ${work})
+  set(replay ${work}/skyraid-game.replay)
+  # The build directory's parents may keep other users out: then there is nothing to try.
+  execute_process(COMMAND ${RUNUSER} -u nobody -- test -x ${root}/usr/games/skyraid -a -r ${replay}
+                  RESULT_VARIABLE reachable)
+endif()
+if(uid STREQUAL "0" AND RUNUSER AND reachable EQUAL 0)
   execute_process(COMMAND ${RUNUSER} -u nobody -- env -u KESTRIX_CONFIG -u KESTRIX_LOG HOME=${home}
                           ALSOFT_DRIVERS=null ${root}/usr/games/skyraid --headless --fast --replay ${replay}
                   WORKING_DIRECTORY / RESULT_VARIABLE result OUTPUT_VARIABLE out ERROR_VARIABLE err
