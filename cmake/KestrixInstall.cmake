@@ -33,3 +33,27 @@ write_basic_package_version_file(${PROJECT_BINARY_DIR}/cmake/KestrixConfigVersio
 install(FILES ${PROJECT_BINARY_DIR}/cmake/KestrixConfig.cmake
               ${PROJECT_BINARY_DIR}/cmake/KestrixConfigVersion.cmake
   DESTINATION ${KX_INSTALL_CMAKEDIR})
+
+# The guides (share/doc/kestrix) and the duel example beside the other examples
+# (share/kestrix/examples/duel), so that the installed package teaches and shows too.
+file(GLOB KX_GUIDES ${PROJECT_SOURCE_DIR}/docs/*.md)
+install(FILES ${KX_GUIDES} DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/kestrix)
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/examples/duel DESTINATION ${CMAKE_INSTALL_DATADIR}/kestrix/examples)
+
+# A Debian package of everything installed: the engine for game programmers and Skyraid
+# for players (games/skyraid, its data under share/games/skyraid). tools/package.sh makes it.
+set(CPACK_PACKAGE_NAME kestrix)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_CONTACT "Kestrix developers <kestrix@localhost>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Skyraid, a character-cell flying shooter, and Kestrix, its 2-D game engine")
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Skyraid is a flying shooter drawn in character cells, in a window or in a terminal.\n Kestrix is the engine it is built on: a static library with its headers, CMake package,\n the kx-sprite and kx-config tools, guides and examples for writing games.")
+set(CPACK_DEBIAN_PACKAGE_SECTION games)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS
+    "libsfml-graphics2.5, libsfml-window2.5, libsfml-audio2.5, libsfml-system2.5, libopenal1, libx11-6, fonts-dejavu-core, libstdc++6, libgcc-s1, libc6")
+# What a game programmer needs beside the engine to build a game with it.
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS "cmake, g++, ninja-build, libsfml-dev, libx11-dev")
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_PACKAGE_DIRECTORY ${PROJECT_BINARY_DIR}/package)
+include(CPack)

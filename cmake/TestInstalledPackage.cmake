@@ -1,5 +1,6 @@
 # Installs the engine from KX_BINARY_DIR into a fresh prefix, then configures and builds
-# examples/minimal against that prefix alone, as another game would.
+# examples/minimal against that prefix alone, as another game would; runs it from another
+# directory; builds the maze and the duel from their installed copies and plays them.
 #   cmake -DKX_SOURCE_DIR=... -DKX_BINARY_DIR=... [-DKX_SANITIZE=ON] -P TestInstalledPackage.cmake
 set(work ${KX_BINARY_DIR}/package-test)
 set(prefix ${work}/prefix)
@@ -78,6 +79,25 @@ if(NOT log_text MATCHES "Game engine started")
 endif()
 message(STATUS "run the example: ok")
 
+# Run from another directory: the configuration copied beside the program by
+# kestrix_add_game(CONFIG) is found there (its log file is minimal.log), and so is the font.
+if(NOT EXISTS ${example_build}/kx-config.txt)
+  message(FATAL_ERROR "kestrix_add_game(CONFIG) did not copy the configuration")
+endif()
+set(elsewhere ${work}/elsewhere)
+file(MAKE_DIRECTORY ${elsewhere})
+execute_process(COMMAND ${CMAKE_COMMAND} -E env --unset=KESTRIX_LOG --unset=KESTRIX_CONFIG
+                        ${example_build}/minimal --headless
+                WORKING_DIRECTORY ${elsewhere} TIMEOUT 4 RESULT_VARIABLE ignored)
+if(NOT EXISTS ${elsewhere}/minimal.log)
+  message(FATAL_ERROR "run from another directory, the example did not read its configuration")
+endif()
+file(READ ${elsewhere}/minimal.log log_text)
+if(NOT log_text MATCHES "Game engine started")
+  message(FATAL_ERROR "the example did not start from another directory:\n${log_text}")
+endif()
+message(STATUS "run the example from another directory: ok")
+
 # ---- The programmer's kit: font, tools, both examples from the installed copies. ----
 set(data ${prefix}/share/kestrix)
 foreach(required kx-font.ttf examples/minimal/main.cpp examples/maze/main.cpp
@@ -117,3 +137,35 @@ if(NOT result EQUAL 0 OR NOT maze_log MATCHES "Maze: GAME OVER")
   message(FATAL_ERROR "the maze did not play to its end (${result}):\n${err}\n${maze_log}")
 endif()
 message(STATUS "run the maze: ok")
+
+# The duel, built from its installed copy, played by two processes over 127.0.0.1.
+foreach(required examples/duel/main.cpp examples/duel/CMakeLists.txt)
+  if(NOT EXISTS ${data}/${required})
+    message(FATAL_ERROR "not installed: share/kestrix/${required}")
+  endif()
+endforeach()
+if(NOT EXISTS ${prefix}/share/doc/kestrix/guide.md)
+  message(FATAL_ERROR "the guides are not installed under share/doc/kestrix")
+endif()
+set(duel_build ${work}/duel)
+run_step("configure the duel" ${CMAKE_COMMAND} -S ${data}/examples/duel -B ${duel_build} -G Ninja
+  -DCMAKE_PREFIX_PATH=${prefix} -DCMAKE_CXX_FLAGS=${flags} -DCMAKE_EXE_LINKER_FLAGS=${flags})
+run_step("build the duel" ${CMAKE_COMMAND} --build ${duel_build})
+file(WRITE ${duel_build}/kx-config.txt "headless:true,networking:true,frame_time:10,\n")
+file(WRITE ${duel_build}/play.sh [=[
+rm -f port
+./duel --listen 0 --port-file port --script f.f.f --turn-frames 1 >one.out 2>&1 &
+tries=0
+while [ ! -s port ] && [ $tries -lt 200 ]; do sleep 0.1; tries=$((tries + 1)); done
+KESTRIX_LOG=two.log ./duel --connect 127.0.0.1 "$(cat port)" --script "" --turn-frames 1 >two.out 2>&1
+two=$?
+wait $!
+echo "statuses $? $two"
+]=])
+execute_process(COMMAND sh play.sh WORKING_DIRECTORY ${duel_build} TIMEOUT 120
+                RESULT_VARIABLE result OUTPUT_VARIABLE out ERROR_VARIABLE err)
+file(READ ${duel_build}/one.out one)
+if(NOT out STREQUAL "statuses 0 0\n" OR NOT one MATCHES "duel final: Player 1 wins")
+  message(FATAL_ERROR "the installed duel did not play (${result}): ${out}${err}\n${one}")
+endif()
+message(STATUS "play the installed duel: ok")

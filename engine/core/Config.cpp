@@ -220,7 +220,7 @@ void Config::reset() {
 
 std::string Config::readConfig() const {
   const char *env = platform::environment("KESTRIX_CONFIG");
-  const std::string name = env ? std::string(env) : std::string(DEFAULT_CONFIG_FILE);
+  const std::string name = env ? std::string(env) : dataPath(DEFAULT_CONFIG_FILE);
   // Only a regular file is read: a FIFO would block, a device would never end.
   std::ifstream file;
   if (isRegularFile(name)) file.open(name, std::ios::binary);

@@ -70,6 +70,7 @@ int ResourceManager::loadSprite(std::string filename, std::string label) {
     return -1;
   }
   log.writeLog(1, "RM::loadSprite(): Loading sprite '%s'.", filename.c_str());
+  filename = dataPath(filename);  // the working directory's, else the one beside the game
 
   // Only a regular file is opened: a FIFO would block, a device never ends.
   const bool regular = isRegularFile(filename);
@@ -176,7 +177,7 @@ int loadInto(const Manager &manager, const ResourceKind &kind, T *slots, int &co
     log.writeLog("RM::%s(): Error! Must provide label for %s.", kind.load, kind.noun);
     return -1;
   }
-  if (load(slots[count], filename) != 0) {
+  if (load(slots[count], dataPath(filename)) != 0) {
     log.writeLog("RM::%s(): Error! Cannot load %s from file '%s'.", kind.load_error, kind.noun,
                  filename.c_str());
     return -1;

@@ -126,6 +126,7 @@ int InputManager::startUp() {
     return -1;
   }
   p_backend->startInput();
+  clearPolled();
   Manager::startUp();
   log_manager.writeLog(5, "InputManager::startUp(): successfully started.");
   return 0;
@@ -143,6 +144,7 @@ bool InputManager::isValid(std::string event_type) const {
 }
 
 void InputManager::getInput() {
+  for (bool &pressed : keys_pressed) pressed = false;
   Replay &replay = Replay::getInstance();
   if (replay.isPlaying()) {
     // The recorded input, whatever the window and keyboard do; only closing the
@@ -190,7 +192,10 @@ void InputManager::getInput() {
   }
 
   HeldInput held;
-  if (!p_backend->readHeld(held)) return;  // a front end without input
+  if (!p_backend->readHeld(held)) {  // a front end without input
+    clearPolled();
+    return;
+  }
   const Vector pointer = pixelsToSpaces(Vector(held.pointer_x, held.pointer_y));
   if (replay.isRecording()) replay.noteHeld(held.keys, held.buttons, pointer);
   deliverHeld(held.keys, held.buttons, pointer);
@@ -205,6 +210,8 @@ bool InputManager::deliver(const StepEvent &event) {
       return false;
     case StepEvent::KEY_PRESSED:
     case StepEvent::KEY_RELEASED: {
+      if (event.kind == StepEvent::KEY_PRESSED && event.key >= 0 && event.key < POLLED_KEYS)
+        keys_pressed[event.key] = true;
       EventKeyboard keyboard_event = keyboardEvent(event.key, event.key_name);
       keyboard_event.setKeyboardAction(event.kind == StepEvent::KEY_PRESSED ? KEY_PRESSED
                                                                             : KEY_RELEASED);
@@ -215,6 +222,7 @@ bool InputManager::deliver(const StepEvent &event) {
     case StepEvent::MOUSE_CLICKED: {
       EventMouse mouse_event;
       const bool moved = event.kind == StepEvent::MOUSE_MOVED;
+      pointer_at = event.position;
       mouse_event.setMouseAction(moved ? MOUSE_MOVED : MOUSE_CLICKED);
       mouse_event.setMouseButton(moved ? Mouse::UNDEFINED_MOUSE_BUTTON : event.button);
       mouse_event.setMousePosition(event.position);
@@ -225,11 +233,18 @@ bool InputManager::deliver(const StepEvent &event) {
   return true;
 }
 
-void InputManager::deliverHeld(const bool *keys, const bool *buttons, Vector pointer) {
+void InputManager::deliverHeld(const bool *keys, const bool *buttons, Vector at) {
+  // What polling answers until the next input: set before the held events go out.
+  for (bool &down : keys_down) down = false;
+  for (Keyboard::Key key : HELD_ORDER) keys_down[key] = keys[key];
+  for (int i = 0; i < 3; i++) buttons_down[i] = buttons[i];
+  // The pointer is taken from the mouse's events (a move, a click, a held button): a
+  // recording keeps those, so a replay answers alike.
+  if (buttons[0] || buttons[1] || buttons[2]) pointer_at = at;
   // Held buttons: one event per button that is down, LEFT, RIGHT, MIDDLE in that order.
   EventMouse held_mouse;
   held_mouse.setMouseAction(MOUSE_HELD);
-  held_mouse.setMousePosition(pointer);
+  held_mouse.setMousePosition(at);
   for (int i = 0; i < 3; i++) {
     if (!buttons[i]) continue;
     held_mouse.setMouseButton(BUTTON_ORDER[i]);
@@ -243,6 +258,26 @@ void InputManager::deliverHeld(const bool *keys, const bool *buttons, Vector poi
     held_key.setKeyboardAction(KEY_HELD);
     onEvent(&held_key);
   }
+}
+
+void InputManager::clearPolled() {
+  for (int k = 0; k < POLLED_KEYS; k++) keys_down[k] = keys_pressed[k] = false;
+  for (bool &down : buttons_down) down = false;
+  pointer_at = Vector();
+}
+
+bool InputManager::isKeyDown(Keyboard::Key key) const {
+  return key >= 0 && key < POLLED_KEYS && keys_down[key];
+}
+
+bool InputManager::wasKeyPressed(Keyboard::Key key) const {
+  return key >= 0 && key < POLLED_KEYS && keys_pressed[key];
+}
+
+bool InputManager::isButtonDown(Mouse::Button button) const {
+  for (int i = 0; i < 3; i++)
+    if (BUTTON_ORDER[i] == button) return buttons_down[i];
+  return false;
 }
 
 }  // namespace kx

@@ -42,12 +42,37 @@ class InputManager : public Manager {
   /// window close request sets game over and drops the rest of the frame's input.
   void getInput();
 
+  /// Polling, beside the events. Each answer is the state as of the latest input read:
+  /// read in a "kx-step" handler (which runs before the frame's input), it is the
+  /// previous frame's. Live, recorded and replayed runs give the same answers.
+  ///
+  /// True while the key is down (the keys that KEY_HELD events cover; F11, F12 and
+  /// UNDEFINED_KEY are never down). In a terminal a tap counts as held for a while
+  /// ("terminal_key_delay", 500 ms by default): act once per tap with `wasKeyPressed`.
+  bool isKeyDown(Keyboard::Key key) const;
+  /// True while the button (LEFT, RIGHT, MIDDLE) is down.
+  bool isButtonDown(Mouse::Button button) const;
+  /// Where the pointer is, in view cells: where the latest mouse event (a move, a click,
+  /// a held button) put it; (0, 0) before the first.
+  Vector getPointer() const { return pointer_at; }
+  /// True when the latest input brought a KEY_PRESSED for the key: once per press, on
+  /// every front end, in the window and in a terminal alike.
+  bool wasKeyPressed(Keyboard::Key key) const;
+
  private:
   InputManager();
   /// Delivers one event; false for a window close, after setting game over.
   bool deliver(const StepEvent &event);
   /// Delivers the held buttons, then the held keys (indexed by engine key).
-  void deliverHeld(const bool *keys, const bool *buttons, Vector pointer);
+  void deliverHeld(const bool *keys, const bool *buttons, Vector at);
+  /// Forgets every key, button and press (nothing held, pointer at the origin).
+  void clearPolled();
+
+  static const int POLLED_KEYS = Keyboard::BACKTICK + 1;
+  bool keys_down[POLLED_KEYS] = {};
+  bool keys_pressed[POLLED_KEYS] = {};
+  bool buttons_down[3] = {};
+  Vector pointer_at;
 };
 
 }  // namespace kx

@@ -536,6 +536,10 @@ int NetworkManager::receiveOn(int socket, unsigned long serial) {
           "NetworkManager::receive(): Error! Socket %d closed in the middle of a message.", socket);
     log_manager.writeLog(1, "NetworkManager::receive(): Socket %d closed by the peer.", socket);
     close(socket);
+  } else if (error == ECONNRESET) {
+    // The peer went away with bytes of ours unread (its program ended): a close.
+    log_manager.writeLog("NetworkManager::receive(): Socket %d closed by the peer.", socket);
+    close(socket);
   } else if (error != 0) {
     log_manager.writeLog("NetworkManager::receive(): Error! recv() returned:");
     writeErrorLine(error);

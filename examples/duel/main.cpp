@@ -5,6 +5,11 @@
 //   --script ACTIONS   plays these actions, one a turn (u up, d down, f fire, . wait),
 //                      instead of the keyboard (W up, S down, space fire, Q quit)
 //   --turn-frames N    frames a turn lasts (3 by default)
+//   and the options every Kestrix game has (duel --help lists them).
+//
+// A peer that runs more than MAX_TURNS_AHEAD turns ahead (flooding well-formed turns),
+// or announces a message longer than MAX_TURN_BYTES, is dropped with an "Error!" line in
+// the log: what one peer can make this side hold stays a few kilobytes.
 //
 // The game runs in lockstep: each turn, each side sends the other its ship and the shot
 // it fired, as serialized objects in one framed message, and the turn is played once both
@@ -21,9 +26,11 @@
 #include <string>
 #include <vector>
 
+#include "core/Config.h"
 #include "core/Event.h"
 #include "core/EventKeyboard.h"
 #include "core/GameManager.h"
+#include "core/GameOptions.h"
 #include "core/LogManager.h"
 #include "graphics/DisplayManager.h"
 #include "network/EventNetwork.h"
@@ -40,6 +47,10 @@ const int MAX_HP = 3;
 const int MAX_TURNS = 150;
 const int SHIP_X[2] = {2, FIELD_WIDTH - 3};
 const int RESULT_FRAMES = 30;  // frames the result stays up before a headless game ends
+// Lockstep keeps the other side at most a turn or two ahead; one further ahead than this
+// is flooding, and is dropped rather than queued without end.
+const int MAX_TURNS_AHEAD = 8;
+const int MAX_TURN_BYTES = 4096;  // the longest turn message taken
 
 struct Options {
   bool host = true;
@@ -144,6 +155,13 @@ class Duel : public kx::Object {
       return 1;
     }
     if (p_n->getLabel() == kx::DATA && p_n->getSocket() == peer) {
+      if (static_cast<int>(theirs.size()) >= MAX_TURNS_AHEAD) {
+        kx::LogManager::getInstance().writeLog(
+            "Duel: Error! The other player is more than %d turns ahead; dropping them.",
+            MAX_TURNS_AHEAD);
+        kx::NetworkManager::getInstance().close(peer);
+        return 1;
+      }
       // The bytes are the manager's only while this runs: read them now.
       if (!readTurn(p_n->getMessage(), p_n->getBytes())) {
         kx::LogManager::getInstance().writeLog("Duel: Error! Bad turn from the other player.");
@@ -279,7 +297,7 @@ class Duel : public kx::Object {
 
   // Reads the other side's turn; false when it is not a well-formed next turn.
   bool readTurn(const char *data, int bytes) {
-    if (bytes < 12 || bytes > 4096) return false;
+    if (bytes < 12 || bytes > MAX_TURN_BYTES) return false;
     std::stringstream ss(std::string(data, static_cast<std::size_t>(bytes)));
     std::int32_t number = 0, action = 0, shots_in = 0;
     if (!readInt(ss, &number) || !readInt(ss, &action)) return false;
@@ -380,70 +398,62 @@ class Duel : public kx::Object {
   std::string result;
 };
 
-bool parse(int argc, char **argv, Options *p_o) {
-  bool mode = false;
-  for (int i = 1; i < argc; i++) {
-    const std::string a = argv[i];
-    const bool more = i + 1 < argc;
-    if (a == "--listen" && more) {
-      p_o->host = true;
-      p_o->port = std::atoi(argv[++i]);
-      mode = true;
-    } else if (a == "--connect" && i + 2 < argc) {
-      p_o->host = false;
-      p_o->address = argv[++i];
-      p_o->port = std::atoi(argv[++i]);
-      mode = true;
-    } else if (a == "--port-file" && more) {
-      p_o->port_file = argv[++i];
-    } else if (a == "--script" && more) {
-      p_o->scripted = true;
-      p_o->script = argv[++i];
-      for (char c : p_o->script)
-        if (!isAction(c)) return false;
-    } else if (a == "--turn-frames" && more) {
-      p_o->turn_frames = std::atoi(argv[++i]);
-      if (p_o->turn_frames < 1) return false;
-    } else {
-      return false;
-    }
-  }
-  return mode;
+// The duel's own options, read by the options layer with the ones every game has.
+void addDuelOptions(kx::GameOptions &game_options, Options *p_o, bool *p_mode) {
+  game_options.addOption("--listen", {"PORT"}, "player 1: wait for the other player on PORT",
+                         [p_o, p_mode](const std::vector<std::string> &v) {
+                           p_o->host = true;
+                           p_o->port = std::atoi(v[0].c_str());
+                           return *p_mode = true;
+                         });
+  game_options.addOption("--connect", {"HOST", "PORT"}, "player 2: join player 1",
+                         [p_o, p_mode](const std::vector<std::string> &v) {
+                           p_o->host = false;
+                           p_o->address = v[0];
+                           p_o->port = std::atoi(v[1].c_str());
+                           return *p_mode = true;
+                         });
+  game_options.addOption("--port-file", {"FILE"}, "player 1: write the port listened on to FILE",
+                         [p_o](const std::vector<std::string> &v) {
+                           p_o->port_file = v[0];
+                           return true;
+                         });
+  game_options.addOption(
+      "--script", {"ACTIONS"}, "play ACTIONS, one a turn (u up, d down, f fire, . wait)",
+      [p_o, &game_options](const std::vector<std::string> &v) {
+        p_o->scripted = true;
+        p_o->script = v[0];
+        for (char c : p_o->script)
+          if (!isAction(c)) {
+            game_options.say("duel: --script takes u, d, f and . only, not '" + v[0] + "'", true);
+            return false;
+          }
+        return true;
+      });
+  game_options.addOption("--turn-frames", {"N"}, "frames a turn lasts (3 by default)",
+                         [p_o, &game_options](const std::vector<std::string> &v) {
+                           p_o->turn_frames = std::atoi(v[0].c_str());
+                           if (p_o->turn_frames >= 1) return true;
+                           game_options.say("duel: --turn-frames wants 1 or more", true);
+                           return false;
+                         });
 }
 
-}  // namespace
-
-int main(int argc, char **argv) {
-  Options options;
-  if (!parse(argc, argv, &options)) {
-    std::fprintf(stderr,
-                 "usage: duel (--listen PORT [--port-file FILE] | --connect HOST PORT)\n"
-                 "            [--script ACTIONS] [--turn-frames N]\n"
-                 "  ACTIONS: one a turn, u up, d down, f fire, . wait\n");
-    return 2;
-  }
-  kx::GameManager &game_manager = kx::GameManager::getInstance();
-  if (game_manager.startUp() != 0) {
-    std::fprintf(stderr, "duel: the engine did not start (see the log)\n");
-    game_manager.shutDown();
-    return 1;
-  }
-  kx::LogManager::getInstance().setFlush(true);
+// Listens or connects as the options say; 0, or 1 after a message.
+int startNetwork(kx::GameOptions &game_options, const Options &options) {
   kx::NetworkManager &nm = kx::NetworkManager::getInstance();
   if (!nm.isStarted()) {
-    std::fprintf(stderr, "duel: networking is off in the configuration\n");
-    game_manager.shutDown();
+    game_options.say("duel: networking is off in the configuration", true);
     return 1;
   }
   nm.setFramed(true);
   nm.setMaxConnections(1);
-  auto *p_duel = new Duel(options);  // the world owns it
-  int status = 0;
   if (options.host) {
     if (nm.setServer(options.port) != 0) {
-      std::fprintf(stderr, "duel: cannot listen on port %d\n", options.port);
-      status = 1;
-    } else if (!options.port_file.empty()) {
+      game_options.say("duel: cannot listen on port " + std::to_string(options.port), true);
+      return 1;
+    }
+    if (!options.port_file.empty()) {
       std::FILE *f = std::fopen((options.port_file + ".tmp").c_str(), "w");
       if (f != nullptr) {
         std::fprintf(f, "%d\n", nm.getServerPort());
@@ -452,22 +462,44 @@ int main(int argc, char **argv) {
       }
     }
   } else if (nm.connect(options.address, options.port) == -1) {
-    std::fprintf(stderr, "duel: cannot connect to %s port %d\n", options.address.c_str(),
-                 options.port);
-    status = 1;
+    game_options.say(
+        "duel: cannot connect to " + options.address + " port " + std::to_string(options.port),
+        true);
+    return 1;
   }
-  if (status == 0) {
-    game_manager.run();
-    for (const std::string &line : p_duel->finalLines())
-      std::printf("duel final: %s\n", line.c_str());
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+  kx::GameOptions game_options("duel", "1.0");
+  Options options;
+  bool mode = false;
+  addDuelOptions(game_options, &options, &mode);
+  const int parsed = game_options.parse(argc, argv);
+  if (parsed != -1) return parsed;
+  if (!mode) return game_options.usageError("give --listen PORT or --connect HOST PORT");
+  // A turn is a few dozen bytes: a peer announcing more is dropped before it is read.
+  kx::Config &config = kx::Config::getInstance();
+  const std::string limit = "network_max_message:" + std::to_string(MAX_TURN_BYTES);
+  config.setOverride(config.getOverride().empty() ? limit : config.getOverride() + "," + limit);
+
+  Duel *p_duel = nullptr;
+  game_options.setFinish([&game_options, &p_duel] {
+    for (const std::string &line : p_duel->finalLines()) game_options.say("duel final: " + line);
     // Then the last frame as drawn, in the screen's text form: both sides end alike.
-    std::printf("duel screen:\n%s", kx::DisplayManager::getInstance().getScreenText().c_str());
-    std::fflush(stdout);
+    std::string screen = kx::DisplayManager::getInstance().getScreenText();
+    if (!screen.empty() && screen.back() == '\n') screen.pop_back();
+    game_options.say("duel screen:\n" + screen);
     const std::string &result = p_duel->getResult();
-    if (result.empty() || result == "The other player left" ||
-        result == "Cannot reach the other player")
-      status = 1;
-  }
-  game_manager.shutDown();
-  return status;
+    return result.empty() || result == "The other player left" ||
+                   result == "Cannot reach the other player"
+               ? 1
+               : 0;
+  });
+  return game_options.run([&] {
+    p_duel = new Duel(options);  // the world owns it
+    return startNetwork(game_options, options);
+  });
 }

@@ -12,7 +12,6 @@
 //   6. a score display (ViewObject) updated by sending an EventView;
 //   7. a sound, and ending the game.
 
-#include <cstdio>
 #include <string>
 
 #include "audio/Sound.h"
@@ -20,6 +19,7 @@
 #include "core/EventKeyboard.h"
 #include "core/EventView.h"
 #include "core/GameManager.h"
+#include "core/GameOptions.h"
 #include "core/LogManager.h"
 #include "graphics/ResourceManager.h"
 #include "graphics/ViewObject.h"
@@ -277,27 +277,22 @@ void populateWorld() {
 
 }  // namespace
 
-int main() {
-  kx::GameManager &game_manager = kx::GameManager::getInstance();
-  kx::LogManager &log_manager = kx::LogManager::getInstance();
-  if (game_manager.startUp() != 0) {
-    log_manager.writeLog("Error starting game manager!");
-    const std::string log_file = log_manager.getLogFileName();
-    game_manager.shutDown();
-    std::fprintf(stderr, "Error starting game manager! See the log: %s\n", log_file.c_str());
-    return 1;
-  }
-  log_manager.setFlush(true);
-  if (!loadResources()) {
-    const std::string log_file = log_manager.getLogFileName();
-    game_manager.shutDown();
-    std::fprintf(stderr, "Maze: a sprite or sound did not load. See the log: %s\n",
-                 log_file.c_str());
-    return 1;
-  }
-  populateWorld();
-  game_manager.run();
-  log_manager.writeLog("Maze: the end, %d gems left", gems_left);
-  game_manager.shutDown();
-  return 0;
+int main(int argc, char **argv) {
+  // The options every game understands (--headless, --record FILE, --help ...), the
+  // engine's start-up and shut-down and the exit status: all in the options layer.
+  kx::GameOptions options("maze", "1.0");
+  options.setFinish([] {
+    kx::LogManager::getInstance().writeLog("Maze: the end, %d gems left", gems_left);
+    return 0;
+  });
+  return options.main(argc, argv, [&options] {
+    if (!loadResources()) {
+      options.say("Maze: a sprite or sound did not load. See the log: " +
+                      kx::LogManager::getInstance().getLogFileName(),
+                  true);
+      return 1;
+    }
+    populateWorld();
+    return 0;
+  });
 }

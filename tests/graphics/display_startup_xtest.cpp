@@ -66,11 +66,11 @@ struct FontCase {
   const char *contents;   // written to the file; nullptr: no file
 };
 
+// A font found nowhere is not among them: the display falls back to the installed
+// DejaVu Sans Mono (FontFallback below).
 const FontCase FONT_CASES[] = {
-    {"Missing", "kx-font.ttf", nullptr},
     {"Empty", "kx-font.ttf", ""},
     {"NotAFont", "kx-font.ttf", "this is not a TrueType font\n"},
-    {"MissingNamedFile", "fonts/other.ttf", nullptr},
 };
 
 class BadFont : public DisplayWindow, public ::testing::WithParamInterface<FontCase> {
@@ -122,6 +122,25 @@ TEST_P(BadFont, EndsTheProgram) {
       kxtest::logMessages(kxtest::readFile(temp.path() + "/kestrix.log"));
   EXPECT_EQ(countMessages(log, message()), 1);
   EXPECT_EQ(countMessages(log, "Error starting game manager!"), 1);
+}
+
+// A configured font that is neither in the working directory nor beside the program:
+// the window opens with the system's DejaVu Sans Mono, without an error.
+TEST_F(DisplayWindow, MissingFontFallsBackToTheSystemFont) {
+  for (const char *setting : {"", "font_file:fonts/other.ttf,"}) {
+    SCOPED_TRACE(setting);
+    temp.write("kx-config.txt", std::string("headless:false,") + setting);
+    std::filesystem::remove(temp.path() + "/kx-font.ttf");
+    setenv("KESTRIX_LOG", logPath().c_str(), 1);
+    unsetenv("KESTRIX_CONFIG");
+    kx::Config::getInstance().reset();
+    started = true;
+    ASSERT_EQ(kx::GameManager::getInstance().startUp(), 0);
+    EXPECT_TRUE(kx::DisplayManager::getInstance().isStarted());
+    EXPECT_EQ(kxtest::countContaining(messages(), "Unable to open font"), 0);
+    kx::GameManager::getInstance().shutDown();
+    started = false;
+  }
 }
 
 TEST(SkyraidProgram, EndsCleanlyWithoutAWindowSystem) {

@@ -1,14 +1,19 @@
 // The duel example played by two real processes over 127.0.0.1: player 1 listens, player
 // 2 connects, each follows its own script, and both must end in the same final state.
 
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <thread>
 #include <vector>
@@ -136,5 +141,96 @@ INSTANTIATE_TEST_SUITE_P(
                       Game{"player1_hits_a_standing_ship", "f.f.f", "", "Player 1 wins"},
                       Game{"both_move_and_miss_then_draw", "uuuudddd", "dddduuuu", "Draw"}),
     [](const ::testing::TestParamInfo<Game> &game) { return std::string(game.param.name); });
+
+// Reads exactly n bytes within the time limit; false when the peer closed or time ran out.
+bool readExactly(int fd, char *buffer, std::size_t n, int limit_ms) {
+  std::size_t got = 0;
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(limit_ms);
+  while (got < n && std::chrono::steady_clock::now() < end) {
+    pollfd p{fd, POLLIN, 0};
+    if (poll(&p, 1, 100) <= 0) continue;
+    const ssize_t r = recv(fd, buffer + got, n - got, 0);
+    if (r <= 0) return false;
+    got += static_cast<std::size_t>(r);
+  }
+  return got == n;
+}
+
+// A peer that sends well-formed turns as fast as it can, over real TCP on 127.0.0.1: the
+// duel holds at most a few turns of it, then drops it with a line in its log and ends.
+TEST(DuelFlood, APeerRunningAheadIsDroppedNotQueued) {
+  kxtest::TempDirectory temp;
+  const int listener = socket(AF_INET, SOCK_STREAM, 0);
+  ASSERT_GE(listener, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
+  ASSERT_EQ(listen(listener, 1), 0);
+  socklen_t length = sizeof address;
+  ASSERT_EQ(getsockname(listener, reinterpret_cast<sockaddr *>(&address), &length), 0);
+  Player duel{temp.path() + "/duel"};
+  duel.start({"--connect", "127.0.0.1", std::to_string(ntohs(address.sin_port)), "--script", ".",
+              "--turn-frames", "1"});
+  pollfd p{listener, POLLIN, 0};
+  ASSERT_EQ(poll(&p, 1, 20000), 1) << duel.output();
+  const int peer = accept(listener, nullptr, nullptr);
+  close(listener);
+  ASSERT_GE(peer, 0);
+
+  // The duel's own first turn shows a well-formed turn: its frame, then turn 0.
+  unsigned char header[4];
+  ASSERT_TRUE(readExactly(peer, reinterpret_cast<char *>(header), 4, 20000));
+  const std::size_t size = (std::size_t{header[0]} << 24) | (std::size_t{header[1]} << 16) |
+                           (std::size_t{header[2]} << 8) | header[3];
+  ASSERT_GE(size, 12u);
+  ASSERT_LE(size, 4096u);
+  std::vector<char> message(4 + size);
+  std::memcpy(message.data(), header, 4);
+  ASSERT_TRUE(readExactly(peer, message.data() + 4, size, 5000));
+
+  // Turn after turn, numbered in order, for at most ten seconds or until refused.
+  int sent = 0;
+  bool refused = false;
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!refused && std::chrono::steady_clock::now() < end && sent < 1000000) {
+    const std::int32_t turn = sent;
+    std::memcpy(message.data() + 4, &turn, sizeof turn);
+    std::size_t off = 0;
+    while (off < message.size()) {
+      pollfd w{peer, POLLOUT, 0};
+      if (poll(&w, 1, 100) <= 0) {
+        if (std::chrono::steady_clock::now() >= end) break;
+        continue;
+      }
+      const ssize_t n = send(peer, message.data() + off, message.size() - off, MSG_NOSIGNAL);
+      if (n <= 0) {
+        refused = true;
+        break;
+      }
+      off += static_cast<std::size_t>(n);
+    }
+    sent++;
+  }
+  // Whatever the kernel still buffered, the duel has closed its end by now.
+  char drain[4096];
+  bool closed = refused;
+  for (int i = 0; i < 200 && !closed; i++) {
+    pollfd r{peer, POLLIN, 0};
+    if (poll(&r, 1, 50) > 0) closed = recv(peer, drain, sizeof drain, 0) <= 0;
+  }
+  close(peer);
+  EXPECT_TRUE(closed) << "the duel kept the flooding peer after " << sent << " turns";
+  ASSERT_TRUE(duel.wait(std::chrono::seconds(30))) << duel.output();
+  EXPECT_TRUE(WIFEXITED(duel.status) && WEXITSTATUS(duel.status) == 1) << duel.output();
+  const std::string log = kxtest::readFile(duel.dir + "/kestrix.log");
+  EXPECT_EQ(kxtest::countMessages(
+                kxtest::logMessages(log),
+                "Duel: Error! The other player is more than 8 turns ahead; dropping them."),
+            1)
+      << log;
+  EXPECT_NE(duel.output().find("duel final: The other player left"), std::string::npos)
+      << duel.output();
+}
 
 }  // namespace

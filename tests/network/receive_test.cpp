@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "core/Event.h"
+#include "core/LogManager.h"
 #include "network/EventNetwork.h"
 #include "network/NetworkManager.h"
 #include "support/engine_fixture.h"
@@ -329,6 +330,15 @@ TEST_F(ReceiveTest, APeerLeavingIsClosedOnceInTheStepItIsNoticed) {
     EXPECT_EQ(nm.getSockets().size(), 0u) << "gone when the step that noticed it returns";
     pump([] { return false; }, 30);
     EXPECT_EQ(listener->count(kx::NETWORK_CLOSE_EVENT, server_side), 1);
+    // Leaving, even with a reset, is a close in the log, not an error.
+    kx::LogManager::getInstance().setFlush(true);
+    kx::LogManager::getInstance().writeLog("-- %s done", c.name);
+    const std::vector<std::string> lines = messages();
+    EXPECT_EQ(kxtest::countMessages(lines, "NetworkManager::receive(): Error! recv() returned:"),
+              0);
+    if (c.reset) {
+      EXPECT_EQ(countContaining(lines, "closed by the peer."), 1) << logText();
+    }
   }
 }
 

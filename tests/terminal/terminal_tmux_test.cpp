@@ -211,6 +211,38 @@ TEST(TerminalGame, TooSmallPaneGetsTheSizesAndStatusTwo) {
   pane.expectRestored();
 }
 
+// --terminal on the command line wins over headless:true in the configuration file.
+TEST(TerminalGame, TerminalOptionWinsOverHeadlessInTheConfiguration) {
+  kxtest::TempDirectory temp;
+  Pane pane(100, 30);
+  const std::string config = temp.write("kx-config.txt", "headless:true,random_seed:7,\n");
+  pane.type(std::string("cd ") + KX_GAME_DIR + " && KESTRIX_CONFIG=" + config + " KESTRIX_LOG=" +
+            temp.path() + "/game.log ALSOFT_DRIVERS=null ./skyraid --terminal; echo EXIT=$?");
+  pane.key("Enter");
+  pause(1500);
+  pane.type(" ");  // skips the splash
+  ASSERT_TRUE(pane.waitFor("P  play")) << "the title, in the terminal:\n" << pane.screen();
+  pane.type("q");
+  ASSERT_TRUE(pane.waitFor("EXIT=0")) << pane.screen();
+  pane.expectRestored();
+}
+
+// What the options layer prints after the game (a replay's summary) comes once the
+// terminal is the shell's again, so it stays on the screen.
+TEST(TerminalGame, ReplaySummaryIsPrintedAfterTheTerminalIsRestored) {
+  kxtest::TempDirectory temp;
+  Pane pane(100, 30);
+  const std::string replay = std::string(KX_TEST_DATA_DIR) + "/replay/skyraid-game.replay";
+  const std::string text = kxtest::readFile(replay);
+  const std::size_t end = text.rfind("\nend ");
+  const std::string summary = "steps " + text.substr(end + 5, text.find('\n', end + 1) - end - 5);
+  pane.startGame(temp, "--fast --replay " + replay);
+  ASSERT_TRUE(pane.waitFor("EXIT=0", 60000)) << pane.screen();
+  const std::string screen = pane.screen(false, true);
+  EXPECT_NE(screen.find(summary + "\nEXIT=0"), std::string::npos) << screen;
+  pane.expectRestored();
+}
+
 TEST(TerminalGame, KilledGameLeavesTheTerminalRestored) {
   const struct {
     const char *name;

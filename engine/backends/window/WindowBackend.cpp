@@ -299,7 +299,8 @@ bool WindowBackend::open(int &width, int &height) {
   window->setVerticalSyncEnabled(true);
 
   // Only a regular file is opened: a FIFO would block, a device would never end.
-  if (!isRegularFile(config.getFontFile()) || !font->loadFromFile(config.getFontFile())) {
+  const std::string font_file = fontPath(config.getFontFile());  // else beside the game
+  if (!isRegularFile(font_file) || !font->loadFromFile(font_file)) {
     log_manager.writeLog("DisplayManager::startUp(): Error! Unable to open font from file '%s'.",
                          config.getFontFile().c_str());
     return false;

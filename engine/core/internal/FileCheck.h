@@ -9,6 +9,8 @@
 #include <streambuf>
 #include <string>
 
+#include "core/internal/DataPath.h"  // every reader of data files finds them through it
+
 namespace kx {
 
 /// The longest line the engine's text readers accept, in bytes.

@@ -1,0 +1,67 @@
+// A small game for the polling tests: each step it writes what the input manager's
+// polling answers (keys down, keys pressed this step, buttons down, the pointer) and
+// ends after --steps N steps (200 by default). Runs through the options layer, so it
+// records, replays and plays in a window, a terminal or headless like any game.
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "core/Event.h"
+#include "core/GameManager.h"
+#include "core/GameOptions.h"
+#include "input/InputManager.h"
+#include "world/Object.h"
+
+namespace {
+
+class Probe : public kx::Object {
+ public:
+  Probe(kx::GameOptions &init_options, int init_steps) : options(init_options), steps(init_steps) {
+    setSolidness(kx::SPECTRAL);
+    setVisible(false);
+    registerInterest(kx::STEP_EVENT);
+  }
+  int eventHandler(const kx::Event *p_e) override {
+    if (p_e->getType() != kx::STEP_EVENT) return 0;
+    const kx::InputManager &input = kx::InputManager::getInstance();
+    std::string line = "step " + std::to_string(step) + " down";
+    std::string pressed = " pressed";
+    for (int k = kx::Keyboard::SPACE; k <= kx::Keyboard::BACKTICK; k++) {
+      const auto key = static_cast<kx::Keyboard::Key>(k);
+      if (input.isKeyDown(key)) line += " " + std::to_string(k);
+      if (input.wasKeyPressed(key)) pressed += " " + std::to_string(k);
+    }
+    line += pressed + " buttons";
+    for (kx::Mouse::Button b : {kx::Mouse::LEFT, kx::Mouse::RIGHT, kx::Mouse::MIDDLE})
+      if (input.isButtonDown(b)) line += " " + std::to_string(b);
+    char at[64];
+    std::snprintf(at, sizeof at, " pointer %.2f,%.2f",
+                  static_cast<double>(input.getPointer().getX()),
+                  static_cast<double>(input.getPointer().getY()));
+    options.say(line + at);
+    if (++step >= steps) kx::GameManager::getInstance().setGameOver(true);
+    return 1;
+  }
+
+ private:
+  kx::GameOptions &options;
+  int steps;
+  int step = 0;
+};
+
+}  // namespace
+
+int main(int argc, char **argv) {
+  kx::GameOptions options("poll_probe", "1.0");
+  int steps = 200;
+  options.addOption("--steps", {"N"}, "steps to run", [&steps](const std::vector<std::string> &v) {
+    steps = std::atoi(v[0].c_str());
+    return steps > 0;
+  });
+  return options.main(argc, argv, [&] {
+    new Probe(options, steps);
+    return 0;
+  });
+}
