@@ -148,6 +148,8 @@ class WindowBackend : public DisplayBackend {
 
   /// Opens everything; false after the display's failure message.
   bool open(int &width, int &height);
+  /// Opens the display's own connection: held keys, the pointer, exposures.
+  void listenToWindowSystem();
 
   bool showsFrames() const override {
     return true;
@@ -325,10 +327,16 @@ bool WindowBackend::open(int &width, int &height) {
       std::make_unique<FrameComposer>(*font, text->getCharacterSize(), true, background,
                                       static_cast<unsigned>(width), static_cast<unsigned>(height));
 
+  listenToWindowSystem();
+  noteWindowOpen(true);  // from here on, an error on the window makes the game quit
+  return true;
+}
+
+// The held keys are read in one request of the whole keyboard; each polled key's code is
+// looked up once, from the key symbol the window library itself uses for it. The same
+// connection hears the window's exposures.
+void WindowBackend::listenToWindowSystem() {
 #if defined(__linux__)
-  // The held keys are read in one request of the whole keyboard; each polled key's code
-  // is looked up once, from the key symbol the window library itself uses for it. The
-  // same connection hears the window's exposures.
   x_display = XOpenDisplay(nullptr);
   if (x_display) {
     XSelectInput(x_display, static_cast<::Window>(window->getSystemHandle()), ExposureMask);
@@ -351,8 +359,6 @@ bool WindowBackend::open(int &width, int &height) {
     }
   }
 #endif
-  noteWindowOpen(true);  // from here on, an error on the window makes the game quit
-  return true;
 }
 
 int WindowBackend::cellIndex(const GlyphDraw &g) const {

@@ -162,7 +162,8 @@ const char *keyName(int sfml_key) {
   return KEY_NAMES[sfml_key];
 }
 
-unsigned long keySymbol(int sfml_key) {
+// A pure lookup table, one case per key.
+unsigned long keySymbol(int sfml_key) {  // NOLINT(readability-function-size)
 #if defined(__linux__)
   if (sfml_key >= sf::Keyboard::A && sfml_key <= sf::Keyboard::Z)
     return XK_a + static_cast<unsigned long>(sfml_key - sf::Keyboard::A);
