@@ -13,8 +13,8 @@
 //   4. monsters walking down a distance map toward the hero, and down a flee map away;
 //   5. a HUD of view objects; record, replay, headless and terminal as in any game.
 //
-// Options: --record FILE, --replay FILE, --headless, --fast, --snapshot STEP:FILE,
-// --terminal, --seed N (the same levels whatever the run's seed).
+// Options: those of every Kestrix game (delve --help lists them) and --seed N (the same
+// levels whatever the run's seed).
 
 #include <algorithm>
 #include <cstdio>
@@ -22,13 +22,11 @@
 #include <string>
 #include <vector>
 
-#include "core/Config.h"
 #include "core/EventKeyboard.h"
 #include "core/GameManager.h"
+#include "core/GameOptions.h"
 #include "core/LogManager.h"
-#include "core/Replay.h"
 #include "graphics/DisplayManager.h"
-#include "graphics/Terminal.h"
 #include "graphics/ViewObject.h"
 #include "grid/DistanceMap.h"
 #include "grid/FieldOfView.h"
@@ -302,91 +300,36 @@ void populateWorld(std::uint64_t seed) {
   updateHud();
 }
 
-// The options every Kestrix game can pass on to the engine, and --seed.
-bool readOptions(int argc, char **argv, long long &seed) {
-  kx::Replay &replay = kx::Replay::getInstance();
-  kx::Config &config = kx::Config::getInstance();
-  for (int i = 1; i < argc; i++) {
-    const std::string option = argv[i];
-    const bool has_value = i + 1 < argc;
-    if ((option == "--record" || option == "--replay") && has_value) {
-      if (replay.isRecording() || replay.isPlaying()) {
-        std::fprintf(stderr, "delve: give one of --record and --replay, once\n");
-        return false;
-      }
-      const int result = option == "--record" ? replay.record(argv[++i]) : replay.play(argv[++i]);
-      if (result != 0) {
-        std::fprintf(stderr, "delve: %s\n", replay.getError().c_str());
-        return false;
-      }
-    } else if (option == "--headless") {
-      config.setOverride("headless:true," + config.getOverride());
-    } else if (option == "--terminal") {
-      config.setOverride("display:terminal," + config.getOverride());
-    } else if (option == "--fast") {
-      replay.setFast(true);
-    } else if (option == "--seed" && has_value) {
-      char *end = nullptr;
-      seed = std::strtoll(argv[++i], &end, 10);
-      if (*argv[i] == '\0' || *end != '\0' || seed < 0) {
-        std::fprintf(stderr, "delve: --seed wants a number from 0 up, not '%s'\n", argv[i]);
-        return false;
-      }
-    } else if (option == "--snapshot" && has_value) {
-      const std::string value = argv[++i];
-      const std::size_t colon = value.find(':');
-      char *end = nullptr;
-      const long step = std::strtol(value.c_str(), &end, 10);
-      if (colon == std::string::npos || colon == 0 || end != value.c_str() + colon || step < 0 ||
-          step > 2147483647L || colon + 1 == value.size()) {
-        std::fprintf(stderr, "delve: --snapshot wants STEP:FILE, not '%s'\n", value.c_str());
-        return false;
-      }
-      replay.addSnapshot(static_cast<int>(step), value.substr(colon + 1));
-    } else {
-      std::fprintf(stderr,
-                   "delve: unknown option '%s'\nusage: delve [--record FILE | --replay FILE] "
-                   "[--headless] [--fast] [--snapshot STEP:FILE]... [--terminal] [--seed N]\n",
-                   option.c_str());
-      return false;
-    }
-  }
-  return true;
-}
-
 }  // namespace
 
 int main(int argc, char **argv) {
+  // The options every game understands (--headless, --record FILE, --help ...), the
+  // engine's start-up and shut-down and the exit status come from the options layer;
+  // --seed is delve's own.
+  kx::GameOptions options("delve", "1.0");
   long long seed = -1;
-  if (!readOptions(argc, argv, seed)) return 2;
-  kx::Replay &replay = kx::Replay::getInstance();
-  kx::GameManager &game_manager = kx::GameManager::getInstance();
-  if (game_manager.startUp() != 0) {
-    const std::string log_file = kx::LogManager::getInstance().getLogFileName();
-    game_manager.shutDown();
-    if (kx::terminalTooSmall()) return 2;
-    std::fprintf(stderr, "delve: the engine did not start. See the log: %s\n", log_file.c_str());
-    return 1;
-  }
-  if (replay.begin() != 0) {
-    std::fprintf(stderr, "delve: %s\n", replay.getError().c_str());
-    game_manager.shutDown();
-    return 2;
-  }
-  kx::LogManager::getInstance().setFlush(true);
-  // Without --seed the levels come from the run's seed (the one a replay carries).
-  populateWorld(seed >= 0 ? static_cast<std::uint64_t>(seed)
-                          : static_cast<std::uint64_t>(std::rand()));
-  game_manager.run();
-  int status = 0;
-  if (replay.end() != 0) {
-    std::fprintf(stderr, "delve: %s\n", replay.getError().c_str());
-    status = 1;
-  }
-  if (replay.isRecording() || replay.isPlaying()) std::printf("%s\n", replay.summary().c_str());
-  kx::LogManager::getInstance().writeLog("Delve: the end at depth %d, turn %d", dungeon.depth,
-                                         dungeon.turn);
-  game_manager.shutDown();
-  const int outside = game_manager.getExitStatus();
-  return outside != 0 ? outside : status;
+  options.addOption(
+      "--seed", {"N"}, "the same levels whatever the run's seed",
+      [&](const std::vector<std::string> &values) {
+        char *end = nullptr;
+        seed = std::strtoll(values[0].c_str(), &end, 10);
+        if (values[0].empty() || *end != '\0' || seed < 0) {
+          options.say("delve: --seed wants a number from 0 up, not '" + values[0] + "'", true);
+          return false;
+        }
+        return true;
+      });
+  options.setFinish([] {
+    kx::LogManager::getInstance().writeLog("Delve: the end at depth %d, turn %d", dungeon.depth,
+                                           dungeon.turn);
+    return 0;
+  });
+  return options.main(argc, argv, [&seed] {
+    // Without --seed the levels come from the run's seed (the one a replay carries), not
+    // from the C library's generator, which libraries may draw from too.
+    populateWorld(seed >= 0
+                      ? static_cast<std::uint64_t>(seed)
+                      : static_cast<std::uint64_t>(kx::GameManager::getInstance().getRandomSeed()));
+    return 0;
+  });
 }
