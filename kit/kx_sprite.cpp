@@ -2,6 +2,7 @@
 //   kx-sprite check FILE...
 //   kx-sprite show [--play] [--loops N] FILE
 //   kx-sprite convert --to simple|robust FILE [-o OUT]
+//   kx-sprite convert --from xp [--layers] FILE.xp [-o OUT]
 //   kx-sprite png [--font FONT] FILE OUT.png
 
 #include <stdlib.h>
@@ -18,6 +19,7 @@
 
 #include "SpriteLint.h"
 #include "SpriteText.h"
+#include "XpImport.h"
 #include "core/Config.h"
 #include "core/Vector.h"
 #include "core/internal/Platform.h"
@@ -30,6 +32,7 @@ int usage() {
                "usage: kx-sprite check FILE...\n"
                "       kx-sprite show [--play] [--loops N] FILE\n"
                "       kx-sprite convert --to simple|robust FILE [-o OUT]\n"
+               "       kx-sprite convert --from xp [--layers] FILE.xp [-o OUT]\n"
                "       kx-sprite png [--font FONT] FILE OUT.png\n");
   return 2;
 }
@@ -115,6 +118,28 @@ int show(const std::string &file, bool play, int loops) {
   return 0;
 }
 
+// Writes the text to the file, or to the standard output when none is named.
+int writeOut(const std::string &text, const std::string &out_file) {
+  if (out_file.empty()) {
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    return 0;  // main checks that standard output took it
+  }
+  std::FILE *out = std::fopen(out_file.c_str(), "wb");
+  if (!out) {
+    std::fprintf(stderr, "%s: cannot write: %s\n", out_file.c_str(), std::strerror(errno));
+    return 1;
+  }
+  const bool written =
+      std::fwrite(text.data(), 1, text.size(), out) == text.size() && std::fflush(out) == 0;
+  const int error = errno;
+  if (std::fclose(out) != 0 || !written) {
+    std::fprintf(stderr, "%s: cannot write: %s\n", out_file.c_str(),
+                 std::strerror(written ? errno : error));
+    return 1;
+  }
+  return 0;
+}
+
 int convert(const std::string &to, const std::string &file, const std::string &out_file) {
   if (to != "simple" && to != "robust") return usage();
   kxkit::SpriteData data;
@@ -145,24 +170,26 @@ int convert(const std::string &to, const std::string &file, const std::string &o
                  to.c_str());
     return 1;
   }
-  if (out_file.empty()) {
-    std::fwrite(text.data(), 1, text.size(), stdout);
-    return 0;  // main checks that standard output took it
-  }
-  std::FILE *out = std::fopen(out_file.c_str(), "wb");
-  if (!out) {
-    std::fprintf(stderr, "%s: cannot write: %s\n", out_file.c_str(), std::strerror(errno));
+  return writeOut(text, out_file);
+}
+
+// A picture of the REXPaint editor (.xp) as a robust-format sprite: its layers composed
+// into one frame, or one frame per layer.
+int convertXp(const std::string &file, bool per_layer, const std::string &out_file) {
+  kxkit::XpImage image;
+  kxkit::XpSprite sprite;
+  std::string error;
+  if (!kxkit::readXpFile(file, &image, &error) ||
+      !kxkit::xpToSprite(image, per_layer ? kxkit::XpFrames::PER_LAYER : kxkit::XpFrames::COMPOSED,
+                         &sprite, &error)) {
+    std::fprintf(stderr, "%s: %s\n", file.c_str(), error.c_str());
     return 1;
   }
-  const bool written =
-      std::fwrite(text.data(), 1, text.size(), out) == text.size() && std::fflush(out) == 0;
-  const int error = errno;
-  if (std::fclose(out) != 0 || !written) {
-    std::fprintf(stderr, "%s: cannot write: %s\n", out_file.c_str(),
-                 std::strerror(written ? errno : error));
-    return 1;
-  }
-  return 0;
+  for (const std::string &warning : image.warnings)
+    std::fprintf(stderr, "%s: %s\n", file.c_str(), warning.c_str());
+  for (const std::string &warning : sprite.warnings)
+    std::fprintf(stderr, "%s: %s\n", file.c_str(), warning.c_str());
+  return writeOut(kxkit::robustSpriteText(sprite), out_file);
 }
 
 // Draws the frames side by side, a blank column between them, with the engine's font and
@@ -247,10 +274,15 @@ int run(const std::vector<std::string> &args) {
     return show(file, play, loops);
   }
   if (command == "convert") {
-    std::string to, file, out_file;
+    std::string to, from, file, out_file;
+    bool per_layer = false;
     for (std::size_t i = 1; i < args.size(); i++) {
       if (args[i] == "--to" && i + 1 < args.size()) {
         to = args[++i];
+      } else if (args[i] == "--from" && i + 1 < args.size()) {
+        from = args[++i];
+      } else if (args[i] == "--layers") {
+        per_layer = true;
       } else if (args[i] == "-o" && i + 1 < args.size()) {
         out_file = args[++i];
       } else if (file.empty()) {
@@ -259,7 +291,9 @@ int run(const std::vector<std::string> &args) {
         return usage();
       }
     }
-    if (file.empty() || to.empty()) return usage();
+    if (from == "xp" && !file.empty() && (to.empty() || to == "robust"))
+      return convertXp(file, per_layer, out_file);
+    if (file.empty() || to.empty() || !from.empty() || per_layer) return usage();
     return convert(to, file, out_file);
   }
   if (command == "png") {

@@ -22,6 +22,7 @@
 
 #include "SpriteText.h"
 #include "XpImport.h"
+#include "support/shell.h"
 
 namespace {
 
@@ -443,3 +444,33 @@ TEST_F(XpImport, AsciiImageLoadsWithTheEnginesLoader) {
 }
 
 }  // namespace
+
+// ---- The real tool ----
+
+// `kx-sprite convert --from xp` writes what the reader and converter make of the file, to
+// a file or the standard output; a broken file fails with its name and the reason.
+TEST_F(XpImport, KxSpriteConvertsFromXp) {
+  const std::string tool = std::string(KX_BINARY_DIR) + "/kit/kx-sprite";
+  const TestLayer bottom{3, 1, {green('a'), green('b'), clear()}};
+  const TestLayer top{3, 1, {clear(), green(0xDB), clear()}};
+  const std::string xp = writeXp("art.xp", xpData({bottom, top}));
+  const std::string out = path("art.txt");
+  int status = -1;
+  kxtest::run("'" + tool + "' convert --from xp '" + xp + "' -o '" + out + "' 2>&1", &status);
+  EXPECT_EQ(status, 0);
+  EXPECT_NE(readBytes(out).find("frames 1\nwidth 3\nheight 1\n"), std::string::npos);
+  EXPECT_NE(readBytes(out).find("<BODY>\na\xE2\x96\x88 \nend\n"), std::string::npos);
+
+  const std::string layers =
+      kxtest::run("'" + tool + "' convert --from xp --layers '" + xp + "'", &status);
+  EXPECT_EQ(status, 0);
+  EXPECT_NE(layers.find("frames 2\n"), std::string::npos) << layers;
+
+  const std::string broken = writeXp("broken.xp", "not an image");
+  const std::string said =
+      kxtest::run("'" + tool + "' convert --from xp '" + broken + "' 2>&1", &status);
+  EXPECT_EQ(status, 1);
+  EXPECT_EQ(said.rfind(broken + ": ", 0), 0u) << said;
+  kxtest::run("'" + tool + "' convert --from png '" + xp + "' 2>/dev/null", &status);
+  EXPECT_EQ(status, 2) << "an unknown source format is a usage error";
+}
