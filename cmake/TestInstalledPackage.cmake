@@ -7,13 +7,7 @@ set(prefix ${work}/prefix)
 set(example_build ${work}/minimal)
 file(REMOVE_RECURSE ${work})
 
-function(run_step what)
-  execute_process(COMMAND ${ARGN} RESULT_VARIABLE result OUTPUT_VARIABLE out ERROR_VARIABLE err)
-  if(NOT result EQUAL 0)
-    message(FATAL_ERROR "${what} failed (${result}):\n${out}\n${err}")
-  endif()
-  message(STATUS "${what}: ok")
-endfunction()
+include(${CMAKE_CURRENT_LIST_DIR}/TestSteps.cmake)
 
 run_step("install" ${CMAKE_COMMAND} --install ${KX_BINARY_DIR} --prefix ${prefix})
 foreach(required

@@ -109,14 +109,7 @@ TEST_F(RecordReplay, WindowedRunRecordedWithXInputReplaysHeadlessAlike) {
   std::vector<std::string> args = {"--record", replay};
   for (const std::string &arg : snapshotArgs(temp.path() + "/recorded")) args.push_back(arg);
   launch(args, temp.path() + "/recorded.out");
-  std::string window;
-  for (int i = 0; i < 100 && window.empty(); ++i) {
-    const std::string found = run("xdotool search --onlyvisible --name '^Kestrix$' 2>/dev/null");
-    if (!found.empty())
-      window = found.substr(0, found.find('\n'));
-    else
-      pause(100);
-  }
+  const std::string window = kxtest::findWindow("Kestrix");
   ASSERT_FALSE(window.empty()) << "no skyraid window";
   xdo("windowfocus --sync " + window);
   pause(300);

@@ -76,13 +76,7 @@ class Skyraid : public ::testing::Test {
       _exit(127);
     }
     // The window is named after the configuration's title, "Kestrix".
-    for (int i = 0; i < 100 && window.empty(); ++i) {
-      const std::string found = run("xdotool search --onlyvisible --name '^Kestrix$' 2>/dev/null");
-      if (!found.empty())
-        window = found.substr(0, found.find('\n'));
-      else
-        pause(100);
-    }
+    window = kxtest::findWindow("Kestrix");
     ASSERT_FALSE(window.empty()) << "no skyraid window";
     run("xdotool windowfocus " + window + " 2>/dev/null");
     pause(300);

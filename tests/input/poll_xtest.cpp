@@ -16,25 +16,13 @@
 
 #include "core/EventKeyboard.h"
 #include "support/engine_fixture.h"
+#include "support/shell.h"
 
 namespace {
 
+using kxtest::pause;
 using kxtest::readFile;
-
-std::string run(const std::string &command) {
-  std::string out;
-  FILE *pipe = popen(command.c_str(), "r");
-  if (!pipe) return out;
-  char buffer[4096];
-  size_t n;
-  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
-  pclose(pipe);
-  return out;
-}
-
-void pause(int ms) {
-  std::this_thread::sleep_for(std::chrono::milliseconds(ms));
-}
+using kxtest::run;
 
 // Starts the probe with the arguments, its output in `out`; returns its pid.
 pid_t launch(const std::vector<std::string> &args, const std::string &dir, const std::string &out) {
@@ -79,14 +67,7 @@ TEST(Polling, ReplayAnswersEveryStepAsTheLiveRunDid) {
   const pid_t live =
       launch({"--record", replay, "--steps", "300"}, temp.path(), temp.path() + "/live.txt");
   ASSERT_GT(live, 0);
-  std::string window;
-  for (int i = 0; i < 100 && window.empty(); ++i) {
-    const std::string found = run("xdotool search --onlyvisible --name '^Kestrix$' 2>/dev/null");
-    if (!found.empty())
-      window = found.substr(0, found.find('\n'));
-    else
-      pause(100);
-  }
+  const std::string window = kxtest::findWindow("Kestrix");
   ASSERT_FALSE(window.empty()) << "no probe window";
   run("xdotool windowfocus --sync " + window);
   pause(300);

@@ -37,4 +37,14 @@ std::string quote(const std::string &s) {
   return q + "'";
 }
 
+std::string findWindow(const std::string &title) {
+  for (int i = 0; i < 100; ++i) {
+    const std::string found =
+        run("xdotool search --onlyvisible --name " + quote("^" + title + "$") + " 2>/dev/null");
+    if (!found.empty()) return found.substr(0, found.find('\n'));
+    pause(100);
+  }
+  return "";
+}
+
 }  // namespace kxtest

@@ -12,6 +12,9 @@ std::string run(const std::string &command, int *status = nullptr);
 std::string runLine(const std::string &command);
 /// Waits the given number of milliseconds.
 void pause(int ms);
+/// The id of the first visible X window whose title is exactly `title`, waiting up to
+/// ten seconds for it to appear (xdotool); empty when none does.
+std::string findWindow(const std::string &title);
 /// The text quoted for the shell: 'it'\''s'.
 std::string quote(const std::string &s);
 
