@@ -8,6 +8,7 @@
 
 #include "core/Clock.h"
 #include "core/Config.h"
+#include "core/EngineRandom.h"
 #include "core/LogManager.h"
 #include "core/Manager.h"
 #include "core/Replay.h"
@@ -195,7 +196,10 @@ int GameManager::startUp() {
   random_seed = seed;
   if (seed != -1) {
     log_manager.writeLog(10, "GameManager()::startUp(): srand() seed with %d", seed);
+    // The engine and the game draw from a generator of their own, with the C library's
+    // sequence; the C library's is seeded too, for games that call rand() themselves.
     std::srand(static_cast<unsigned int>(seed));
+    engineSeed(static_cast<unsigned int>(seed));
   }
 
   if (platform::timeBeginPeriod(1) == platform::TIMERR_NOCANDO)
