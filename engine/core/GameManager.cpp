@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdlib>
 
+#include "audio/internal/AudioDevice.h"
 #include "core/Clock.h"
 #include "core/Config.h"
 #include "core/EngineRandom.h"
@@ -163,6 +164,7 @@ int GameManager::startUp() {
   else
     log_manager.writeLog(1, "  %s", "(full path too long)");
   log_manager.writeLog(1, "Log Manager started.");
+  quietAudioLibraries();  // before anything opens a window or an audio device
 
   frame_time = config.getFrameTime();
   if (frame_time < 0 || frame_time > MAX_FRAME_TIME) {
