@@ -13,12 +13,15 @@ class SilentPlayback {
  public:
   /// Sets how long one pass lasts.
   void setLength(std::chrono::microseconds new_length) { length = new_length; }
+  /// Starts a pass now; with `loop`, passes follow each other until `stop`.
   void start(bool loop) {
     looping = loop;
     started = true;
     since = std::chrono::steady_clock::now();
   }
+  /// Ends the playing.
   void stop() { started = false; }
+  /// True while it would be heard.
   bool playing() const {
     if (!started) return false;
     return looping || std::chrono::steady_clock::now() - since < length;
