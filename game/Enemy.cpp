@@ -1,11 +1,11 @@
 #include "Enemy.h"
 
 #include <cmath>
-#include <cstdlib>
 
 #include "Hero.h"
 #include "Tuning.h"
 #include "common.h"
+#include "core/EngineRandom.h"
 #include "core/EventOut.h"
 #include "core/LogManager.h"
 #include "graphics/DisplayManager.h"
@@ -26,7 +26,7 @@ Enemy::Enemy()
   setVelocity(kx::Vector(-tuning::ENEMY_SPEED, 0));
   setSolidness(kx::SOFT);
   registerInterest(kx::STEP_EVENT);
-  jitter_slowdown = tuning::ENEMY_JITTER_SLOWDOWN + std::rand() % tuning::ENEMY_JITTER_SPREAD;
+  jitter_slowdown = tuning::ENEMY_JITTER_SLOWDOWN + kx::engineRand() % tuning::ENEMY_JITTER_SPREAD;
   jitter_countdown = jitter_slowdown;
   moveToStart();
 }
@@ -65,8 +65,8 @@ void Enemy::moveToStart() {
   // ranges below still gets one column and one row to choose from.
   const int columns = std::max(1, static_cast<int>(std::trunc(w)));
   const int rows = std::max(1, static_cast<int>(std::trunc(static_cast<double>(h) / 1.3 - 4)));
-  kx::Vector start(static_cast<float>(std::rand() % columns) + w + 3,
-                   static_cast<float>(std::rand() % rows + 1));
+  kx::Vector start(static_cast<float>(kx::engineRand() % columns) + w + 3,
+                   static_cast<float>(kx::engineRand() % rows + 1));
   world_manager.moveObject(this, start);
   // Slide right to the first place where it overlaps nothing. Every step frees at
   // least one more column, so the bound is only a guard against a packed world.
@@ -98,7 +98,7 @@ void Enemy::jitter() {
   const kx::ObjectList heroes = kx::WorldManager::getInstance().objectsOfType("Hero");
   if (!heroes.isEmpty() && heroes[0]->getPosition().getX() > getPosition().getX() - 1) return;
   if (getPosition().getX() > worldWidth()) return;
-  const int r = std::rand() % 2;
+  const int r = kx::engineRand() % 2;
   kx::Vector next = getPosition();
   if (next.getY() < 0)
     next.setY(next.getY() + 1);

@@ -1,13 +1,12 @@
 #include "Scenery.h"
 
-#include <cstdlib>
-
 #include "Enemy.h"
 #include "Hero.h"
 #include "Tuning.h"
 #include "Weapons.h"
 #include "audio/Music.h"
 #include "common.h"
+#include "core/EngineRandom.h"
 #include "core/EventOut.h"
 #include "core/LogManager.h"
 #include "graphics/DisplayManager.h"
@@ -30,7 +29,7 @@ const BackgroundLayer CITY = {CITY_PICTURES, 1,    "BackgroundCity", tuning::CIT
 
 Background::Background(const BackgroundLayer &background_layer, kx::Vector start)
     : layer(background_layer) {
-  const int picture = layer.picture_count > 1 ? std::rand() % layer.picture_count : 0;
+  const int picture = layer.picture_count > 1 ? kx::engineRand() % layer.picture_count : 0;
   setSprite(layer.pictures[picture]);
   setType(layer.type);
   setSolidness(kx::SPECTRAL);
@@ -41,7 +40,8 @@ Background::Background(const BackgroundLayer &background_layer, kx::Vector start
 
 int Background::eventHandler(const kx::Event *p_e) {
   if (p_e->getType() != kx::OUT_EVENT) return 0;
-  const float y = layer.new_height ? static_cast<float>(std::rand() % 5 + 4) : getPosition().getY();
+  const float y =
+      layer.new_height ? static_cast<float>(kx::engineRand() % 5 + 4) : getPosition().getY();
   setPosition(kx::Vector(getPosition().getX() + layer.wrap, y));
   return 1;
 }
@@ -90,7 +90,7 @@ std::string Dialogue::randomLine() {
   static const char *const lines[] = {
       "WE GONNA TO DIEEEEE~~~", "HELP",     "NO NO NO",           "SAVE US!", "......",
       "WE'LL NEVER SURRENDER!", "STOP'EM!", "WHY ARE YOU FLYING", "RUN~~~"};
-  return lines[std::rand() % 9];
+  return lines[kx::engineRand() % 9];
 }
 
 Dialogue::Dialogue() {
@@ -119,7 +119,7 @@ void Target::build(kx::Vector start) {
   // second one below, which is the one shown.
   p_dialogue = new Dialogue;
   static const char *const pictures[] = {"target1", "target2", "target3"};
-  setSprite(pictures[std::rand() % 3]);
+  setSprite(pictures[kx::engineRand() % 3]);
   setType("Target");
   setSolidness(kx::SOFT);
   setVelocity(kx::Vector(-tuning::TARGET_SPEED, 0));

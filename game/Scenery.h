@@ -17,7 +17,7 @@ class Music;
 
 /// What tells one scrolling background layer from another.
 struct BackgroundLayer {
-  const char *const *pictures;  // one of them, chosen with rand() when there are several
+  const char *const *pictures;  // one of them, chosen with engineRand() when there are several
   int picture_count;
   const char *type;
   float speed;  // columns per step, leftwards
@@ -64,7 +64,7 @@ class Ground : public kx::Object {
 class Dialogue : public kx::ViewObject {
  public:
   Dialogue();
-  /// One of the nine lines, drawn with rand() % 9.
+  /// One of the nine lines, drawn with engineRand() % 9.
   static std::string randomLine();
 };
 

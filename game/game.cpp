@@ -1,10 +1,9 @@
 #include "game.h"
 
-#include <cstdlib>
-
 #include "Scenery.h"
 #include "Screens.h"
 #include "common.h"
+#include "core/EngineRandom.h"
 #include "graphics/ResourceManager.h"
 
 void loadResources() {
@@ -47,7 +46,7 @@ void populateWorld() {
   new Background(MOUNTAINS, kx::Vector(w - 40, h - 7));
   new Background(MOUNTAINS, kx::Vector(w + 40, h - 7));
   for (float x : {w + 10, w + 35, w + 60, w + 85}) {
-    const float y = static_cast<float>(std::rand() % 5 + 4);
+    const float y = static_cast<float>(kx::engineRand() % 5 + 4);
     new Background(CLOUDS, kx::Vector(x, y));
   }
 }

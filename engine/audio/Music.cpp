@@ -1,11 +1,15 @@
 #include "audio/Music.h"
 
+#include <SFML/Audio/InputSoundFile.hpp>
 #include <SFML/Audio/Music.hpp>
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
 #include <thread>
 
+#include "audio/internal/AudioDevice.h"
+#include "audio/internal/SilentPlayback.h"
 #include "audio/internal/SoundFile.h"
 #include "core/LogManager.h"
 
@@ -15,11 +19,13 @@ namespace kx {
 /// SFML's streaming thread, which sleeps 10 ms between refills: a game frame must not.
 /// So play and stop are carried out in order by a thread of the stream's own, started
 /// on the first of them; what the game asks for is what `isPlaying` answers until
-/// they are done.
+/// they are done. Without an audio device there is no SFML stream (it would open the
+/// device) and no thread: the music plays silently, as long as it lasts.
 struct Music::Stream {
   enum class Command { PLAY_ONCE, PLAY_LOOP, STOP };
 
-  sf::Music music;
+  std::unique_ptr<sf::Music> p_music;  // with a device only
+  SilentPlayback silent;               // without one
   bool is_open = false;
 
   std::mutex mutex;
@@ -62,7 +68,7 @@ struct Music::Stream {
   bool playing() {
     const std::lock_guard<std::mutex> lock(mutex);
     if (!commands.empty() || busy) return requested_playing;
-    return music.getStatus() == sf::SoundSource::Playing;
+    return p_music->getStatus() == sf::SoundSource::Playing;
   }
 
   void run() {
@@ -77,12 +83,12 @@ struct Music::Stream {
         busy = true;
       }
       if (command == Command::STOP) {
-        music.stop();
+        p_music->stop();
       } else {
         // Looping is set before the stream starts: the streaming thread may reach the
         // end of a short file before a later setLoop would be seen.
-        music.setLoop(command == Command::PLAY_LOOP);
-        music.play();
+        p_music->setLoop(command == Command::PLAY_LOOP);
+        p_music->play();
       }
       {
         const std::lock_guard<std::mutex> lock(mutex);
@@ -97,18 +103,37 @@ Music::Music() : label("[Undefined]") {}
 
 Music::~Music() = default;
 
+namespace {
+
+// Opens the file without a device: only its length is needed.
+bool openSilent(const std::string &filename, SilentPlayback &silent) {
+  sf::InputSoundFile file;
+  if (!file.openFromFile(filename)) return false;
+  silent.setLength(std::chrono::microseconds(file.getDuration().asMicroseconds()));
+  return true;
+}
+
+}  // namespace
+
 int Music::loadMusic(std::string filename) {
   if (p_stream) p_stream->settle();
   if (!isSafeSoundFile(filename)) {
     if (p_stream) {
-      p_stream->music.stop();
+      if (p_stream->p_music) p_stream->p_music->stop();
+      p_stream->silent.stop();
       p_stream->is_open = false;
     }
     return -1;
   }
   if (!p_stream) p_stream = std::make_unique<Stream>();
   // A failed open leaves the slot with no file, whatever it held before.
-  p_stream->is_open = p_stream->music.openFromFile(filename);
+  if (!audioDeviceAvailable()) {
+    p_stream->silent.stop();
+    p_stream->is_open = openSilent(filename, p_stream->silent);
+    return p_stream->is_open ? 0 : -1;
+  }
+  if (!p_stream->p_music) p_stream->p_music = std::make_unique<sf::Music>();
+  p_stream->is_open = p_stream->p_music->openFromFile(filename);
   return p_stream->is_open ? 0 : -1;
 }
 
@@ -116,12 +141,21 @@ void Music::play(bool loop) {
   LogManager::getInstance().writeLog(5, "Music::play(): Playing music.");
   // A slot that never opened a file has nothing to stream.
   if (!p_stream || !p_stream->is_open) return;
+  if (!p_stream->p_music) {
+    p_stream->silent.start(loop);
+    return;
+  }
   p_stream->post(loop ? Stream::Command::PLAY_LOOP : Stream::Command::PLAY_ONCE);
 }
 
 void Music::stop() {
   LogManager::getInstance().writeLog(5, "Music::stop(): Stopping music.");
-  if (p_stream && p_stream->is_open) p_stream->post(Stream::Command::STOP);
+  if (!p_stream || !p_stream->is_open) return;
+  if (!p_stream->p_music) {
+    p_stream->silent.stop();
+    return;
+  }
+  p_stream->post(Stream::Command::STOP);
 }
 
 void Music::finish() {
@@ -129,7 +163,9 @@ void Music::finish() {
 }
 
 bool Music::isPlaying() const {
-  return p_stream && p_stream->playing();
+  if (!p_stream) return false;
+  if (!p_stream->p_music) return p_stream->is_open && p_stream->silent.playing();
+  return p_stream->playing();
 }
 
 }  // namespace kx

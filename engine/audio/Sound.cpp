@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "audio/internal/AudioDevice.h"
+#include "audio/internal/SilentPlayback.h"
 #include "audio/internal/SoundFile.h"
 #include "core/LogManager.h"
 
@@ -42,11 +44,16 @@ bool decodeFile(const std::string &filename, std::vector<sf::Int16> &samples,
 
 }  // namespace
 
-// The samples and the player on them. Members are destroyed in reverse order, so the
-// player goes before the buffer it plays.
+// The samples and the player on them, made only when there is an audio device (an
+// audio object opens the device). Members are destroyed in reverse order, so the player
+// goes before the buffer it plays.
 struct Sound::Player {
-  sf::SoundBuffer buffer;
-  sf::Sound sound;
+  struct Audible {
+    sf::SoundBuffer buffer;
+    sf::Sound sound;
+  };
+  std::unique_ptr<Audible> p_audible;
+  SilentPlayback silent;  // without a device
   bool loaded = false;
 };
 
@@ -59,9 +66,18 @@ int Sound::loadSound(std::string filename) {
   unsigned int channels = 0, sample_rate = 0;
   if (!decodeFile(filename, samples, channels, sample_rate)) return -1;
   if (!p_player) p_player = std::make_unique<Player>();
-  if (!p_player->buffer.loadFromSamples(samples.data(), samples.size(), channels, sample_rate))
+  if (!audioDeviceAvailable()) {
+    p_player->silent.stop();
+    p_player->silent.setLength(std::chrono::microseconds(
+        static_cast<long long>(samples.size() / channels) * 1000000 / sample_rate));
+    p_player->loaded = true;
+    return 0;
+  }
+  if (!p_player->p_audible) p_player->p_audible = std::make_unique<Player::Audible>();
+  Player::Audible &audible = *p_player->p_audible;
+  if (!audible.buffer.loadFromSamples(samples.data(), samples.size(), channels, sample_rate))
     return -1;
-  p_player->sound.setBuffer(p_player->buffer);
+  audible.sound.setBuffer(audible.buffer);
   p_player->loaded = true;
   return 0;
 }
@@ -69,17 +85,25 @@ int Sound::loadSound(std::string filename) {
 void Sound::play(bool loop) {
   LogManager::getInstance().writeLog(5, "Sound::play(): Playing sound.");
   if (!p_player || !p_player->loaded) return;
+  if (!p_player->p_audible) {
+    p_player->silent.start(loop);
+    return;
+  }
   // Looping is set first, so a replay of a looping sound as a single shot never repeats.
-  p_player->sound.setLoop(loop);
-  p_player->sound.play();
+  p_player->p_audible->sound.setLoop(loop);
+  p_player->p_audible->sound.play();
 }
 
 void Sound::stop() {
-  if (p_player) p_player->sound.stop();
+  if (!p_player) return;
+  p_player->silent.stop();
+  if (p_player->p_audible) p_player->p_audible->sound.stop();
 }
 
 bool Sound::isPlaying() const {
-  return p_player && p_player->sound.getStatus() == sf::SoundSource::Playing;
+  if (!p_player) return false;
+  if (!p_player->p_audible) return p_player->silent.playing();
+  return p_player->p_audible->sound.getStatus() == sf::SoundSource::Playing;
 }
 
 }  // namespace kx

@@ -6,8 +6,10 @@
 #include <cstddef>
 #include <cstdlib>
 
+#include "audio/internal/AudioDevice.h"
 #include "core/Clock.h"
 #include "core/Config.h"
+#include "core/EngineRandom.h"
 #include "core/LogManager.h"
 #include "core/Manager.h"
 #include "core/Replay.h"
@@ -162,6 +164,7 @@ int GameManager::startUp() {
   else
     log_manager.writeLog(1, "  %s", "(full path too long)");
   log_manager.writeLog(1, "Log Manager started.");
+  quietAudioLibraries();  // before anything opens a window or an audio device
 
   frame_time = config.getFrameTime();
   if (frame_time < 0 || frame_time > MAX_FRAME_TIME) {
@@ -195,7 +198,10 @@ int GameManager::startUp() {
   random_seed = seed;
   if (seed != -1) {
     log_manager.writeLog(10, "GameManager()::startUp(): srand() seed with %d", seed);
+    // The engine and the game draw from a generator of their own, with the C library's
+    // sequence; the C library's is seeded too, for games that call rand() themselves.
     std::srand(static_cast<unsigned int>(seed));
+    engineSeed(static_cast<unsigned int>(seed));
   }
 
   if (platform::timeBeginPeriod(1) == platform::TIMERR_NOCANDO)

@@ -8,6 +8,7 @@
 #include "backends/terminal/TerminalBackend.h"
 #include "backends/window/WindowBackend.h"
 #include "core/Config.h"
+#include "core/EngineRandom.h"
 #include "core/LogManager.h"
 #include "network/internal/Spectators.h"
 #include "world/WorldManager.h"
@@ -136,8 +137,8 @@ int DisplayManager::presentFrame() {
   // The shake advances in headless mode too, so that the random numbers it takes are the
   // same with and without a window.
   if (shake_duration > 0) {
-    shake_offset_x = shake_scale_x + 1 - 2 * (std::rand() % (shake_scale_x + 1));
-    shake_offset_y = shake_scale_y + 1 - 2 * (std::rand() % (shake_scale_y + 1));
+    shake_offset_x = shake_scale_x + 1 - 2 * (engineRand() % (shake_scale_x + 1));
+    shake_offset_y = shake_scale_y + 1 - 2 * (engineRand() % (shake_scale_y + 1));
     shake_duration--;
   } else {
     shake_offset_x = 0;

@@ -155,7 +155,7 @@ void InputManager::getInput() {
       if (ignored.kind == InputEvent::CLOSED) {
         LogManager::getInstance().writeLog(
             1, "InputManager::getInput(): Window closed. Setting game over.");
-        GameManager::getInstance().setGameOver(true);
+        GameManager::getInstance().quit();
         return;
       }
     }

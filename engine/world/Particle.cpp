@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "core/EngineRandom.h"
 #include "core/EventOut.h"
 #include "core/LogManager.h"
 #include "graphics/DisplayManager.h"
@@ -67,12 +68,12 @@ int Debris::draw() {
 
 namespace {
 
-// One value of the C library generator in 0..32767. The jitter below divides by 32767,
-// which is written for that range; this C library's rand() reaches 2^31 - 1, so only its
-// low 15 bits are used. Still exactly one rand() call per value, so a seed repeats an
+// One random value in 0..32767. The jitter below divides by 32767, which is written for
+// that range; the engine's generator (like this C library's rand()) reaches 2^31 - 1, so
+// only its low 15 bits are used. Still exactly one draw per value, so a seed repeats an
 // explosion.
 int rand15() {
-  return std::rand() & 0x7FFF;
+  return engineRand() & 0x7FFF;
 }
 
 }  // namespace

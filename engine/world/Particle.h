@@ -55,7 +55,8 @@ class Debris : public Particle {
 
 /// Breaks one frame of the sprite into one Debris per visible character, each flying
 /// away from the sprite's centre at `position`. Each character draws six values from
-/// rand(), so a seed repeats an explosion. Returns 0, or -1 (logged) without a sprite.
+/// the engine's generator (`engineRand`), so a seed repeats an explosion. Returns 0, or -1 (logged)
+/// without a sprite.
 int explode(const Sprite *p_sprite, int frame_index, Vector position, int lifetime, float speed,
             float rotation);
 

@@ -33,13 +33,15 @@ struct Outcome {
   std::string out, err;
 };
 
-// Runs skyraid in its run directory with the arguments; its outputs and exit status. A
-// run that blocks is killed after two minutes (status 137).
-Outcome skyraid(const std::string &args, const std::string &dir) {
+// Runs skyraid in its run directory with the arguments (after `env` with `environment`,
+// when given); its outputs and exit status. A run that blocks is killed after two minutes
+// (status 137).
+Outcome skyraid(const std::string &args, const std::string &dir,
+                const std::string &environment = "") {
   const std::string out = dir + "/stdout.txt", err = dir + "/stderr.txt";
-  const std::string command = "cd '" + std::string(KX_GAME_DIR) + "' && KESTRIX_LOG='" + dir +
-                              "/skyraid.log' timeout -s KILL 120 ./skyraid " + args + " >'" + out +
-                              "' 2>'" + err + "'";
+  const std::string command =
+      "cd '" + std::string(KX_GAME_DIR) + "' && env " + environment + " KESTRIX_LOG='" + dir +
+      "/skyraid.log' timeout -s KILL 120 ./skyraid " + args + " >'" + out + "' 2>'" + err + "'";
   Outcome run;
   const int rc = std::system(command.c_str());
   run.status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
@@ -100,6 +102,51 @@ TEST_F(ReplayRun, KeptGamePlaysToItsEndAndDrawsTheGoldenScreens) {
   for (const Golden &g : kGoldens)
     EXPECT_EQ(readFile(again.path() + "/" + g.file), readFile(temp.path() + "/" + g.file));
 }
+
+// Whether a sound card answers must not change the game: the kept replay plays to its
+// recorded end with no audio driver named (as on a machine without a sound card) and with
+// a driver that does not exist (no device, even where there is a sound card), run after
+// run, with nothing on standard error and one log line saying that sound is off.
+struct AudioCase {
+  const char *name;
+  const char *environment;
+  bool surely_no_device;  // else this machine may have a sound card
+};
+
+void PrintTo(const AudioCase &c, std::ostream *os) {
+  *os << c.name;
+}
+
+class ReplayWithoutAudio : public ReplayRun, public ::testing::WithParamInterface<AudioCase> {};
+
+TEST_P(ReplayWithoutAudio, KeptGamePlaysToItsRecordedEnd) {
+  const std::string replay = kReplayDir + "/skyraid-game.replay";
+  const std::string end = endLine(replay);
+  ASSERT_FALSE(end.empty());
+  for (int run = 0; run < 3; run++) {
+    SCOPED_TRACE("run " + std::to_string(run));
+    const Outcome outcome =
+        skyraid("--headless --fast --replay '" + replay + "'", temp.path(), GetParam().environment);
+    EXPECT_EQ(outcome.status, 0);
+    EXPECT_EQ(outcome.err, "");
+    EXPECT_EQ(outcome.out, "steps " + end.substr(4) + "\n");
+    const int sound_off =
+        kxtest::countMessages(kxtest::logMessages(readFile(temp.path() + "/skyraid.log")),
+                              "Audio: no audio device; sound is off.");
+    if (GetParam().surely_no_device)
+      EXPECT_EQ(sound_off, 1);
+    else
+      EXPECT_LE(sound_off, 1);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Audio, ReplayWithoutAudio,
+                         ::testing::Values(AudioCase{"NoDriverNamed", "-u ALSOFT_DRIVERS", false},
+                                           AudioCase{"NoSuchDriver", "ALSOFT_DRIVERS=nosuchdriver",
+                                                     true}),
+                         [](const ::testing::TestParamInfo<AudioCase> &param_info) {
+                           return std::string(param_info.param.name);
+                         });
 
 // A header and settings as this engine and the game's default configuration write them.
 const std::string kHeader =

@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -69,7 +70,10 @@ class RecordReplay : public ::testing::Test {
       if (!freopen(out.c_str(), "w", stdout)) _exit(125);
       if (!freopen((out + ".err").c_str(), "w", stderr)) _exit(125);
       setenv("KESTRIX_LOG", (temp.path() + "/skyraid.log").c_str(), 1);
-      setenv("ALSOFT_DRIVERS", "null", 1);
+      if (driver)
+        setenv("ALSOFT_DRIVERS", driver, 1);
+      else
+        unsetenv("ALSOFT_DRIVERS");
       std::vector<char *> argv;
       argv.push_back(const_cast<char *>("skyraid"));
       for (const std::string &arg : args) argv.push_back(const_cast<char *>(arg.c_str()));
@@ -97,8 +101,10 @@ class RecordReplay : public ::testing::Test {
     EXPECT_EQ(status, 0) << "xdotool " << args;
   }
 
+  // Finds the skyraid window: its X id, or "".
   kxtest::TempDirectory temp;
   pid_t pid = -1;
+  const char *driver = "null";  // ALSOFT_DRIVERS of the programs launched; none when null
 };
 
 TEST_F(RecordReplay, WindowedRunRecordedWithXInputReplaysHeadlessAlike) {
@@ -181,6 +187,48 @@ TEST_F(RecordReplay, WindowedRunRecordedWithXInputReplaysHeadlessAlike) {
   EXPECT_GT(compared, 50);
   EXPECT_GT(playing, 5) << "snapshots during play";
   EXPECT_GT(title, 5) << "snapshots of the title";
+
+  // Replayed without an audio device (a driver that does not exist, and none named):
+  // the same run.
+  const struct {
+    const char *name;
+    const char *driver;
+  } no_device[] = {{"no such driver", "nosuchdriver"}, {"no driver named", nullptr}};
+  for (const auto &c : no_device) {
+    SCOPED_TRACE(c.name);
+    driver = c.driver;
+    launch({"--headless", "--fast", "--replay", replay}, temp.path() + "/silent.out");
+    ASSERT_EQ(waitExit(60000), 0);
+    EXPECT_EQ(readFile(temp.path() + "/silent.out"), recorded);
+  }
+}
+
+// Closing the window while a replay plays ends the program there, during the start-up
+// splash too (which the replay below never skips); the cut replay is still checked
+// against its recording and says where it stopped.
+TEST_F(RecordReplay, ClosingTheWindowDuringAReplayQuits) {
+  const std::string kept = readFile(std::string(KX_TEST_DATA_DIR) + "/replay/skyraid-game.replay");
+  // The kept replay's header (every line before the first step's), and no input.
+  std::string header;
+  for (std::size_t at = 0;
+       at < kept.size() && !std::isdigit(static_cast<unsigned char>(kept[at]));) {
+    const std::size_t next = kept.find('\n', at) + 1;
+    header += kept.substr(at, next - at);
+    at = next;
+  }
+  const std::string replay = temp.write("idle.replay", header + "end 900 hash 0123456789abcdef\n");
+  launch({"--replay", replay}, temp.path() + "/replayed.out");
+  const std::string window = kxtest::findWindow("Kestrix");
+  ASSERT_FALSE(window.empty()) << "no skyraid window";
+  pause(300);
+  ASSERT_EQ(std::system((std::string(KX_CLOSE_WINDOW) + " " + window).c_str()), 0);
+  // The replay still ends with its line and its check, which says where it stopped.
+  EXPECT_EQ(waitExit(2000), 1) << "still running, or the cut replay was not checked";
+  const std::string out = readFile(temp.path() + "/replayed.out");
+  EXPECT_EQ(out.rfind("steps ", 0), 0u) << out;
+  EXPECT_NE(readFile(temp.path() + "/replayed.out.err")
+                .find("the recording ended at step 900 with hash 0123456789abcdef"),
+            std::string::npos);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 
 #include "backends/DisplayBackend.h"
 #include "backends/window/WindowBackend.h"
+#include "core/EngineRandom.h"
 #include "display_window.h"
 #include "world/WorldManager.h"
 
@@ -302,7 +303,7 @@ class ComposedFrames : public ShownWindow, public ::testing::WithParamInterface<
   std::vector<unsigned long> show(int n, bool composed) {
     kx::DisplayManager &dm = kx::DisplayManager::getInstance();
     kx::composeFrames(composed);
-    std::srand(static_cast<unsigned>(n + 1));
+    kx::engineSeed(static_cast<unsigned>(n + 1));
     dm.shakeScreen(n % 4 == 0 ? 6 : 0, n % 4 == 0 ? 5 : 0, 1);
     dm.presentFrame();  // the shake of the frame to come
     draw(n);

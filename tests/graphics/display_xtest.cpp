@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/Box.h"
+#include "core/EngineRandom.h"
 #include "display_window.h"
 #include "world/WorldManager.h"
 
@@ -237,7 +238,8 @@ class Shake : public DisplayWindow {
     glyph = findPixels(image, exactly(sf::Color::White));
     rectangle = findPixels(image, exactly(sf::Color::Blue));
   }
-  // The offsets the next present will choose, with the generator seeded as given.
+  // The offsets the next present will choose, with the engine's generator seeded as given
+  // (its sequence is the C library's).
   static std::pair<int, int> expectedOffsets(unsigned seed, int scale_x, int scale_y) {
     std::srand(seed);
     const int x = scale_x + 1 - 2 * (std::rand() % (scale_x + 1));
@@ -258,7 +260,7 @@ TEST_F(Shake, MovesGlyphsNotRectanglesForItsDuration) {
   for (unsigned seed : seeds) {
     SCOPED_TRACE("seed " + std::to_string(seed));
     const std::pair<int, int> offset = expectedOffsets(seed, 20, 20);
-    std::srand(seed);
+    kx::engineSeed(seed);
     PixelBox glyph, rectangle;
     presentAndDraw(glyph, rectangle);
     EXPECT_EQ(rectangle.left, still_rectangle.left);
@@ -289,7 +291,7 @@ TEST_F(Shake, AdditiveShakeExtendsAndGrows) {
   for (int present = 0; present < 3; present++) {
     SCOPED_TRACE("present " + std::to_string(present));
     const std::pair<int, int> offset = expectedOffsets(100 + present, 10, 8);
-    std::srand(100 + present);
+    kx::engineSeed(100 + present);
     PixelBox glyph, rectangle;
     presentAndDraw(glyph, rectangle);
     EXPECT_EQ(glyph.left - still_glyph.left, offset.first);

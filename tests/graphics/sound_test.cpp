@@ -1,13 +1,18 @@
-// Sounds and music through the resource manager, played by OpenAL's null output
-// (ALSOFT_DRIVERS=null), which mixes in real time without a sound card. The WAV inputs
-// are sine tones written by the test.
+// Sounds and music through the resource manager, each case twice: played by OpenAL's
+// null output (ALSOFT_DRIVERS=null), which mixes in real time without a sound card, and
+// with no usable device at all (a driver that does not exist), where they play silently
+// with the same results. The WAV inputs are sine tones written by the test.
 
 #include "audio/Sound.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <thread>
 #include <vector>
@@ -22,13 +27,34 @@ namespace {
 
 using namespace std::chrono_literals;
 
-class SoundTest : public kxtest::EngineFixture {
+struct AudioDriver {
+  const char *name;    // the case's name
+  const char *driver;  // ALSOFT_DRIVERS
+  bool device;         // a device opens
+};
+
+void PrintTo(const AudioDriver &d, std::ostream *os) {
+  *os << d.name;
+}
+
+const AudioDriver kDevice = {"Device", "null", true};
+const AudioDriver kNoDevice = {"NoDevice", "nosuchdriver", false};
+const char kNoDeviceLine[] = "Audio: no audio device; sound is off.";
+
+class SoundTest : public kxtest::EngineFixture, public ::testing::WithParamInterface<AudioDriver> {
  protected:
   void SetUp() override {
+    // Each case is a process of its own: the driver is chosen before anything opens.
+    setenv("ALSOFT_DRIVERS", GetParam().driver, 1);
     ASSERT_EQ(startEngine(), 0);
     tone = temp.path() + "/tone.wav";
     ASSERT_TRUE(kxtest::writeSineWav(tone, 440, 0.2));
     garbage = temp.write("garbage.wav", "RIFF this is not a sound");
+    // The first load looks for the device (and without one logs so); the cases count
+    // their own lines after it.
+    kx::Sound first;
+    ASSERT_EQ(first.loadSound(tone), 0);
+    EXPECT_EQ(kxtest::countMessages(messages(), kNoDeviceLine), GetParam().device ? 0 : 1);
   }
   void TearDown() override {
     kx::LogManager::getInstance().setLogLevel(0);
@@ -50,7 +76,7 @@ class SoundTest : public kxtest::EngineFixture {
   std::string garbage;
 };
 
-TEST_F(SoundTest, LoadedSoundIsFoundAndPlaysOnceOrLoops) {
+TEST_P(SoundTest, LoadedSoundIsFoundAndPlaysOnceOrLoops) {
   kx::LogManager::getInstance().setLogLevel(1);
   ASSERT_EQ(rm.loadSound(tone, "fire"), 0);
   kx::LogManager::getInstance().setLogLevel(0);
@@ -74,7 +100,7 @@ TEST_F(SoundTest, LoadedSoundIsFoundAndPlaysOnceOrLoops) {
   EXPECT_FALSE(p_fire->isPlaying());
 }
 
-TEST_F(SoundTest, FailedLoadKeepsTheCountAndTheSlotIsReused) {
+TEST_P(SoundTest, FailedLoadKeepsTheCountAndTheSlotIsReused) {
   EXPECT_EQ(rm.loadSound(temp.path() + "/missing.wav", "a"), -1);
   EXPECT_EQ(rm.loadSound(garbage, "b"), -1);
   EXPECT_EQ(rm.getSoundCount(), 0);
@@ -93,7 +119,7 @@ TEST_F(SoundTest, FailedLoadKeepsTheCountAndTheSlotIsReused) {
   EXPECT_EQ(kxtest::countMessages(lines, "RM::getSound(): Warning! Sound 'a' not found."), 1);
 }
 
-TEST_F(SoundTest, EmptyAndDuplicateLabels) {
+TEST_P(SoundTest, EmptyAndDuplicateLabels) {
   ASSERT_EQ(rm.loadSound(tone, ""), 0);
   kx::Sound *p_unnamed = rm.getSound("");
   ASSERT_NE(p_unnamed, nullptr);
@@ -106,7 +132,7 @@ TEST_F(SoundTest, EmptyAndDuplicateLabels) {
   EXPECT_EQ(rm.getSound("Boom"), nullptr);
 }
 
-TEST_F(SoundTest, TheHundredAndFirstSoundIsRefused) {
+TEST_P(SoundTest, TheHundredAndFirstSoundIsRefused) {
   for (int i = 0; i < kx::MAX_SOUNDS; i++)
     ASSERT_EQ(rm.loadSound(tone, "s" + std::to_string(i)), 0) << i;
   EXPECT_EQ(rm.loadSound(tone, "extra"), -1);
@@ -118,7 +144,7 @@ TEST_F(SoundTest, TheHundredAndFirstSoundIsRefused) {
             1);
 }
 
-TEST_F(SoundTest, MusicNeedsALabelAndAReadableFile) {
+TEST_P(SoundTest, MusicNeedsALabelAndAReadableFile) {
   const std::string missing = temp.path() + "/missing.ogg";
   // The label is checked before the file: a missing file gives the label message only.
   EXPECT_EQ(rm.loadMusic(missing, ""), -1);
@@ -138,7 +164,7 @@ TEST_F(SoundTest, MusicNeedsALabelAndAReadableFile) {
   EXPECT_EQ(kxtest::countMessages(lines, "RM::getMusic(): Warning! Music 'title' not found."), 1);
 }
 
-TEST_F(SoundTest, MusicLoopsUntilStoppedAndShutDownStopsIt) {
+TEST_P(SoundTest, MusicLoopsUntilStoppedAndShutDownStopsIt) {
   kx::LogManager::getInstance().setLogLevel(5);
   ASSERT_EQ(rm.loadMusic(tone, "title"), 0);
   kx::Music *p_title = rm.getMusic("title");
@@ -177,7 +203,7 @@ struct MusicRequestCase {
   bool playing;
 };
 
-TEST_F(SoundTest, MusicRequestsInOneFrameEndWithTheLastOne) {
+TEST_P(SoundTest, MusicRequestsInOneFrameEndWithTheLastOne) {
   // A tone of 2 s, so that a single play is still going when it is looked at.
   const std::string long_tone = temp.path() + "/long.wav";
   ASSERT_TRUE(kxtest::writeSineWav(long_tone, 440, 2.0));
@@ -217,7 +243,7 @@ TEST_F(SoundTest, MusicRequestsInOneFrameEndWithTheLastOne) {
   EXPECT_TRUE(p_other->isPlaying());
 }
 
-TEST_F(SoundTest, ShutDownStopsLoopingSounds) {
+TEST_P(SoundTest, ShutDownStopsLoopingSounds) {
   ASSERT_EQ(rm.loadSound(tone, "engine"), 0);
   ASSERT_EQ(rm.loadSound(tone, "alarm"), 0);
   rm.getSound("engine")->play(true);
@@ -230,7 +256,7 @@ TEST_F(SoundTest, ShutDownStopsLoopingSounds) {
   ASSERT_EQ(rm.startUp(), 0);
 }
 
-TEST_F(SoundTest, TheFiftyFirstMusicIsRefused) {
+TEST_P(SoundTest, TheFiftyFirstMusicIsRefused) {
   for (int i = 0; i < kx::MAX_MUSICS; i++)
     ASSERT_EQ(rm.loadMusic(tone, "m" + std::to_string(i)), 0) << i;
   EXPECT_EQ(rm.loadMusic(tone, "extra"), -1);
@@ -275,7 +301,7 @@ long maxResidentMegabytes() {
   return usage.ru_maxrss / 1024;
 }
 
-TEST_F(SoundTest, DamagedFilesAreRefusedWithoutHugeAllocations) {
+TEST_P(SoundTest, DamagedFilesAreRefusedWithoutHugeAllocations) {
   const std::string good = kxtest::wavBytes(kxtest::WavSpec());
   const BadAudioCase cases[] = {
       {"data size claims 2 GB",
@@ -341,7 +367,7 @@ TEST_F(SoundTest, DamagedFilesAreRefusedWithoutHugeAllocations) {
   EXPECT_EQ(rm.getMusicCount(), 1);
 }
 
-TEST_F(SoundTest, StereoAndOtherRatesLoad) {
+TEST_P(SoundTest, StereoAndOtherRatesLoad) {
   const struct {
     std::uint32_t channels, rate;
   } formats[] = {{2, 44100}, {1, 8000}, {2, 48000}, {1, 96000}};
@@ -362,7 +388,7 @@ TEST_F(SoundTest, StereoAndOtherRatesLoad) {
   }
 }
 
-TEST_F(SoundTest, UnloadedPlayersPlayNothing) {
+TEST_P(SoundTest, UnloadedPlayersPlayNothing) {
   kx::Sound sound;
   kx::Music music;
   EXPECT_EQ(sound.getLabel(), "[Undefined]");
@@ -379,5 +405,39 @@ TEST_F(SoundTest, UnloadedPlayersPlayNothing) {
   EXPECT_EQ(kxtest::countMessages(lines, "Sound::play(): Playing sound."), 1);
   EXPECT_EQ(kxtest::countMessages(lines, "Music::play(): Playing music."), 1);
 }
+
+// Without a device nothing reaches standard error, and the log says once that sound is
+// off, however many sounds and musics load and play; with one, it says nothing of it.
+TEST_P(SoundTest, NoDeviceIsOneLogLineAndNothingOnStandardError) {
+  const std::string err_file = temp.path() + "/stderr.txt";
+  std::fflush(stderr);
+  const int saved = dup(2);
+  const int err_fd = open(err_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  ASSERT_GE(err_fd, 0);
+  dup2(err_fd, 2);
+  close(err_fd);
+  for (int i = 0; i < 3; i++) {
+    const std::string label = "s" + std::to_string(i);
+    EXPECT_EQ(rm.loadSound(tone, label), 0);
+    EXPECT_EQ(rm.loadMusic(tone, label), 0);
+    rm.getSound(label)->play(i == 0);
+    rm.getMusic(label)->play(i == 1);
+  }
+  EXPECT_EQ(rm.loadSound(garbage, "bad"), -1);
+  EXPECT_EQ(rm.loadMusic(garbage, "bad"), -1);
+  rm.getSound("s0")->stop();
+  rm.getMusic("s1")->stop();
+  stopEngine();
+  std::fflush(stderr);
+  dup2(saved, 2);
+  close(saved);
+  EXPECT_EQ(kxtest::readFile(err_file), "");
+  EXPECT_EQ(kxtest::countMessages(messages(), kNoDeviceLine), GetParam().device ? 0 : 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Audio, SoundTest, ::testing::Values(kDevice, kNoDevice),
+                         [](const ::testing::TestParamInfo<AudioDriver> &param_info) {
+                           return std::string(param_info.param.name);
+                         });
 
 }  // namespace

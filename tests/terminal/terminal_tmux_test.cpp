@@ -73,12 +73,14 @@ class Pane {
     }
     return result;
   }
-  // Starts the game in the pane's shell; its exit status is printed as EXIT=n.
-  void startGame(const kxtest::TempDirectory &temp, const std::string &flags = "") {
+  // Starts the game in the pane's shell; its exit status is printed as EXIT=n (or, with
+  // `status` false, not at all). `audio` is given to env: the audio driver.
+  void startGame(const kxtest::TempDirectory &temp, const std::string &flags = "",
+                 const std::string &audio = "ALSOFT_DRIVERS=null", bool status = true) {
     const std::string config = temp.write("kx-config.txt", "random_seed:7,\n");
-    type(std::string("cd ") + KX_GAME_DIR + " && KESTRIX_CONFIG=" + config +
-         " KESTRIX_LOG=" + temp.path() + "/game.log ALSOFT_DRIVERS=null ./skyraid --terminal " +
-         flags + "; echo EXIT=$?");
+    type(std::string("cd ") + KX_GAME_DIR + " && env " + audio + " KESTRIX_CONFIG=" + config +
+         " KESTRIX_LOG=" + temp.path() + "/game.log ./skyraid --terminal " + flags +
+         (status ? "; echo EXIT=$?" : ""));
     key("Enter");
   }
   // The game's process (the shell's child).
@@ -313,6 +315,78 @@ TEST(TerminalGame, ViewerOverTcpSeesWhatThePlayersTerminalShows) {
   close(fd);
   pane.type("q");
   EXPECT_TRUE(pane.waitFor("EXIT=0", 5000));
+}
+
+// Without a sound card the screen holds the game only: nothing from the audio libraries
+// is written over it, the title, play and quit work, and the log says once that sound is
+// off. Once with no audio driver named (this machine has no sound card), once with a
+// driver that does not exist (no device on any machine).
+TEST(TerminalGame, WithoutAnAudioDeviceTheScreenStaysCleanAndQQuits) {
+  const struct {
+    const char *name;
+    const char *audio;
+    bool surely_no_device;
+  } cases[] = {{"no driver named", "-u ALSOFT_DRIVERS", false},
+               {"no such driver", "ALSOFT_DRIVERS=nosuchdriver", true}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    kxtest::TempDirectory temp;
+    Pane pane(80, 24);
+    pane.startGame(temp, "", c.audio);
+    ASSERT_TRUE(pane.waitFor("the skies above the city are yours")) << pane.screen();
+    pane.type("p");
+    ASSERT_TRUE(pane.waitFor("Points:", 5000)) << pane.screen();
+    pause(1000);  // the game's sounds and music play
+    for (const char *noise : {"AL lib", "ALSA", "OpenAL", "audio device", "Expression:"})
+      EXPECT_EQ(pane.screen(false, true).find(noise), std::string::npos) << noise << pane.screen();
+    pane.type("q");
+    ASSERT_TRUE(pane.waitFor("the skies above the city are yours", 10000)) << pane.screen();
+    pause(300);
+    pane.type("q");
+    ASSERT_TRUE(pane.waitFor("EXIT=0", 5000)) << pane.screen();
+    EXPECT_EQ(pane.screen().find("corrupted"), std::string::npos) << pane.screen();
+    pane.expectRestored();
+    const int sound_off =
+        kxtest::countMessages(kxtest::logMessages(kxtest::readFile(temp.path() + "/game.log")),
+                              "Audio: no audio device; sound is off.");
+    if (c.surely_no_device)
+      EXPECT_EQ(sound_off, 1);
+    else
+      EXPECT_LE(sound_off, 1);
+  }
+}
+
+// Stopped from outside, the game gives the shell its terminal back (normal screen, cursor,
+// no mouse reports, line mode); continued in the background it leaves the terminal alone;
+// brought to the foreground it takes the terminal again, paints the whole screen and
+// answers its keys.
+TEST(TerminalGame, StoppedGameGivesTheTerminalBackAndTakesItAgainInTheForeground) {
+  kxtest::TempDirectory temp;
+  Pane pane(80, 24);
+  pane.startGame(temp, "", "ALSOFT_DRIVERS=null", false);
+  ASSERT_TRUE(pane.waitFor("the skies above the city are yours")) << pane.screen();
+  const std::string pid = pane.gamePid();
+  ASSERT_FALSE(pid.empty());
+
+  run("kill -TSTP " + pid);
+  ASSERT_TRUE(pane.waitFor("Stopped", 5000)) << pane.screen();
+  pane.expectRestored();
+
+  run("kill -CONT " + pid);  // running again, but in the background
+  pause(500);
+  EXPECT_NE(run("ps -o stat= -p " + pid).substr(0, 1), "T") << "runs on, off the terminal";
+  pane.expectRestored();
+
+  pane.type("fg; echo FG=$?");
+  pane.key("Enter");
+  ASSERT_TRUE(pane.waitFor("the skies above the city are yours", 5000)) << pane.screen();
+  EXPECT_TRUE(pane.waitFor("P  play", 3000)) << pane.screen();
+  EXPECT_EQ(pane.info("#{alternate_on} #{cursor_flag} #{mouse_any_flag} #{mouse_sgr_flag}"),
+            "1 0 1 1\n");
+  EXPECT_EQ(pane.screen().find("Stopped"), std::string::npos) << "painted whole" << pane.screen();
+  pane.type("q");
+  ASSERT_TRUE(pane.waitFor("FG=0", 5000)) << pane.screen();
+  pane.expectRestored();
 }
 
 }  // namespace

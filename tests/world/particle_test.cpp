@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "core/EngineRandom.h"
 #include "core/GameManager.h"
 #include "graphics/Frame.h"
 #include "graphics/Sprite.h"
@@ -165,11 +166,12 @@ TEST_F(ParticleTest, ExplodeDrawsSixValuesPerCharacterInOrder) {
   const Vector at(20, 12);
   const int lifetime = 12;
   const float speed = 2, rotation = 30;
-  std::srand(1234);
+  kx::engineSeed(1234);
   ASSERT_EQ(kx::explode(&s.sprite, 0, at, lifetime, speed, rotation), 0);
   const std::vector<DebrisState> made = debrisNow();
   ASSERT_EQ(made.size(), 3u);
-  // Replay the generator: x jitter, y jitter, life, speed, spin size, spin sign.
+  // The C library's generator gives the same values: x jitter, y jitter, life, speed, spin size,
+  // spin sign.
   std::srand(1234);
   const struct { int c, r; } cells[] = {{0, 0}, {1, 0}, {1, 1}};
   for (std::size_t i = 0; i < 3; i++) {
@@ -196,7 +198,7 @@ TEST_F(ParticleTest, SameSeedGivesTheSameDebrisTwice) {
   TestSprite s(5, 3, "\\ | /-( )-/ | \\", ' ');
   std::vector<std::vector<DebrisState>> runs;
   for (unsigned int seed : {77u, 77u, 78u}) {
-    std::srand(seed);
+    kx::engineSeed(seed);
     ASSERT_EQ(kx::explode(&s.sprite, 0, Vector(30, 8), 5, 1.5f, 15.0f), 0);
     runs.push_back(debrisNow());
     const kx::ObjectList list = world().objectsOfType("Debris");

@@ -1,6 +1,7 @@
 // Contents
 //   [SECTION] Terminal state and restoring it (signal-safe)
 //   [SECTION] Signal handlers: installed over the quit handlers, removed in reverse
+//   [SECTION] Stopped and continued: the shell gets its terminal while the game is stopped
 //   [SECTION] TerminalBackend: present the screen as ANSI, read keys and mouse
 //   [SECTION] Opening the terminal: size check, raw mode, alternate screen
 
@@ -48,10 +49,13 @@ const char PROTOCOL_OFF[] = "\x1b[<u";
 const char LEAVE_SEQUENCE[] =
     "\x1b[?1006l\x1b[?1003l\x1b[?1002l\x1b[?1000l\x1b[?7h\x1b[0m\x1b[?25h\x1b[?1049l";
 
-volatile sig_atomic_t g_active = 0;    // the game holds the terminal
-volatile sig_atomic_t g_protocol = 0;  // the keyboard protocol was switched on
+volatile sig_atomic_t g_active = 0;     // the game holds the terminal
+volatile sig_atomic_t g_protocol = 0;   // the keyboard protocol was switched on
+volatile sig_atomic_t g_suspended = 0;  // given back while the game is stopped
+volatile sig_atomic_t g_repaint = 0;    // the screen must be painted whole
 int g_fd = -1;
 struct termios g_saved;
+struct termios g_raw;
 bool g_too_small = false;
 bool g_handlers_installed = false;
 
@@ -59,6 +63,10 @@ const int HANDLED_SIGNALS[] = {SIGINT,  SIGTERM, SIGHUP, SIGQUIT, SIGSEGV,
                                SIGABRT, SIGBUS,  SIGFPE, SIGILL};
 constexpr int SIGNAL_COUNT = sizeof HANDLED_SIGNALS / sizeof HANDLED_SIGNALS[0];
 struct sigaction g_previous[SIGNAL_COUNT];
+const int JOB_SIGNALS[] = {SIGTSTP, SIGCONT};
+constexpr int JOB_SIGNAL_COUNT = sizeof JOB_SIGNALS / sizeof JOB_SIGNALS[0];
+struct sigaction g_previous_job[JOB_SIGNAL_COUNT];
+bool g_job_handled[JOB_SIGNAL_COUNT] = {};
 
 void writeRaw(int fd, const char *data, std::size_t length) {
   while (length > 0) {
@@ -104,6 +112,85 @@ void onSignal(int sig, siginfo_t *info, void *context) {
   errno = saved_errno;
 }
 
+// ---- Stopped and continued ----
+// A stop from outside (kill -TSTP; Ctrl+Z is only a key in raw mode) gives the shell its
+// terminal back before the process stops; when it is continued in the foreground the game
+// takes the terminal again and paints it whole on its next frame. Continued in the
+// background, it waits (drawing nothing, reading nothing) until it is in the foreground.
+// Everything here is async-signal-safe.
+
+void suspendTerminal() {
+  if (!g_active) return;
+  restoreTerminal();
+  g_suspended = 1;
+}
+
+void resumeTerminal() {
+  if (!g_suspended || g_fd < 0 || tcgetpgrp(g_fd) != getpgrp()) return;
+  g_suspended = 0;
+  tcsetattr(g_fd, TCSANOW, &g_raw);
+  g_active = 1;
+  // The same sequence as at the start: it asks again for the keyboard protocol, which
+  // the answer switches back on.
+  writeRaw(g_fd, ENTER_SEQUENCE, sizeof ENTER_SEQUENCE - 1);
+  g_repaint = 1;
+}
+
+void onContinue(int) {
+  const int saved_errno = errno;
+  resumeTerminal();
+  errno = saved_errno;
+}
+
+void onStop(int sig) {
+  const int saved_errno = errno;
+  suspendTerminal();
+  // Stop with the default action: it is put back, the signal raised again (held while
+  // this handler runs) and let through; the process stops inside sigprocmask and goes on
+  // from there when continued.
+  struct sigaction ours, stop_now;
+  std::memset(&stop_now, 0, sizeof stop_now);
+  stop_now.sa_handler = SIG_DFL;
+  sigemptyset(&stop_now.sa_mask);
+  sigaction(sig, &stop_now, &ours);
+  raise(sig);
+  sigset_t unblock;
+  sigemptyset(&unblock);
+  sigaddset(&unblock, sig);
+  sigprocmask(SIG_UNBLOCK, &unblock, nullptr);
+  sigaction(sig, &ours, nullptr);
+  resumeTerminal();  // when continuing did not already
+  errno = saved_errno;
+}
+
+void installJobHandlers() {
+  for (int i = 0; i < JOB_SIGNAL_COUNT; i++) {
+    struct sigaction current;
+    // A stop signal the program was started to ignore stays ignored.
+    g_job_handled[i] = sigaction(JOB_SIGNALS[i], nullptr, &current) == 0 &&
+                       ((current.sa_flags & SA_SIGINFO) || current.sa_handler != SIG_IGN);
+    if (!g_job_handled[i]) continue;
+    struct sigaction action;
+    std::memset(&action, 0, sizeof action);
+    action.sa_handler = JOB_SIGNALS[i] == SIGTSTP ? onStop : onContinue;
+    action.sa_flags = SA_RESTART;
+    sigemptyset(&action.sa_mask);
+    sigaction(JOB_SIGNALS[i], &action, &g_previous_job[i]);
+  }
+}
+
+void removeJobHandlers() {
+  for (int i = 0; i < JOB_SIGNAL_COUNT; i++) {
+    struct sigaction current;
+    if (g_job_handled[i] && sigaction(JOB_SIGNALS[i], nullptr, &current) == 0 &&
+        !(current.sa_flags & SA_SIGINFO) &&
+        (current.sa_handler == onStop || current.sa_handler == onContinue))
+      sigaction(JOB_SIGNALS[i], &g_previous_job[i], nullptr);
+    g_job_handled[i] = false;
+  }
+  g_suspended = 0;
+}
+
 // Installed when the front end opens, over the game manager's quit handlers (installed
 // at the engine's start-up): a quit signal first puts the terminal back, then reaches the
 // quit handler, which ends the loop cleanly; fatal signals put the terminal back and go
@@ -118,6 +205,7 @@ void installHandlers() {
   action.sa_flags = SA_SIGINFO | SA_RESTART;
   sigemptyset(&action.sa_mask);
   for (int i = 0; i < SIGNAL_COUNT; i++) sigaction(HANDLED_SIGNALS[i], &action, &g_previous[i]);
+  installJobHandlers();
   g_handlers_installed = true;
   static bool exit_handler = false;
   if (!exit_handler) {
@@ -135,6 +223,7 @@ void removeHandlers() {
         current.sa_sigaction == onSignal)
       sigaction(HANDLED_SIGNALS[i], &g_previous[i], nullptr);
   }
+  removeJobHandlers();
   g_handlers_installed = false;
 }
 
@@ -204,8 +293,14 @@ class TerminalBackend : public DisplayBackend {
 };
 
 void TerminalBackend::present(const Screen &screen) {
+  if (g_suspended) resumeTerminal();  // continued in the background, now in the foreground
   if (!g_active) return;
   out.clear();
+  if (g_repaint) {
+    g_repaint = 0;
+    painter.invalidate();
+    small_shown = false;
+  }
   int columns = terminal_columns, rows = terminal_rows;
   if (terminalSize(g_fd, columns, rows) && (columns != terminal_columns || rows != terminal_rows)) {
     terminal_columns = columns;
@@ -408,6 +503,7 @@ std::unique_ptr<DisplayBackend> openTerminalBackend(int columns, int rows, float
   raw.c_cc[VSUSP] = _POSIX_VDISABLE;
   g_fd = fd;
   g_saved = saved;
+  g_raw = raw;
   installHandlers();
   if (tcsetattr(fd, TCSANOW, &raw) != 0) {
     log_manager.writeLog("DisplayManager::startUp(): Error! Cannot put the terminal in raw mode.");
