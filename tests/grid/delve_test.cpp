@@ -6,8 +6,8 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
-#include <regex>
 #include <string>
 
 #include "support/engine_fixture.h"
@@ -51,10 +51,23 @@ std::string script(const std::string &keys, const std::string &end_hash, int &en
   return text + "end " + std::to_string(end_step) + " hash " + end_hash + "\n";
 }
 
+// The turn of the log's "Delve: the end at depth D, turn T" line; -1 without one.
 int turns(const std::string &log) {
-  std::smatch match;
-  const std::regex ending("Delve: the end at depth \\d+, turn (\\d+)");
-  return std::regex_search(log, match, ending) ? std::stoi(match[1]) : -1;
+  const std::size_t at = log.find("Delve: the end at depth ");
+  if (at == std::string::npos) return -1;
+  const std::size_t turn = log.find(", turn ", at);
+  if (turn == std::string::npos) return -1;
+  return std::atoi(log.c_str() + turn + 7);
+}
+
+// The step count and hash of a "steps N hash H" line that is the whole output.
+bool parseSummary(const std::string &out, int &steps, std::string &hash) {
+  char hex[17] = {};
+  int used = 0;
+  if (std::sscanf(out.c_str(), "steps %d hash %16[0-9a-f]%n", &steps, hex, &used) != 2)
+    return false;
+  hash = hex;
+  return hash.size() == 16 && out.substr(static_cast<std::size_t>(used)) == "\n";
 }
 
 struct Script {
@@ -87,11 +100,10 @@ TEST(DelveReplay, ScriptsPlayTheirTurnsAndReplayToTheSameHash) {
     EXPECT_NE(screen.find('#'), std::string::npos) << shot;
     EXPECT_NE(screen.find('.'), std::string::npos) << shot;
     EXPECT_EQ(learn.status, 1) << learn.err;
-    std::smatch match;
-    const std::regex summary("^steps (\\d+) hash ([0-9a-f]{16})\n$");
-    ASSERT_TRUE(std::regex_match(learn.out, match, summary)) << learn.out << learn.err;
-    EXPECT_EQ(std::stoi(match[1]), end_step);
-    const std::string hash = match[2];
+    int steps = -1;
+    std::string hash;
+    ASSERT_TRUE(parseSummary(learn.out, steps, hash)) << learn.out << learn.err;
+    EXPECT_EQ(steps, end_step);
     EXPECT_GT(turns(learn.log), 0) << learn.log;  // the presses made turns
     temp.write("run.replay", script(s.keys, hash, end_step));
     for (int again = 0; again < 2; again++) {
