@@ -6,13 +6,49 @@
 #include <cstdlib>
 #include <ctime>
 
+#if defined(__EMSCRIPTEN__)
+#include <emscripten.h>
+
+// In a page, the engine's clock leaves out the time the page was hidden, and a sleep
+// does not end while it is: a hidden tab neither runs the game nor owes it frames when
+// it shows again. (Browsers slow a hidden page's timers to about one a second.) Outside
+// a page (node) it is the plain monotonic clock.
+// NOLINTBEGIN
+EM_JS(double, kx_page_clock, (), {
+  if (typeof document == = 'undefined') return performance.now();
+  if (!globalThis.kxPageClock) {
+    const clock = {hidden : 0, since : document.hidden ? performance.now() : -1};
+    document.addEventListener(
+        'visibilitychange', () = > {
+          const now = performance.now();
+          if (document.hidden && clock.since < 0) clock.since = now;
+          if (!document.hidden && clock.since >= 0) {
+            clock.hidden += now - clock.since;
+            clock.since = -1;
+          }
+        });
+    globalThis.kxPageClock = clock;
+  }
+  const clock = globalThis.kxPageClock;
+  const now = clock.since >= 0 ? clock.since : performance.now();
+  return now - clock.hidden;
+});
+EM_JS(int, kx_page_hidden, (),
+      { return typeof document != = 'undefined' && document.hidden ? 1 : 0; });
+// NOLINTEND
+#endif
+
 namespace kx {
 namespace platform {
 
 std::int64_t monotonicMicroseconds() {
+#if defined(__EMSCRIPTEN__)
+  return static_cast<std::int64_t>(kx_page_clock() * 1000.0);
+#else
   struct timespec ts;
   clock_gettime(CLOCK_MONOTONIC, &ts);
   return static_cast<std::int64_t>(ts.tv_sec) * 1000000 + ts.tv_nsec / 1000;
+#endif
 }
 
 void sleepMilliseconds(int milliseconds) {
@@ -21,6 +57,14 @@ void sleepMilliseconds(int milliseconds) {
 
 void sleepMicroseconds(int microseconds) {
   if (microseconds <= 0) return;
+#if defined(__EMSCRIPTEN__)
+  // The page runs between the engine's frames: the sleep gives the browser its turn
+  // (events, painting, sound) and comes back on a timer. The browser's timers count
+  // whole milliseconds; the loop carries what a sleep overran into the next frame.
+  emscripten_sleep(static_cast<unsigned>((microseconds + 500) / 1000));
+  while (kx_page_hidden()) emscripten_sleep(250);
+  return;
+#endif
   struct timespec request;
   request.tv_sec = microseconds / 1000000;
   request.tv_nsec = static_cast<long>(microseconds % 1000000) * 1000L;
