@@ -29,8 +29,7 @@ set(KX_WEB_LINK_OPTIONS
 function(kestrix_web_package target)
   cmake_parse_arguments(PARSE_ARGV 1 KX_WEB "" "" "DATA")
   set(config ${CMAKE_CURRENT_BINARY_DIR}/${target}-web/kx-config.txt)
-  # The browser has no sockets: the network manager is not started.
-  file(WRITE ${config}.in "window_title:${target},\nnetworking:false,\n")
+  file(WRITE ${config}.in "window_title:${target},\n")
   configure_file(${config}.in ${config} COPYONLY)
   # SHELL: keeps the repeated option from being merged into one.
   set(packed "SHELL:--preload-file ${KX_WEB_FONT}@/kx-font.ttf"

@@ -64,8 +64,12 @@ void Enemy::moveToStart() {
   // ranges below still gets one column and one row to choose from.
   const int columns = std::max(1, static_cast<int>(std::trunc(w)));
   const int rows = std::max(1, static_cast<int>(std::trunc(static_cast<double>(h) / 1.3 - 4)));
-  kx::Vector start(static_cast<float>(std::rand() % columns) + w + 3,
-                   static_cast<float>(std::rand() % rows + 1));
+  // The row is drawn before the column, in statements of their own: as arguments of one
+  // call their order would be the compiler's choice, and a replay must take the same
+  // random path with every compiler (the browser build's too).
+  const int row = std::rand() % rows;
+  const int column = std::rand() % columns;
+  kx::Vector start(static_cast<float>(column) + w + 3, static_cast<float>(row + 1));
   world_manager.moveObject(this, start);
   // Slide right to the first place where it overlaps nothing. Every step frees at
   // least one more column, so the bound is only a guard against a packed world.

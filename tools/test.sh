@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, checks the formatting, then builds and runs every test twice (a
 # normal build and one with AddressSanitizer and UndefinedBehaviorSanitizer, both with
-# warnings as errors; clang-tidy checks the engine between them), then fuzzes every parser
-# for a fixed time. Exits non-zero on any failure.
+# warnings as errors; the browser build and its tests in headless Chromium, and clang-tidy
+# on the engine, come between them), then fuzzes every parser for a fixed time. Exits non-zero on any failure.
 set -uo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 "$root/tools/install-deps.sh" || exit 1
@@ -124,8 +124,35 @@ run_tidy() {  # the engine's sources, with the normal build's compile commands
   fi
 }
 
+# The browser build (tools/web.sh) and its tests in headless Chromium: Skyraid and the maze
+# played through DevTools, and replays both ways with the normal build's skyraid.
+run_web() {
+  echo "=== web build and browser tests ==="
+  local log="$root/build-web.log"
+  if ! "$root/tools/web.sh" --build-only >"$log" 2>&1; then
+    tail -n 40 "$log"; echo "web: build failed (full log in $log)"; status=1; failed=$((failed + 1)); return
+  fi
+  if [ ! -d "$root/tests/web/node_modules/puppeteer-core" ] &&
+     ! (cd "$root/tests/web" && npm ci --no-audit --no-fund); then
+    echo "web: npm ci failed in tests/web"; status=1; failed=$((failed + 1)); return
+  fi
+  local out="$root/build-web/browser-tests.log"
+  (cd "$root/tests/web" && timeout 900 node games_test.js "$root/build-web/site" "$root/build/game" \
+     "$root/tests/data/replay") 2>&1 | tee "$out"
+  local rc=${PIPESTATUS[0]} oks fails
+  oks=$(grep -c '^ok ' "$out")
+  fails=$(grep -c '^FAIL ' "$out")
+  passed=$((passed + oks))
+  failed=$((failed + fails))
+  if [ "$rc" -ne 0 ]; then
+    status=1
+    [ "$fails" -eq 0 ] && failed=$((failed + 1))
+  fi
+}
+
 check_format
 run_suite normal "$root/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKX_WERROR=ON
+run_web
 run_docs
 run_tidy
 run_suite sanitizers "$root/build-asan" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKX_SANITIZE=ON \

@@ -469,6 +469,26 @@ var kxWeb = (function () {
   return {open, present, close, nextEvent, audio, display, input};
 })();
 
+// The engine's clock in a page: the time the page was hidden is left out
+// (core/internal/Platform.cpp).
+if (typeof document !== 'undefined' && !globalThis.kxPageClock) {
+  globalThis.kxPageClock = (function () {
+    let hiddenTotal = 0, hiddenSince = document.hidden ? performance.now() : -1;
+    document.addEventListener('visibilitychange', function () {
+      const now = performance.now();
+      if (document.hidden && hiddenSince < 0) hiddenSince = now;
+      if (!document.hidden && hiddenSince >= 0) {
+        hiddenTotal += now - hiddenSince;
+        hiddenSince = -1;
+      }
+    });
+    return {
+      now: () => (hiddenSince >= 0 ? hiddenSince : performance.now()) - hiddenTotal,
+      hidden: () => document.hidden,
+    };
+  })();
+}
+
 // ---- page ----------------------------------------------------------------------------
 // The page's options: ?replay=FILE (a replay file served beside the page) and &fast=1;
 // without a replay the game is recorded in memory and offered for download at its end.

@@ -5,6 +5,7 @@
 #include "core/internal/FileCheck.h"
 
 // NOLINTBEGIN
+// clang-format off
 EM_JS(int, kx_audio_create, (), { return kxWeb.audio.create(); });
 EM_JS(void, kx_audio_destroy, (int player), { kxWeb.audio.destroy(player); });
 EM_ASYNC_JS(int, kx_audio_load, (int player, const char *path),
@@ -13,6 +14,7 @@ EM_JS(void, kx_audio_play, (int player, int loop, int music),
       { kxWeb.audio.play(player, loop != 0, music != 0); });
 EM_JS(void, kx_audio_stop, (int player), { kxWeb.audio.stop(player); });
 EM_JS(int, kx_audio_playing, (int player), { return kxWeb.audio.playing(player) ? 1 : 0; });
+// clang-format on
 // NOLINTEND
 
 namespace kx {

@@ -26,6 +26,7 @@
 
 // The page's side, in web/kestrix.js (the global kxWeb).
 // NOLINTBEGIN
+// clang-format off
 EM_ASYNC_JS(int, kx_web_open,
             (int width, int height, int columns, int rows, float font_scale, int background,
              const char *font_path),
@@ -38,6 +39,7 @@ EM_JS(void, kx_web_present, (const float *records, int count),
 EM_JS(int, kx_web_next_event, (int *ints, float *floats, char *code, int code_size),
       { return kxWeb.nextEvent(ints >> 2, floats >> 2, code, code_size); });
 EM_JS(void, kx_web_close, (), { kxWeb.close(); });
+// clang-format on
 // NOLINTEND
 
 namespace kx {

@@ -11,30 +11,17 @@
 
 // In a page, the engine's clock leaves out the time the page was hidden, and a sleep
 // does not end while it is: a hidden tab neither runs the game nor owes it frames when
-// it shows again. (Browsers slow a hidden page's timers to about one a second.) Outside
-// a page (node) it is the plain monotonic clock.
+// it shows again. (Browsers slow a hidden page's timers to about one a second.) The
+// page's script (web/kestrix.js) keeps that clock; elsewhere (node) it is the plain one.
 // NOLINTBEGIN
+// clang-format off
 EM_JS(double, kx_page_clock, (), {
-  if (typeof document == = 'undefined') return performance.now();
-  if (!globalThis.kxPageClock) {
-    const clock = {hidden : 0, since : document.hidden ? performance.now() : -1};
-    document.addEventListener(
-        'visibilitychange', () = > {
-          const now = performance.now();
-          if (document.hidden && clock.since < 0) clock.since = now;
-          if (!document.hidden && clock.since >= 0) {
-            clock.hidden += now - clock.since;
-            clock.since = -1;
-          }
-        });
-    globalThis.kxPageClock = clock;
-  }
-  const clock = globalThis.kxPageClock;
-  const now = clock.since >= 0 ? clock.since : performance.now();
-  return now - clock.hidden;
+  return globalThis.kxPageClock ? globalThis.kxPageClock.now() : performance.now();
 });
-EM_JS(int, kx_page_hidden, (),
-      { return typeof document != = 'undefined' && document.hidden ? 1 : 0; });
+EM_JS(int, kx_page_hidden, (), {
+  return globalThis.kxPageClock && globalThis.kxPageClock.hidden() ? 1 : 0;
+});
+// clang-format on
 // NOLINTEND
 #endif
 

@@ -1,6 +1,8 @@
 // The browser build's sockets: there are none. A page has no TCP sockets of its own, so
-// the network manager's start-up fails with a line that says so, and a spectator port
-// is refused; nothing waits for a connection that cannot come.
+// every connection and listening socket fails at once with ENOSYS (and a line in the log
+// that says why), and a spectator port is refused: nothing waits for a connection that
+// cannot come. The manager itself starts, as on the desktop, so that a game keeps its
+// configuration (replays record whether networking is on) in the browser too.
 
 #include <cerrno>
 #include <cstring>
@@ -13,11 +15,21 @@
 namespace kx {
 namespace net {
 
-int startUp() {
+namespace {
+
+int noSockets(const char *what) {
   LogManager::getInstance().writeLog(
-      "NetworkManager::startUp(): Error! No networking in the browser (set networking:false).");
+      "NetworkManager: Error! %s: there are no sockets in the browser.", what);
   errno = ENOSYS;
   return -1;
+}
+
+}  // namespace
+
+int startUp() {
+  LogManager::getInstance().writeLog(
+      1, "NetworkManager::startUp(): no sockets in the browser: connecting and listening fail.");
+  return 0;
 }
 
 int cleanUp() {
@@ -41,12 +53,12 @@ bool connectionGone(int code) {
 }
 
 int acceptConnection(int) {
-  errno = ENOSYS;
+  errno = ENOSYS;  // never listening
   return -1;
 }
 
 int sendBytes(int, const void *, int) {
-  errno = ENOSYS;
+  errno = ENOSYS;  // never connected
   return -1;
 }
 
@@ -55,8 +67,7 @@ int closeSocket(int) {
 }
 
 int listenOn(const std::string &, int, int) {
-  errno = ENOSYS;
-  return -1;
+  return noSockets("Cannot listen");
 }
 
 int localPort(int) {
@@ -64,9 +75,8 @@ int localPort(int) {
 }
 
 int startConnect(const std::string &, int, int *code) {
-  errno = ENOSYS;
   if (code) *code = ENOSYS;
-  return -1;
+  return noSockets("Cannot connect");
 }
 
 int connectState(int, int *code) {
