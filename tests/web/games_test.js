@@ -8,7 +8,8 @@
 // data), REPLAY_DIR the kept recordings (tests/data/replay).
 'use strict';
 
-const {execFileSync} = require('child_process');
+const {execFileSync, spawn} = require('child_process');
+const net = require('net');
 const fs = require('fs');
 const os = require('os');
 const path = require('path');
@@ -54,6 +55,17 @@ function nativeReplay(file) {
   } finally {
     fs.rmSync(log, {force: true});
   }
+}
+
+// A free port on 127.0.0.1 (free a moment ago).
+function freePort() {
+  return new Promise((resolve) => {
+    const probe = net.createServer();
+    probe.listen(0, '127.0.0.1', () => {
+      const port = probe.address().port;
+      probe.close(() => resolve(port));
+    });
+  });
 }
 
 (async () => {
@@ -126,6 +138,33 @@ function nativeReplay(file) {
         throw new Error(`title '${title}', file '${end}'; the page said:\n` +
                         (await page.evaluate(() => window.kx.lines.join('\n'))));
       await page.close();
+    }],
+    ['native spectators: a browser gets the viewer page and watches', async () => {
+      const port = await freePort();
+      const log = path.join(os.tmpdir(), `kx-web-spectate-${process.pid}.log`);
+      const game = spawn(path.join(nativeDir, 'skyraid'), ['--headless', '--spectate', `${port}`],
+                         {cwd: nativeDir, stdio: 'ignore',
+                          env: Object.assign({ALSOFT_DRIVERS: 'null'}, process.env, {KESTRIX_LOG: log})});
+      try {
+        let page = null;
+        for (let i = 0; i < 100 && !page; i++) {
+          await sleep(100);
+          page = await h.openPage(browser, `http://127.0.0.1:${port}/`).catch(() => null);
+        }
+        if (!page) throw new Error('the game never listened');
+        await page.waitForFunction(() => window.kxViewer && window.kxViewer.connected, {timeout: 10000});
+        const end = Date.now() + 20000;
+        let text = '';
+        while (Date.now() < end && !text.includes('P  play')) {
+          text = await page.evaluate(() => window.kxViewer.screenText());
+          await sleep(100);
+        }
+        if (!text.includes('P  play')) throw new Error(`the viewer shows:\n${text}`);
+        await page.close();
+      } finally {
+        game.kill('SIGTERM');
+        fs.rmSync(log, {force: true});
+      }
     }],
     ['maze: the example starts and its hero walks', async () => {
       const page = await h.openPage(browser, `${server.url}maze.html`);
