@@ -21,7 +21,7 @@ set(KX_WEB_COMPILE_OPTIONS -fexceptions CACHE INTERNAL "Compile options of the w
 set(KX_WEB_LINK_OPTIONS
     -fexceptions -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536
     -sALLOW_MEMORY_GROWTH=1 -sEXIT_RUNTIME=1 -sFORCE_FILESYSTEM=1
-    -sEXPORTED_FUNCTIONS=_main,_kx_screen_text
+    -sEXPORTED_FUNCTIONS=_main,_kx_screen_text,_kx_step_count
     -sEXPORTED_RUNTIME_METHODS=FS,UTF8ToString
     -sMINIFY_HTML=0
     CACHE INTERNAL "Link options of web games")

@@ -112,8 +112,21 @@ run_tidy() {  # the engine's sources, with the normal build's compile commands
     echo "clang-tidy: no compile commands in $dir"; failed=$((failed + 1)); status=1; return
   fi
   local log="$dir/clang-tidy.log"
-  if (cd "$root" && git ls-files 'engine/*.cpp' \
-        | xargs -P "$jobs" -n 4 clang-tidy -p "$dir" --quiet --extra-arg=-w) >"$log" 2>&1 \
+  # The browser build's own sources (in web/ folders) are checked with its compile commands,
+  # for the WebAssembly target and its C library, when it was built.
+  local web=()
+  if [ -f "$root/build-web/compile_commands.json" ]; then
+    web=(-p "$root/build-web" --quiet --extra-arg=-w "--header-filter=.*/web/.*"
+         --extra-arg=--target=wasm32-unknown-emscripten
+         --extra-arg=--sysroot="${EM_CACHE:-/usr/share/emscripten/cache}/sysroot"
+         --extra-arg=-D__EMSCRIPTEN__ --extra-arg=-DEMSCRIPTEN --extra-arg=-D_LIBCPP_ABI_VERSION=2
+         --extra-arg=-Xclang --extra-arg=-iwithsysroot/include/compat)
+  fi
+  if (cd "$root" && git ls-files 'engine/*.cpp' ':!:engine/*/web/*' \
+        | xargs -P "$jobs" -n 4 clang-tidy -p "$dir" --quiet --extra-arg=-w &&
+      if [ ${#web[@]} -gt 0 ]; then
+        git ls-files 'engine/*/web/*.cpp' | xargs -P "$jobs" -n 4 clang-tidy "${web[@]}"
+      fi) >"$log" 2>&1 \
      && ! grep -q 'error:' "$log"; then
     echo "clang-tidy: clean"
     passed=$((passed + 1))

@@ -19,6 +19,7 @@ var kxWeb = (function () {
     metrics: null, atlas: null, atlasCtx: null, slots: new Map(), slotW: 0, slotH: 0,
     originX: 0, originY: 0, atlasColumns: 1, atlasRows: 1,
     last: null, lastCount: 0, lastCells: null, lastIndex: null,
+    image: null, pixels: null, masks: new Map(), pixelsShown: false,
   };
 
   function css(rgb, alpha) {
@@ -92,8 +93,14 @@ var kxWeb = (function () {
     ctx.textBaseline = 'alphabetic';
     ctx.fillStyle = css(rgb);
     ctx.fillText(String.fromCharCode(code), x + display.originX, y + display.originY);
+    // Only the glyph's own ink box is copied when it is drawn (pixels to spare all round).
+    const m = ctx.measureText(String.fromCharCode(code));
     ctx.restore();
-    slot = {x, y};
+    const left = Math.max(0, Math.floor(display.originX - m.actualBoundingBoxLeft) - 2);
+    const top = Math.max(0, Math.floor(display.originY - m.actualBoundingBoxAscent) - 2);
+    const right = Math.min(display.slotW, Math.ceil(display.originX + m.actualBoundingBoxRight) + 2);
+    const bottom = Math.min(display.slotH, Math.ceil(display.originY + m.actualBoundingBoxDescent) + 2);
+    slot = {x, y, left, top, width: Math.max(1, right - left), height: Math.max(1, bottom - top)};
     display.slots.set(key, slot);
     return slot;
   }
@@ -107,10 +114,10 @@ var kxWeb = (function () {
     const ctx = display.ctx, k = display.scale, slot = slotOf(code, r[i + 6]);
     const x = r[i + 1] + r[i + 3], y = r[i + 2] + r[i + 4], angle = r[i + 7];
     if (angle === 0) {
-      ctx.drawImage(display.atlas, slot.x, slot.y, display.slotW, display.slotH,
-                    Math.round(x * k) - display.originX,
-                    Math.round((y + display.size) * k) - display.originY,
-                    display.slotW, display.slotH);
+      ctx.drawImage(display.atlas, slot.x + slot.left, slot.y + slot.top, slot.width, slot.height,
+                    Math.round(x * k) - display.originX + slot.left,
+                    Math.round((y + display.size) * k) - display.originY + slot.top,
+                    slot.width, slot.height);
       return;
     }
     ctx.setTransform(k, 0, 0, k, 0, 0);
@@ -211,42 +218,149 @@ var kxWeb = (function () {
     return {cells, index};
   }
 
-  // Only the changed cells are painted again: clipped to their glyphs' boxes, the
-  // background, then every character whose box reaches into them, in drawing order.
-  function paintChanged(r, changed, cells) {
-    const ctx = display.ctx, k = display.scale;
-    const reachX = Math.ceil(display.slotW / (display.cellW * k));
-    const reachY = Math.ceil(display.slotH / (display.cellH * k));
-    const box = (cell) => {
-      const column = cell % display.columns, row = Math.floor(cell / display.columns);
-      return [Math.round(column * display.cellW * k) - display.originX,
-              Math.round((row * display.cellH + display.size) * k) - display.originY];
-    };
-    ctx.save();
-    ctx.beginPath();
-    for (const cell of changed) {
-      const [x, y] = box(cell);
-      ctx.rect(x, y, display.slotW, display.slotH);
-    }
-    ctx.clip();
-    ctx.fillStyle = css(display.background);
-    ctx.fillRect(0, 0, display.canvas.width, display.canvas.height);
-    const seen = new Set();
-    for (const cell of changed) {
-      const column = cell % display.columns, row = Math.floor(cell / display.columns);
-      for (let dy = -reachY; dy <= reachY; dy++) {
-        const y = row + dy;
-        if (y < 0 || y >= display.rows) continue;
-        for (let dx = -reachX; dx <= reachX; dx++) {
-          const x = column + dx;
-          if (x < 0 || x >= display.columns) continue;
-          const n = cells.index[y * display.columns + x];
-          if (n >= 0) seen.add(n);
-        }
+  // Frames on the grid are painted into a buffer of pixels of our own and put on the
+  // canvas in one call: in a canvas without a GPU, copying glyph pixels ourselves costs a
+  // fraction of a drawImage or fillText per cell. Each character's ink is taken once from
+  // the font, at the canvas's scale, as the pixels it covers and how much.
+  function maskOf(code) {
+    let mask = display.masks.get(code);
+    if (mask) return mask;
+    const scratch = document.createElement('canvas');
+    scratch.width = display.slotW;
+    scratch.height = display.slotH;
+    const ctx = scratch.getContext('2d', {willReadFrequently: true});
+    ctx.font = fontOf(display.size * display.scale);
+    ctx.textBaseline = 'alphabetic';
+    ctx.fillStyle = '#fff';
+    ctx.fillText(String.fromCharCode(code), display.originX, display.originY);
+    const data = ctx.getImageData(0, 0, display.slotW, display.slotH).data;
+    const xs = [], ys = [], alphas = [];
+    for (let y = 0; y < display.slotH; y++)
+      for (let x = 0; x < display.slotW; x++) {
+        const a = data[(y * display.slotW + x) * 4 + 3];
+        if (a) { xs.push(x); ys.push(y); alphas.push(a); }
       }
+    mask = {xs: Int16Array.from(xs), ys: Int16Array.from(ys), alphas: Uint8Array.from(alphas)};
+    display.masks.set(code, mask);
+    return mask;
+  }
+
+  function resetPixels() {
+    const canvas = display.canvas;
+    display.image = display.ctx.createImageData(canvas.width, canvas.height);
+    display.pixels = new Uint32Array(display.image.data.buffer);
+    display.masks.clear();
+    display.pixelsShown = false;
+  }
+
+  // The pixel value (RGBA in memory order) of a packed 0xRRGGBB colour.
+  function pixelOf(rgb) {
+    return (0xff000000 | (rgb & 0xff) << 16 | (rgb & 0xff00) | (rgb >> 16 & 0xff)) >>> 0;
+  }
+
+  // The top-left corner of a cell's glyph box on the canvas, in device pixels.
+  function boxOf(cell) {
+    const column = cell % display.columns, row = Math.floor(cell / display.columns);
+    return [Math.round(column * display.cellW * display.scale) - display.originX,
+            Math.round((row * display.cellH + display.size) * display.scale) - display.originY];
+  }
+
+  // Blends record n's character into the pixels, only inside [x0, x1) x [y0, y1).
+  function blendGlyph(r, n, x0, y0, x1, y1) {
+    const i = n * RECORD, code = r[i + 5];
+    if (!hasInk(code)) return;
+    const mask = maskOf(code), rgb = r[i + 6], solid = pixelOf(rgb);
+    const red = rgb >> 16 & 0xff, green = rgb >> 8 & 0xff, blue = rgb & 0xff;
+    const bx = Math.round((r[i + 1] + r[i + 3]) * display.scale) - display.originX;
+    const by = Math.round((r[i + 2] + r[i + 4] + display.size) * display.scale) - display.originY;
+    const pixels = display.pixels, stride = display.image.width;
+    // (No destructuring here or below: Emscripten's minifier loses it.)
+    const xs = mask.xs, ys = mask.ys, alphas = mask.alphas;
+    if (bx >= x0 && by >= y0 && bx + display.slotW <= x1 && by + display.slotH <= y1) {
+      // Wholly inside: the ink's offsets in the buffer, made once per buffer width.
+      if (mask.stride !== stride) {
+        mask.offsets = new Int32Array(xs.length);
+        for (let p = 0; p < xs.length; p++) mask.offsets[p] = ys[p] * stride + xs[p];
+        mask.stride = stride;
+      }
+      const offsets = mask.offsets, base = by * stride + bx;
+      for (let p = 0; p < offsets.length; p++) {
+        const at = base + offsets[p], a = alphas[p];
+        if (a === 255) { pixels[at] = solid; continue; }
+        const d = pixels[at], t = a / 255;
+        const dr = d & 0xff, dg = d >> 8 & 0xff, db = d >> 16 & 0xff;
+        pixels[at] = (0xff000000 | (db + (blue - db) * t + 0.5) << 16 |
+                      (dg + (green - dg) * t + 0.5) << 8 | (dr + (red - dr) * t + 0.5)) >>> 0;
+      }
+      return;
     }
-    for (const n of Array.from(seen).sort((a, b) => a - b)) paintGlyph(r, n * RECORD);
-    ctx.restore();
+    for (let p = 0; p < xs.length; p++) {
+      const x = bx + xs[p], y = by + ys[p];
+      if (x < x0 || x >= x1 || y < y0 || y >= y1) continue;
+      const at = y * stride + x, a = alphas[p];
+      if (a === 255) { pixels[at] = solid; continue; }
+      const d = pixels[at], t = a / 255;
+      const dr = d & 0xff, dg = d >> 8 & 0xff, db = d >> 16 & 0xff;
+      pixels[at] = (0xff000000 | (db + (blue - db) * t + 0.5) << 16 |
+                    (dg + (green - dg) * t + 0.5) << 8 | (dr + (red - dr) * t + 0.5)) >>> 0;
+    }
+  }
+
+  // A frame of upright characters (no figures, no turns), wherever they are: the
+  // background, then every character not hidden by a later one in its cell.
+  function paintPixelsWhole(r, count) {
+    const image = display.image;
+    display.pixels.fill(pixelOf(display.background));
+    const lastIn = new Map();
+    for (let n = 0; n < count; n++) {
+      const cell = cellOf(r, n * RECORD);
+      if (cell >= 0) lastIn.set(cell, n);
+    }
+    for (let n = 0; n < count; n++) {
+      const cell = cellOf(r, n * RECORD);
+      if (cell < 0 || lastIn.get(cell) === n) blendGlyph(r, n, 0, 0, image.width, image.height);
+    }
+    display.ctx.putImageData(image, 0, 0);
+    display.pixelsShown = true;
+  }
+
+  function uprightOnly(r, count) {
+    for (let n = 0; n < count; n++) if (r[n * RECORD] !== 0 || r[n * RECORD + 7] !== 0) return false;
+    return true;
+  }
+
+  // Only the changed cells are painted again: in each one's glyph box, the background,
+  // then every character whose box reaches in, in drawing order.
+  function paintCellsChanged(r, changed, cells) {
+    const image = display.image, pixels = display.pixels, stride = image.width;
+    const background = pixelOf(display.background);
+    const reachX = Math.ceil(display.slotW / (display.cellW * display.scale));
+    const reachY = Math.ceil(display.slotH / (display.cellH * display.scale));
+    let left = image.width, top = image.height, right = 0, bottom = 0;
+    for (const cell of changed) {
+      const box = boxOf(cell), bx = box[0], by = box[1];
+      const x0 = Math.max(0, bx), y0 = Math.max(0, by);
+      const x1 = Math.min(image.width, bx + display.slotW), y1 = Math.min(image.height, by + display.slotH);
+      if (x0 >= x1 || y0 >= y1) continue;
+      for (let y = y0; y < y1; y++) pixels.fill(background, y * stride + x0, y * stride + x1);
+      const column = cell % display.columns, row = Math.floor(cell / display.columns);
+      const near = [];
+      for (let dy = -reachY; dy <= reachY; dy++)
+        for (let dx = -reachX; dx <= reachX; dx++) {
+          const x = column + dx, y = row + dy;
+          if (x < 0 || x >= display.columns || y < 0 || y >= display.rows) continue;
+          const n = cells.index[y * display.columns + x];
+          if (n >= 0) near.push(n);
+        }
+      near.sort((a, b) => a - b);
+      for (const n of near) blendGlyph(r, n, x0, y0, x1, y1);
+      left = Math.min(left, x0);
+      top = Math.min(top, y0);
+      right = Math.max(right, x1);
+      bottom = Math.max(bottom, y1);
+    }
+    if (right > left && bottom > top)
+      display.ctx.putImageData(image, 0, 0, left, top, right - left, bottom - top);
   }
 
   function present(records, count) {
@@ -255,11 +369,15 @@ var kxWeb = (function () {
     display.last = records;
     display.lastCount = count;
     display.lastCells = now;
-    if (!now || !before) return paintWhole(records, count);
+    if (!uprightOnly(records, count)) {
+      display.pixelsShown = false;  // the canvas now holds what the pixels do not
+      return paintWhole(records, count);
+    }
+    if (!now || !before || !display.pixelsShown) return paintPixelsWhole(records, count);
     const changed = [];
     for (let c = 0; c < now.cells.length; c++) if (now.cells[c] !== before.cells[c]) changed.push(c);
-    if (changed.length * 3 > now.cells.length) return paintWhole(records, count);
-    if (changed.length > 0) paintChanged(records, changed, now);
+    if (changed.length * 3 > now.cells.length) return paintPixelsWhole(records, count);
+    if (changed.length > 0) paintCellsChanged(records, changed, now);
   }
 
   // The grid fills the browser's window, its cells' aspect kept, at the screen's
@@ -274,8 +392,10 @@ var kxWeb = (function () {
     canvas.width = Math.max(1, Math.round(display.width * display.scale));
     canvas.height = Math.max(1, Math.round(display.height * display.scale));
     resetAtlas();
-    if (display.last) paintWhole(display.last, display.lastCount);
-    else paintWhole(new Float32Array(0), 0);
+    resetPixels();
+    const last = display.last || new Float32Array(0);
+    display.lastCells = null;
+    present(last, display.last ? display.lastCount : 0);
   }
 
   async function open(width, height, columns, rows, fontScale, background, fontPath) {
@@ -492,7 +612,8 @@ if (typeof document !== 'undefined' && !globalThis.kxPageClock) {
 // ---- page ----------------------------------------------------------------------------
 // The page's options: ?replay=FILE (a replay file served beside the page) and &fast=1;
 // without a replay the game is recorded in memory and offered for download at its end.
-// window.kx is the page's face for tests: screenText(), summary, exited, status.
+// window.kx is the page's face for tests: screenText(), steps(), summary, exited, status,
+// recording (the bytes offered for download) and lines (what the program printed).
 if (typeof window !== 'undefined' && Module.kxPage) {
   (function () {
     const params = new URLSearchParams(window.location.search);
@@ -503,6 +624,9 @@ if (typeof window !== 'undefined' && Module.kxPage) {
                               // A direct call: ccall may not be used while the game sleeps.
                               try { return UTF8ToString(Module._kx_screen_text()); }
                               catch (e) { return ''; }
+                            },
+                            steps() {
+                              try { return Module._kx_step_count(); } catch (e) { return -1; }
                             }};
     const say = (text) => {
       const status = document.getElementById('kx-status');

@@ -119,7 +119,7 @@ std::uint32_t rotate(std::uint32_t value, int bits) {
 
 void sha1Block(std::uint32_t (&h)[5], const unsigned char *block) {
   std::uint32_t w[80];
-  for (int i = 0; i < 16; i++)
+  for (std::size_t i = 0; i < 16; i++)
     w[i] = static_cast<std::uint32_t>(block[4 * i]) << 24 |
            static_cast<std::uint32_t>(block[4 * i + 1]) << 16 |
            static_cast<std::uint32_t>(block[4 * i + 2]) << 8 | block[4 * i + 3];
@@ -172,14 +172,14 @@ std::string sha1(const std::string &data) {
 }
 
 std::string base64(const std::string &data) {
-  static const char DIGITS[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  static const char digits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
   std::string out;
   for (std::size_t i = 0; i < data.size(); i += 3) {
     const std::size_t n = std::min<std::size_t>(3, data.size() - i);
     std::uint32_t group = 0;
     for (std::size_t j = 0; j < 3; j++)
       group = group << 8 | (j < n ? static_cast<unsigned char>(data[i + j]) : 0U);
-    for (std::size_t j = 0; j < 4; j++) out += j <= n ? DIGITS[(group >> (18 - 6 * j)) & 63] : '=';
+    for (std::size_t j = 0; j < 4; j++) out += j <= n ? digits[(group >> (18 - 6 * j)) & 63] : '=';
   }
   return out;
 }

@@ -20,7 +20,9 @@ int load(int player, const std::string &filename);
 /// Effects (`music` false) asked for before the page may make sound (the player's
 /// first key or click) are left out; music starts then.
 void play(int player, bool loop, bool music);
+/// Stops the player (nothing when it is not playing).
 void stop(int player);
+/// True while the player plays, or waits for the page to allow sound to start its music.
 bool isPlaying(int player);
 
 }  // namespace webaudio

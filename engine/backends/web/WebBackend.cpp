@@ -19,6 +19,7 @@
 #include "backends/window/WindowBackend.h"
 #include "core/Color.h"
 #include "core/Config.h"
+#include "core/GameManager.h"
 #include "core/LogManager.h"
 #include "core/internal/FileCheck.h"
 #include "core/internal/Platform.h"
@@ -236,8 +237,15 @@ void restoreTerminal() {}
 }  // namespace kx
 
 /// The text form of the screen being drawn, for the page's tests (window.kx.screenText).
+// NOLINTNEXTLINE(readability-identifier-naming): a C name the page calls
 extern "C" EMSCRIPTEN_KEEPALIVE const char *kx_screen_text() {
   static std::string text;
   text = kx::DisplayManager::getInstance().getScreenText();
   return text.c_str();
+}
+
+/// The game loop's step count, for the page's figures (window.kx.steps).
+// NOLINTNEXTLINE(readability-identifier-naming): a C name the page calls
+extern "C" EMSCRIPTEN_KEEPALIVE int kx_step_count() {
+  return kx::GameManager::getInstance().getStepCount();
 }
