@@ -619,7 +619,7 @@ if (typeof window !== 'undefined' && Module.kxPage) {
     const params = new URLSearchParams(window.location.search);
     const replay = params.get('replay');
     const recording = '/kx-recording.replay';
-    const kx = window.kx = {summary: null, exited: false, status: null, lines: [],
+    const kx = window.kx = {summary: null, exited: false, status: null, lines: [], errors: [],
                             screenText() {
                               // A direct call: ccall may not be used while the game sleeps.
                               try { return UTF8ToString(Module._kx_screen_text()); }
@@ -649,7 +649,12 @@ if (typeof window !== 'undefined' && Module.kxPage) {
       }
     };
     Module.print = print;
-    Module.printErr = (line) => { console.error(line); kx.lines.push(line); say(line); };
+    Module.printErr = (line) => {
+      console.error(line);
+      kx.lines.push(line);
+      kx.errors.push(line);
+      say(line);
+    };
     Module.preRun = [].concat(Module.preRun || [], [function () {
       if (!replay) return;
       addRunDependency('kx-replay');
@@ -667,7 +672,11 @@ if (typeof window !== 'undefined' && Module.kxPage) {
       kx.status = status;
       let data = null;
       try { data = FS.readFile(recording); } catch (e) { data = null; }
-      if (!data || !data.length) return say(`The game ended (status ${status}).`);
+      if (!data || !data.length) {
+        // A failed start keeps its reason on the page.
+        const reason = status !== 0 && kx.errors.length ? `: ${kx.errors[kx.errors.length - 1]}` : '.';
+        return say(`The game ended (status ${status})${reason}`);
+      }
       const link = document.getElementById('kx-download') || document.createElement('a');
       link.id = 'kx-download';
       link.href = URL.createObjectURL(new Blob([data], {type: 'application/octet-stream'}));

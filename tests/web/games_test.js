@@ -112,6 +112,33 @@ function freePort() {
                                              bytes: Array.from(window.kx.recording)}));
       await page.close();
     }],
+    ['skyraid: losing the focus lets go of a held key', async () => {
+      const page = await h.openPage(browser, `${server.url}skyraid.html`);
+      await h.waitForScreen(page, TITLE, 30000, 'the title');
+      await page.keyboard.press('KeyP');
+      await h.waitForScreen(page, (t) => PLAYING(t) && shipColumn(t) >= 0, 10000, 'the game');
+      await page.keyboard.down('KeyD');  // held, as far as the browser knows, to the end
+      await sleep(300);
+      await page.evaluate(() => window.dispatchEvent(new Event('blur')));
+      await sleep(300);
+      const stopped = shipColumn(await page.evaluate(() => window.kx.screenText()));
+      await sleep(700);
+      const later = shipColumn(await page.evaluate(() => window.kx.screenText()));
+      await page.keyboard.up('KeyD');
+      if (stopped < 0 || later !== stopped)
+        throw new Error(`the ship went on from column ${stopped} to ${later}`);
+      await page.close();
+    }],
+    ['skyraid: a replay that is not there ends the program with a message', async () => {
+      const page = await h.openPage(browser, `${server.url}skyraid.html?replay=missing.replay`);
+      await page.waitForFunction(() => window.kx.exited, {timeout: 30000});
+      const status = await page.evaluate(() => window.kx.status);
+      const said = await page.$eval('#kx-status', (e) => e.textContent);
+      if (status === 0 || !/missing\.replay|kx-replay\.replay/.test(said))
+        throw new Error(`status ${status}, the page says '${said}'`);
+      if (/^steps /.test(await page.title())) throw new Error('a summary for no replay');
+      await page.close();
+    }],
     ['skyraid: a recording made in the browser replays natively to its hash', async () => {
       if (!recorded) throw new Error('no recording (the game above failed)');
       if (!/^steps \d+ hash [0-9a-f]{16}$/.test(recorded.summary || ''))
