@@ -161,6 +161,23 @@ run_web() {
     status=1
     [ "$fails" -eq 0 ] && failed=$((failed + 1))
   fi
+  # Some of the engine's unit tests as WebAssembly, under node.
+  echo "=== engine unit tests under node ==="
+  if ! (export NODE_PATH=/usr/share/nodejs; cmake --build "$root/build-web" -j "$jobs" --target kx_wasm_tests) \
+       >"$root/build-web/wasm-tests-build.log" 2>&1; then
+    tail -n 40 "$root/build-web/wasm-tests-build.log"
+    echo "web: the unit tests under node did not build"; status=1; failed=$((failed + 1)); return
+  fi
+  local wlog="$root/build-web/ctest.log"
+  (cd "$root/build-web" && ctest -L wasm --output-on-failure -j "$jobs" --timeout 300) 2>&1 | tee "$wlog"
+  local wrc=${PIPESTATUS[0]} total wfails
+  total=$(sed -n 's/.*tests failed out of \([0-9]*\).*/\1/p' "$wlog" | tail -n 1)
+  wfails=$(sed -n 's/.*, \([0-9]*\) tests failed out of.*/\1/p' "$wlog" | tail -n 1)
+  total=${total:-0}
+  wfails=${wfails:-0}
+  passed=$((passed + total - wfails))
+  failed=$((failed + wfails))
+  if [ "$wrc" -ne 0 ] || [ "$total" -eq 0 ]; then status=1; fi
 }
 
 check_format
