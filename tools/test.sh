@@ -141,7 +141,8 @@ run_tidy() {  # the engine's sources, with the normal build's compile commands
 # played through DevTools, and replays both ways with the normal build's skyraid.
 run_web() {
   echo "=== web build and browser tests ==="
-  local log="$root/build-web.log"
+  mkdir -p "$root/build-web"
+  local log="$root/build-web/web-build.log"
   if ! "$root/tools/web.sh" --build-only >"$log" 2>&1; then
     tail -n 40 "$log"; echo "web: build failed (full log in $log)"; status=1; failed=$((failed + 1)); return
   fi
