@@ -65,8 +65,12 @@ void Enemy::moveToStart() {
   // ranges below still gets one column and one row to choose from.
   const int columns = std::max(1, static_cast<int>(std::trunc(w)));
   const int rows = std::max(1, static_cast<int>(std::trunc(static_cast<double>(h) / 1.3 - 4)));
-  kx::Vector start(static_cast<float>(kx::engineRand() % columns) + w + 3,
-                   static_cast<float>(kx::engineRand() % rows + 1));
+  // The row is drawn before the column, in statements of their own: as arguments of one
+  // call their order would be the compiler's choice, and a replay must take the same
+  // random path with every compiler (the browser build's too).
+  const int row = kx::engineRand() % rows;
+  const int column = kx::engineRand() % columns;
+  kx::Vector start(static_cast<float>(column) + w + 3, static_cast<float>(row + 1));
   world_manager.moveObject(this, start);
   // Slide right to the first place where it overlaps nothing. Every step frees at
   // least one more column, so the bound is only a guard against a packed world.

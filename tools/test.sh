@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, checks the formatting, then builds and runs every test twice (a
 # normal build and one with AddressSanitizer and UndefinedBehaviorSanitizer, both with
-# warnings as errors; clang-tidy checks the engine between them), then fuzzes every parser
-# for a fixed time. Exits non-zero on any failure.
+# warnings as errors; the browser build and its tests in headless Chromium, and clang-tidy
+# on the engine, come between them), then fuzzes every parser for a fixed time. Exits non-zero on any failure.
 set -uo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 "$root/tools/install-deps.sh" || exit 1
@@ -112,8 +112,21 @@ run_tidy() {  # the engine's sources, with the normal build's compile commands
     echo "clang-tidy: no compile commands in $dir"; failed=$((failed + 1)); status=1; return
   fi
   local log="$dir/clang-tidy.log"
-  if (cd "$root" && git ls-files 'engine/*.cpp' \
-        | xargs -P "$jobs" -n 4 clang-tidy -p "$dir" --quiet --extra-arg=-w) >"$log" 2>&1 \
+  # The browser build's own sources (in web/ folders) are checked with its compile commands,
+  # for the WebAssembly target and its C library, when it was built.
+  local web=()
+  if [ -f "$root/build-web/compile_commands.json" ]; then
+    web=(-p "$root/build-web" --quiet --extra-arg=-w "--header-filter=.*/web/.*"
+         --extra-arg=--target=wasm32-unknown-emscripten
+         --extra-arg=--sysroot="${EM_CACHE:-/usr/share/emscripten/cache}/sysroot"
+         --extra-arg=-D__EMSCRIPTEN__ --extra-arg=-DEMSCRIPTEN --extra-arg=-D_LIBCPP_ABI_VERSION=2
+         --extra-arg=-Xclang --extra-arg=-iwithsysroot/include/compat)
+  fi
+  if (cd "$root" && git ls-files 'engine/*.cpp' ':!:engine/*/web/*' \
+        | xargs -P "$jobs" -n 4 clang-tidy -p "$dir" --quiet --extra-arg=-w &&
+      if [ ${#web[@]} -gt 0 ]; then
+        git ls-files 'engine/*/web/*.cpp' | xargs -P "$jobs" -n 4 clang-tidy "${web[@]}"
+      fi) >"$log" 2>&1 \
      && ! grep -q 'error:' "$log"; then
     echo "clang-tidy: clean"
     passed=$((passed + 1))
@@ -124,8 +137,53 @@ run_tidy() {  # the engine's sources, with the normal build's compile commands
   fi
 }
 
+# The browser build (tools/web.sh) and its tests in headless Chromium: Skyraid and the maze
+# played through DevTools, and replays both ways with the normal build's skyraid.
+run_web() {
+  echo "=== web build and browser tests ==="
+  mkdir -p "$root/build-web"
+  local log="$root/build-web/web-build.log"
+  if ! "$root/tools/web.sh" --build-only >"$log" 2>&1; then
+    tail -n 40 "$log"; echo "web: build failed (full log in $log)"; status=1; failed=$((failed + 1)); return
+  fi
+  if [ ! -d "$root/tests/web/node_modules/puppeteer-core" ] &&
+     ! (cd "$root/tests/web" && npm ci --no-audit --no-fund); then
+    echo "web: npm ci failed in tests/web"; status=1; failed=$((failed + 1)); return
+  fi
+  local out="$root/build-web/browser-tests.log"
+  (cd "$root/tests/web" && timeout 900 node games_test.js "$root/build-web/site" "$root/build/game" \
+     "$root/tests/data/replay") 2>&1 | tee "$out"
+  local rc=${PIPESTATUS[0]} oks fails
+  oks=$(grep -c '^ok ' "$out")
+  fails=$(grep -c '^FAIL ' "$out")
+  passed=$((passed + oks))
+  failed=$((failed + fails))
+  if [ "$rc" -ne 0 ]; then
+    status=1
+    [ "$fails" -eq 0 ] && failed=$((failed + 1))
+  fi
+  # Some of the engine's unit tests as WebAssembly, under node.
+  echo "=== engine unit tests under node ==="
+  if ! (export NODE_PATH=/usr/share/nodejs; cmake --build "$root/build-web" -j "$jobs" --target kx_wasm_tests) \
+       >"$root/build-web/wasm-tests-build.log" 2>&1; then
+    tail -n 40 "$root/build-web/wasm-tests-build.log"
+    echo "web: the unit tests under node did not build"; status=1; failed=$((failed + 1)); return
+  fi
+  local wlog="$root/build-web/ctest.log"
+  (cd "$root/build-web" && ctest -L wasm --output-on-failure -j "$jobs" --timeout 300) 2>&1 | tee "$wlog"
+  local wrc=${PIPESTATUS[0]} total wfails
+  total=$(sed -n 's/.*tests failed out of \([0-9]*\).*/\1/p' "$wlog" | tail -n 1)
+  wfails=$(sed -n 's/.*, \([0-9]*\) tests failed out of.*/\1/p' "$wlog" | tail -n 1)
+  total=${total:-0}
+  wfails=${wfails:-0}
+  passed=$((passed + total - wfails))
+  failed=$((failed + wfails))
+  if [ "$wrc" -ne 0 ] || [ "$total" -eq 0 ]; then status=1; fi
+}
+
 check_format
 run_suite normal "$root/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKX_WERROR=ON
+run_web
 run_docs
 run_tidy
 run_suite sanitizers "$root/build-asan" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKX_SANITIZE=ON \

@@ -9,6 +9,10 @@
 #include "core/GameManager.h"
 #include "core/internal/Platform.h"
 
+#if defined(__EMSCRIPTEN__)
+#include <emscripten/console.h>
+#endif
+
 namespace kx {
 
 LogManager::LogManager()
@@ -84,6 +88,17 @@ int LogManager::writeLine(const char *fmt, va_list args) const {
   if (log_time_string) ok = std::fprintf(out, "%s ", getTimeString()) >= 0 && ok;
   if (log_step_count)
     ok = std::fprintf(out, "%4d ", GameManager::getInstance().getStepCount()) >= 0 && ok;
+#if defined(__EMSCRIPTEN__)
+  // In a page the log file lives in memory: every line goes to the browser's console too.
+  if (p_f) {
+    va_list console_args;
+    va_copy(console_args, args);
+    char console_line[1024];
+    std::vsnprintf(console_line, sizeof console_line, fmt, console_args);
+    va_end(console_args);
+    emscripten_console_log(console_line);
+  }
+#endif
   const int written = std::vfprintf(out, fmt, args);
   ok = written >= 0 && ok;
   ok = std::fputc('\n', out) != EOF && ok;

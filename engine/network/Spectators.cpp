@@ -1,3 +1,8 @@
+// Contents
+//   [SECTION] Viewers' requests: raw or HTTP, the page, the WebSocket handshake
+//   [SECTION] SHA-1, base64 and WebSocket frames
+//   [SECTION] The listening socket and its viewers
+
 #include "network/internal/Spectators.h"
 
 #include <arpa/inet.h>
@@ -5,11 +10,15 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 
 #include "core/LogManager.h"
 #include "core/Screen.h"
+#include "core/internal/Platform.h"
+#include "network/internal/ViewerPage.h"
 
 namespace kx {
 
@@ -18,8 +27,195 @@ namespace {
 const char REFUSAL[] = "Kestrix: too many viewers, try again later.\r\n";
 // Viewers are told to hide their cursor; the rest is the frames.
 const char GREETING[] = "\x1b[?25l";
+// How long a new connection may take to show whether it is a browser (its first bytes
+// are "GET "); one that sends nothing in that time is a raw viewer and gets the stream.
+// Browsers may open a connection well before they send their request on it.
+const std::int64_t RAW_AFTER_US = 400000;
+// How long a browser may take to send the rest of its request.
+const std::int64_t REQUEST_TIMEOUT_US = 3000000;
+const char WEBSOCKET_GUID[] = "258EAFA5-E914-47DA-95CA-C5AB0DC85B11";
+
+// ---- [SECTION] Viewers' requests ---------------------------------------------------
+
+std::string lower(std::string text) {
+  for (char &c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return text;
+}
+
+std::string trim(const std::string &text) {
+  const std::size_t first = text.find_first_not_of(" \t");
+  if (first == std::string::npos) return "";
+  return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+}
+
+// True when the comma-separated header value lists `token` (case-insensitive).
+bool listsToken(const std::string &value, const std::string &token) {
+  std::size_t start = 0;
+  while (start <= value.size()) {
+    const std::size_t comma = std::min(value.find(',', start), value.size());
+    if (lower(trim(value.substr(start, comma - start))) == token) return true;
+    start = comma + 1;
+  }
+  return false;
+}
+
+ViewerRequest bad(const char *reason) {
+  ViewerRequest request;
+  request.kind = ViewerRequest::BAD;
+  request.reason = reason;
+  return request;
+}
+
+// The request line's target and the headers of a complete request; BAD when broken.
+ViewerRequest readHeader(const std::string &header) {
+  std::size_t line_end = header.find("\r\n");
+  const std::string request_line = header.substr(0, line_end);
+  const std::size_t space = request_line.find(' ', 4);
+  if (space == std::string::npos || request_line.compare(space + 1, 5, "HTTP/") != 0)
+    return bad("not an HTTP request line");
+  const std::string target = request_line.substr(4, space - 4);
+  std::string upgrade, connection, key, version;
+  while (line_end != std::string::npos && line_end + 2 < header.size()) {
+    const std::size_t start = line_end + 2;
+    line_end = header.find("\r\n", start);
+    const std::string line = header.substr(start, line_end - start);
+    if (line.empty()) break;
+    const std::size_t colon = line.find(':');
+    if (colon == std::string::npos || colon == 0) return bad("a header line without a name");
+    const std::string name = lower(line.substr(0, colon));
+    const std::string value = trim(line.substr(colon + 1));
+    if (name == "upgrade") upgrade = value;
+    if (name == "connection") connection = value;
+    if (name == "sec-websocket-key") key = value;
+    if (name == "sec-websocket-version") version = value;
+  }
+  ViewerRequest request;
+  const std::string path = target.substr(0, target.find('?'));
+  if (!upgrade.empty() || !key.empty()) {
+    if (lower(upgrade) != "websocket" || !listsToken(connection, "upgrade"))
+      return bad("an upgrade to something other than a WebSocket");
+    if (version != "13") return bad("a WebSocket version other than 13");
+    if (key.empty() || key.size() > 64) return bad("no usable Sec-WebSocket-Key");
+    request.kind = ViewerRequest::WEBSOCKET;
+    request.accept = base64(sha1(key + WEBSOCKET_GUID));
+    return request;
+  }
+  request.kind =
+      path == "/" || path == "/index.html" ? ViewerRequest::PAGE : ViewerRequest::NOT_FOUND;
+  return request;
+}
+
+std::string httpAnswer(const char *status, const char *type, const std::string &body) {
+  return std::string("HTTP/1.1 ") + status + "\r\nContent-Type: " + type +
+         "\r\nContent-Length: " + std::to_string(body.size()) +
+         "\r\nCache-Control: no-store\r\nConnection: close\r\n\r\n" + body;
+}
+
+// ---- [SECTION] SHA-1, base64 and WebSocket frames -----------------------------------
+
+std::uint32_t rotate(std::uint32_t value, int bits) {
+  return value << bits | value >> (32 - bits);
+}
+
+void sha1Block(std::uint32_t (&h)[5], const unsigned char *block) {
+  std::uint32_t w[80];
+  for (std::size_t i = 0; i < 16; i++)
+    w[i] = static_cast<std::uint32_t>(block[4 * i]) << 24 |
+           static_cast<std::uint32_t>(block[4 * i + 1]) << 16 |
+           static_cast<std::uint32_t>(block[4 * i + 2]) << 8 | block[4 * i + 3];
+  for (int i = 16; i < 80; i++) w[i] = rotate(w[i - 3] ^ w[i - 8] ^ w[i - 14] ^ w[i - 16], 1);
+  std::uint32_t a = h[0], b = h[1], c = h[2], d = h[3], e = h[4];
+  for (int i = 0; i < 80; i++) {
+    std::uint32_t f = 0, k = 0;
+    if (i < 20) {
+      f = (b & c) | (~b & d);
+      k = 0x5A827999;
+    } else if (i < 40) {
+      f = b ^ c ^ d;
+      k = 0x6ED9EBA1;
+    } else if (i < 60) {
+      f = (b & c) | (b & d) | (c & d);
+      k = 0x8F1BBCDC;
+    } else {
+      f = b ^ c ^ d;
+      k = 0xCA62C1D6;
+    }
+    const std::uint32_t next = rotate(a, 5) + f + e + k + w[i];
+    e = d;
+    d = c;
+    c = rotate(b, 30);
+    b = a;
+    a = next;
+  }
+  h[0] += a;
+  h[1] += b;
+  h[2] += c;
+  h[3] += d;
+  h[4] += e;
+}
 
 }  // namespace
+
+std::string sha1(const std::string &data) {
+  std::uint32_t h[5] = {0x67452301, 0xEFCDAB89, 0x98BADCFE, 0x10325476, 0xC3D2E1F0};
+  std::string message = data;
+  message += static_cast<char>(0x80);
+  while (message.size() % 64 != 56) message += '\0';
+  const std::uint64_t bits = static_cast<std::uint64_t>(data.size()) * 8;
+  for (int i = 7; i >= 0; i--) message += static_cast<char>((bits >> (8 * i)) & 0xFF);
+  for (std::size_t i = 0; i < message.size(); i += 64)
+    sha1Block(h, reinterpret_cast<const unsigned char *>(message.data() + i));
+  std::string digest;
+  for (std::uint32_t word : h)
+    for (int i = 3; i >= 0; i--) digest += static_cast<char>((word >> (8 * i)) & 0xFF);
+  return digest;
+}
+
+std::string base64(const std::string &data) {
+  static const char digits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string out;
+  for (std::size_t i = 0; i < data.size(); i += 3) {
+    const std::size_t n = std::min<std::size_t>(3, data.size() - i);
+    std::uint32_t group = 0;
+    for (std::size_t j = 0; j < 3; j++)
+      group = group << 8 | (j < n ? static_cast<unsigned char>(data[i + j]) : 0U);
+    for (std::size_t j = 0; j < 4; j++) out += j <= n ? digits[(group >> (18 - 6 * j)) & 63] : '=';
+  }
+  return out;
+}
+
+void appendWebSocketFrame(std::string &out, const std::string &payload) {
+  out += static_cast<char>(0x82);  // FIN, binary
+  const std::uint64_t size = payload.size();
+  if (size < 126) {
+    out += static_cast<char>(size);
+  } else if (size <= 0xFFFF) {
+    out += static_cast<char>(126);
+    out += static_cast<char>(size >> 8);
+    out += static_cast<char>(size & 0xFF);
+  } else {
+    out += static_cast<char>(127);
+    for (int i = 7; i >= 0; i--) out += static_cast<char>((size >> (8 * i)) & 0xFF);
+  }
+  out += payload;
+}
+
+ViewerRequest readViewerRequest(const std::string &bytes) {
+  ViewerRequest request;
+  const std::size_t prefix = std::min<std::size_t>(bytes.size(), 4);
+  if (bytes.compare(0, prefix, "GET ", prefix) != 0) {
+    request.kind = ViewerRequest::RAW;
+    return request;
+  }
+  const std::size_t end = bytes.find("\r\n\r\n");
+  if (end == std::string::npos || end + 4 > MAX_VIEWER_REQUEST) {
+    if (bytes.size() >= MAX_VIEWER_REQUEST) return bad("a request header too long");
+    return request;  // INCOMPLETE
+  }
+  return readHeader(bytes.substr(0, end + 2));
+}
+
+// ---- [SECTION] The listening socket and its viewers ---------------------------------
 
 std::unique_ptr<Spectators> Spectators::open(const std::string &address, int port, int max_viewers,
                                              std::size_t max_pending, std::string &error) {
@@ -54,11 +250,75 @@ Spectators::~Spectators() {
   ::close(listen_fd);
 }
 
+void Spectators::close(std::size_t index) {
+  const int fd = viewers[index].fd;
+  LogManager::getInstance().writeLog(1, "Spectators: socket %d answered and closed.", fd);
+  // What the peer sent and nobody read would turn the close into a reset, which may
+  // lose the answer on its way: the answer's end is sent first, then what came is read.
+  ::shutdown(fd, SHUT_WR);
+  char buffer[1024];
+  for (int i = 0; i < 16 && ::recv(fd, buffer, sizeof buffer, MSG_DONTWAIT) > 0; i++) {
+  }
+  ::close(fd);
+  viewers.erase(viewers.begin() + static_cast<std::ptrdiff_t>(index));
+}
+
 void Spectators::drop(std::size_t index, const char *why) {
   LogManager::getInstance().writeLog("Spectators: viewer on socket %d dropped: %s.",
                                      viewers[index].fd, why);
   ::close(viewers[index].fd);
   viewers.erase(viewers.begin() + static_cast<std::ptrdiff_t>(index));
+}
+
+void Spectators::sendWholeFrame(Viewer &viewer) {
+  std::string whole = GREETING;
+  painter.paintAll(whole);
+  if (viewer.kind == Kind::WEBSOCKET)
+    appendWebSocketFrame(viewer.pending, whole);
+  else
+    viewer.pending += whole;
+}
+
+void Spectators::begin(Viewer &viewer) {
+  ViewerRequest request = readViewerRequest(viewer.request);
+  if (viewer.request.empty() &&
+      platform::monotonicMicroseconds() - viewer.accepted_us >= RAW_AFTER_US)
+    request.kind = ViewerRequest::RAW;  // silent: a raw viewer
+  const LogManager &log_manager = LogManager::getInstance();
+  switch (request.kind) {
+    case ViewerRequest::INCOMPLETE:
+      return;
+    case ViewerRequest::RAW:
+      viewer.kind = Kind::RAW;
+      sendWholeFrame(viewer);
+      log_manager.writeLog(1, "Spectators: viewer on socket %d joined.", viewer.fd);
+      break;
+    case ViewerRequest::WEBSOCKET:
+      viewer.kind = Kind::WEBSOCKET;
+      viewer.pending =
+          "HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+          "Sec-WebSocket-Accept: " +
+          request.accept + "\r\n\r\n";
+      sendWholeFrame(viewer);
+      log_manager.writeLog(1, "Spectators: viewer on socket %d joined from a browser.", viewer.fd);
+      break;
+    case ViewerRequest::PAGE:
+      viewer.kind = Kind::CLOSING;
+      viewer.pending = httpAnswer("200 OK", "text/html; charset=utf-8", VIEWER_PAGE);
+      break;
+    case ViewerRequest::NOT_FOUND:
+      viewer.kind = Kind::CLOSING;
+      viewer.pending = httpAnswer("404 Not Found", "text/plain", "Not found.\n");
+      break;
+    case ViewerRequest::BAD:
+      viewer.kind = Kind::CLOSING;
+      viewer.pending = httpAnswer("400 Bad Request", "text/plain", request.reason + ".\n");
+      log_manager.writeLog("Spectators: viewer on socket %d sent %s.", viewer.fd,
+                           request.reason.c_str());
+      break;
+  }
+  viewer.request.clear();
+  viewer.request.shrink_to_fit();
 }
 
 void Spectators::acceptViewers() {
@@ -74,10 +334,15 @@ void Spectators::acceptViewers() {
                                          viewerCount());
       continue;
     }
-    Viewer viewer{fd, GREETING, 0};
-    painter.paintAll(viewer.pending);
+    // What it sent with the connection tells a browser at once; a raw viewer who sent
+    // nothing waits for the stream a moment (see begin).
+    Viewer viewer{fd, "", 0, Kind::REQUEST, "", platform::monotonicMicroseconds()};
+    if (!drain(viewer)) {
+      ::close(fd);
+      continue;
+    }
+    begin(viewer);
     viewers.push_back(std::move(viewer));
-    LogManager::getInstance().writeLog(1, "Spectators: viewer on socket %d joined.", fd);
   }
 }
 
@@ -85,7 +350,12 @@ bool Spectators::drain(Viewer &viewer) {
   char buffer[1024];
   for (int i = 0; i < 16; i++) {
     const ssize_t n = ::recv(viewer.fd, buffer, sizeof buffer, MSG_DONTWAIT);
-    if (n > 0) continue;       // viewers cannot play: what they send is dropped
+    if (n > 0) {
+      // Viewers cannot play: what they send is dropped, but for a browser's request.
+      if (viewer.kind == Kind::REQUEST && viewer.request.size() < MAX_VIEWER_REQUEST)
+        viewer.request.append(buffer, static_cast<std::size_t>(n));
+      continue;
+    }
     if (n == 0) return false;  // the viewer closed (or half-closed) its side
     return errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR;
   }
@@ -117,24 +387,51 @@ bool Spectators::flush(Viewer &viewer) {
 void Spectators::frame(const Screen &screen) {
   changes.clear();
   painter.update(screen, changes);
+  framed.clear();
+  if (!changes.empty()) appendWebSocketFrame(framed, changes);
+  const std::int64_t now = platform::monotonicMicroseconds();
   for (std::size_t i = viewers.size(); i-- > 0;) {
     Viewer &viewer = viewers[i];
     if (!drain(viewer)) {
       drop(i, "gone");
       continue;
     }
-    viewer.pending += changes;
+    switch (viewer.kind) {
+      case Kind::REQUEST:
+        begin(viewer);  // the whole frame, when the request is complete
+        if (viewer.kind == Kind::REQUEST && now - viewer.accepted_us > REQUEST_TIMEOUT_US) {
+          drop(i, "no complete request");
+          continue;
+        }
+        break;
+      case Kind::RAW:
+        viewer.pending += changes;
+        break;
+      case Kind::WEBSOCKET:
+        viewer.pending += framed;
+        break;
+      case Kind::CLOSING:
+        break;
+    }
     if (viewer.pending.size() - viewer.sent > max_pending) {
       drop(i, "not reading");
       continue;
     }
-    if (!flush(viewer)) drop(i, "connection lost");
+    if (!flush(viewer)) {
+      drop(i, "connection lost");
+      continue;
+    }
+    if (viewer.kind == Kind::CLOSING && viewer.pending.empty()) close(i);
   }
   acceptViewers();
-  // New viewers get their whole frame at once where the socket takes it.
-  for (std::size_t i = viewers.size(); i-- > 0;)
-    if (viewers[i].sent == 0 && !viewers[i].pending.empty() && !flush(viewers[i]))
+  // New viewers get their whole frame (or their answer) at once where the socket takes it.
+  for (std::size_t i = viewers.size(); i-- > 0;) {
+    if (viewers[i].sent != 0 || viewers[i].pending.empty()) continue;
+    if (!flush(viewers[i]))
       drop(i, "connection lost");
+    else if (viewers[i].kind == Kind::CLOSING && viewers[i].pending.empty())
+      close(i);
+  }
 }
 
 }  // namespace kx

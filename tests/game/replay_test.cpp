@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "support/engine_fixture.h"
+#include "support/shell.h"
 
 namespace {
 
@@ -344,6 +345,7 @@ long peakMemoryKb(const std::string &args, const std::string &dir, std::string &
                               "/skyraid.log' exec ./skyraid " + args + " 2>'" + dir + "/err.txt'";
   const pid_t pid = fork();
   if (pid == 0) {
+    kxtest::leanSanitizerMemory();
     execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char *>(nullptr));
     _exit(127);
   }

@@ -346,6 +346,7 @@ TEST_P(KxSpriteHostile, IsRefusedWithBoundedMemory) {
   ASSERT_GE(pid, 0);
   if (pid == 0) {
     if (!freopen(out.c_str(), "w", stdout)) _exit(125);
+    kxtest::leanSanitizerMemory();
     execl(tool.c_str(), "kx-sprite", "check", file.c_str(), static_cast<char *>(nullptr));
     _exit(127);
   }

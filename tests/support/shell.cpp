@@ -4,6 +4,8 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <string>
 #include <thread>
 
 namespace kxtest {
@@ -45,6 +47,14 @@ std::string findWindow(const std::string &title) {
     pause(100);
   }
   return "";
+}
+
+void leanSanitizerMemory() {
+  const char *old = std::getenv("ASAN_OPTIONS");
+  std::string options = old ? old : "";
+  if (!options.empty()) options += ":";
+  options += "quarantine_size_mb=0:thread_local_quarantine_size_kb=0";
+  setenv("ASAN_OPTIONS", options.c_str(), 1);
 }
 
 }  // namespace kxtest

@@ -15,6 +15,10 @@ void pause(int ms);
 /// The id of the first visible X window whose title is exactly `title`, waiting up to
 /// ten seconds for it to appear (xdotool); empty when none does.
 std::string findWindow(const std::string &title);
+/// For a child process about to run a program whose peak memory is measured: with the
+/// address sanitizer, freed memory skips its quarantine (otherwise up to 256 MB of the
+/// peak would be the sanitizer's, not the program's). Does nothing elsewhere.
+void leanSanitizerMemory();
 /// The text quoted for the shell: 'it'\''s'.
 std::string quote(const std::string &s);
 

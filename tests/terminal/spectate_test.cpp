@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -101,6 +102,19 @@ class Spectate : public kxtest::EngineFixture {
                          static_cast<unsigned char>(n * 3 + x), static_cast<unsigned char>(y * 9),
                          static_cast<unsigned char>(n), 0);
   }
+  // Presents frames (each drawn by `paint`) until the viewer's first bytes come: one who
+  // sends nothing is taken for a raw viewer (not a browser) a moment after joining.
+  // Returns those bytes.
+  static std::string presentUntilWatching(int fd, const std::function<void()> &paint) {
+    std::string got;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    while (got.empty() && std::chrono::steady_clock::now() < end) {
+      paint();
+      kx::DisplayManager::getInstance().presentFrame();
+      got = readFor(fd, 20);
+    }
+    return got;
+  }
   int port = 0;
 };
 
@@ -111,6 +125,7 @@ TEST_F(Spectate, ViewerSeesThePlayersScreenAtEveryStep) {
   const int viewer = connectTo(port);
   ASSERT_GE(viewer, 0);
   kxtest::AnsiGrid grid(80, 24);
+  grid.feed(presentUntilWatching(viewer, [] {}));
   for (int step = 0; step < 40; step++) {
     draw(step);
     const std::string expected = dm.getScreenText();
@@ -131,6 +146,7 @@ TEST_F(Spectate, ViewerSeesThePlayersScreenAtEveryStep) {
   const std::string expected = dm.getScreenText();
   dm.presentFrame();
   kxtest::AnsiGrid late_grid(80, 24);
+  late_grid.feed(presentUntilWatching(late, [] { draw(99); }));
   late_grid.feed(readFor(late, 300));
   EXPECT_EQ(late_grid.toText(), expected);
   close(late);
@@ -142,9 +158,10 @@ TEST_F(Spectate, UnchangedScreenSendsNothing) {
   kx::DisplayManager &dm = kx::DisplayManager::getInstance();
   dm.presentFrame();
   const int viewer = connectTo(port);
+  EXPECT_FALSE(presentUntilWatching(viewer, [] { draw(1); }).empty());
   draw(1);
   dm.presentFrame();
-  EXPECT_FALSE(readFor(viewer, 200).empty());
+  readFor(viewer, 200);
   for (int i = 0; i < 5; i++) {
     draw(1);
     dm.presentFrame();
@@ -192,8 +209,7 @@ TEST_F(Spectate, SeventeenthViewerIsRefusedWithALine) {
   dm.presentFrame();
   std::vector<int> viewers;
   for (int i = 0; i < 16; i++) viewers.push_back(connectTo(port));
-  draw(1);
-  dm.presentFrame();
+  for (int fd : viewers) presentUntilWatching(fd, [] { draw(1); });
   const int extra = connectTo(port);
   ASSERT_GE(extra, 0);
   draw(2);

@@ -1,0 +1,691 @@
+// Kestrix in the browser: the page's side of the web front end. Packed into every web
+// game's .js (--pre-js), so it shares the module's scope (FS, HEAP32, HEAPF32, ...). The
+// engine calls the global kxWeb; the page (web/shell.html) sets Module.kxPage.
+//
+// Contents
+//   display: the canvas, the glyph atlas, whole and partial repaints, figures
+//   input: the keyboard and mouse as a queue of events for the engine
+//   audio: Web Audio buffers, started at the player's first key or click
+//   page: options from the address, the replay file, the recording's download, window.kx
+
+var kxWeb = (function () {
+  'use strict';
+
+  // ---- display -------------------------------------------------------------------
+  const RECORD = 8;  // floats per record: kind, then seven values (WebBackend.cpp)
+  const display = {
+    canvas: null, ctx: null, width: 0, height: 0, columns: 0, rows: 0,
+    cellW: 0, cellH: 0, size: 0, background: 0, scale: 1,
+    metrics: null, atlas: null, atlasCtx: null, slots: new Map(), slotW: 0, slotH: 0,
+    originX: 0, originY: 0, atlasColumns: 1, atlasRows: 1,
+    last: null, lastCount: 0, lastCells: null, lastIndex: null,
+    image: null, pixels: null, masks: new Map(), pixelsShown: false,
+  };
+
+  function css(rgb, alpha) {
+    const r = (rgb >> 16) & 255, g = (rgb >> 8) & 255, b = rgb & 255;
+    return alpha === undefined ? `rgb(${r},${g},${b})` : `rgba(${r},${g},${b},${alpha / 255})`;
+  }
+
+  function fontOf(px) { return `bold ${px}px kx-font`; }
+
+  // The ink box of every printable character around its origin (the cell's left edge,
+  // on the baseline), in the engine's pixels, with a pixel to spare.
+  function measureGlyphs() {
+    const ctx = document.createElement('canvas').getContext('2d');
+    ctx.font = fontOf(display.size);
+    let left = 0, right = display.cellW, ascent = 0, descent = 0;
+    for (let c = 33; c < 127; c++) {
+      const m = ctx.measureText(String.fromCharCode(c));
+      left = Math.min(left, -m.actualBoundingBoxLeft);
+      right = Math.max(right, m.actualBoundingBoxRight);
+      ascent = Math.max(ascent, m.actualBoundingBoxAscent);
+      descent = Math.max(descent, m.actualBoundingBoxDescent);
+    }
+    display.metrics = {left: left - 1, right: right + 1, ascent: ascent + 1, descent: descent + 1};
+  }
+
+  // Slots of the atlas: one per character and colour, drawn once at the canvas's
+  // device-pixel scale.
+  function resetAtlas() {
+    const m = display.metrics, k = display.scale;
+    display.slotW = Math.ceil((m.right - m.left) * k) + 2;
+    display.slotH = Math.ceil((m.ascent + m.descent) * k) + 2;
+    display.originX = Math.ceil(-m.left * k) + 1;
+    display.originY = Math.ceil(m.ascent * k) + 1;
+    display.atlasColumns = Math.max(1, Math.floor(4096 / display.slotW));
+    display.atlasRows = Math.max(1, Math.floor(4096 / display.slotH));
+    if (!display.atlas) display.atlas = document.createElement('canvas');
+    display.atlas.width = display.atlasColumns * display.slotW;
+    display.atlas.height = Math.min(display.atlasRows, 16) * display.slotH;
+    display.atlasCtx = display.atlas.getContext('2d');
+    display.slots.clear();
+  }
+
+  function slotOf(code, rgb) {
+    const key = rgb * 256 + code;
+    let slot = display.slots.get(key);
+    if (slot !== undefined) return slot;
+    let index = display.slots.size;
+    const row = Math.floor(index / display.atlasColumns);
+    if (row >= display.atlasRows) {  // full: start again
+      resetAtlas();
+      index = 0;
+    }
+    const atlas = display.atlas;
+    if ((Math.floor(index / display.atlasColumns) + 1) * display.slotH > atlas.height) {
+      const copy = document.createElement('canvas');
+      copy.width = atlas.width;
+      copy.height = Math.min(display.atlasRows * display.slotH, atlas.height * 2);
+      copy.getContext('2d').drawImage(atlas, 0, 0);
+      display.atlas = copy;
+      display.atlasCtx = copy.getContext('2d');
+    }
+    const x = (index % display.atlasColumns) * display.slotW;
+    const y = Math.floor(index / display.atlasColumns) * display.slotH;
+    const ctx = display.atlasCtx;
+    ctx.clearRect(x, y, display.slotW, display.slotH);
+    ctx.save();
+    ctx.beginPath();
+    ctx.rect(x, y, display.slotW, display.slotH);
+    ctx.clip();
+    ctx.font = fontOf(display.size * display.scale);
+    ctx.textBaseline = 'alphabetic';
+    ctx.fillStyle = css(rgb);
+    ctx.fillText(String.fromCharCode(code), x + display.originX, y + display.originY);
+    // Only the glyph's own ink box is copied when it is drawn (pixels to spare all round).
+    const m = ctx.measureText(String.fromCharCode(code));
+    ctx.restore();
+    const left = Math.max(0, Math.floor(display.originX - m.actualBoundingBoxLeft) - 2);
+    const top = Math.max(0, Math.floor(display.originY - m.actualBoundingBoxAscent) - 2);
+    const right = Math.min(display.slotW, Math.ceil(display.originX + m.actualBoundingBoxRight) + 2);
+    const bottom = Math.min(display.slotH, Math.ceil(display.originY + m.actualBoundingBoxDescent) + 2);
+    slot = {x, y, left, top, width: Math.max(1, right - left), height: Math.max(1, bottom - top)};
+    display.slots.set(key, slot);
+    return slot;
+  }
+
+  function hasInk(code) { return code !== 32 && code !== 9 && code !== 10 && code !== 0; }
+
+  // An upright glyph sits on whole device pixels, crisp; a turned one is filtered.
+  function paintGlyph(r, i) {
+    const code = r[i + 5];
+    if (!hasInk(code)) return;
+    const ctx = display.ctx, k = display.scale, slot = slotOf(code, r[i + 6]);
+    const x = r[i + 1] + r[i + 3], y = r[i + 2] + r[i + 4], angle = r[i + 7];
+    if (angle === 0) {
+      ctx.drawImage(display.atlas, slot.x + slot.left, slot.y + slot.top, slot.width, slot.height,
+                    Math.round(x * k) - display.originX + slot.left,
+                    Math.round((y + display.size) * k) - display.originY + slot.top,
+                    slot.width, slot.height);
+      return;
+    }
+    ctx.setTransform(k, 0, 0, k, 0, 0);
+    ctx.translate(x, y);
+    ctx.rotate(angle * Math.PI / 180);
+    ctx.drawImage(display.atlas, slot.x, slot.y, display.slotW, display.slotH,
+                  -display.originX / k, display.size - display.originY / k,
+                  display.slotW / k, display.slotH / k);
+    ctx.setTransform(1, 0, 0, 1, 0, 0);
+  }
+
+  // The cell's background, a fifth of a cell down and a tenth to the left, turned with
+  // the glyph (as the window front end paints it); it only shows over a figure.
+  function paintRectangle(r, i) {
+    const ctx = display.ctx, k = display.scale;
+    ctx.setTransform(k, 0, 0, k, 0, 0);
+    ctx.translate(r[i + 1] - display.cellW / 10, r[i + 2] + display.cellH / 5);
+    ctx.rotate(r[i + 7] * Math.PI / 180);
+    ctx.fillStyle = css(display.background);
+    ctx.fillRect(0, 0, display.cellW, display.cellH);
+    ctx.setTransform(1, 0, 0, 1, 0, 0);
+  }
+
+  // A regular polygon: its corners on a circle, the first at the top, turned about the
+  // corner of its bounding box.
+  function paintFigure(r, i) {
+    const ctx = display.ctx, k = display.scale;
+    const points = r[i + 1], radius = r[i + 2];
+    if (!(points >= 3) || !(radius > 0)) return;
+    ctx.setTransform(k, 0, 0, k, 0, 0);
+    ctx.translate(r[i + 4], r[i + 5]);
+    ctx.rotate(r[i + 3] * Math.PI / 180);
+    ctx.beginPath();
+    for (let p = 0; p < points; p++) {
+      const a = p * 2 * Math.PI / points - Math.PI / 2;
+      ctx.lineTo(radius + radius * Math.cos(a), radius + radius * Math.sin(a));
+    }
+    ctx.closePath();
+    ctx.fillStyle = css(r[i + 6], r[i + 7]);
+    ctx.fill();
+    ctx.setTransform(1, 0, 0, 1, 0, 0);
+  }
+
+  function cellOf(r, i) {
+    const column = Math.floor(r[i + 1] / display.cellW + 0.5);
+    const row = Math.floor(r[i + 2] / display.cellH + 0.5);
+    if (column < 0 || column >= display.columns || row < 0 || row >= display.rows) return -1;
+    return row * display.columns + column;
+  }
+
+  // The characters of records [from, to): a later character in a cell hides an earlier
+  // one; the backgrounds first, when something other than the background is below.
+  function paintRun(r, from, to, rectangles) {
+    const lastIn = new Map();
+    for (let n = from; n < to; n++) {
+      const cell = cellOf(r, n * RECORD);
+      if (cell >= 0) lastIn.set(cell, n);
+    }
+    if (rectangles) for (let n = from; n < to; n++) paintRectangle(r, n * RECORD);
+    for (let n = from; n < to; n++) {
+      const cell = cellOf(r, n * RECORD);
+      if (cell < 0 || lastIn.get(cell) === n) paintGlyph(r, n * RECORD);
+    }
+  }
+
+  function paintWhole(r, count) {
+    const ctx = display.ctx;
+    ctx.setTransform(1, 0, 0, 1, 0, 0);
+    ctx.fillStyle = css(display.background);
+    ctx.fillRect(0, 0, display.canvas.width, display.canvas.height);
+    let from = 0, touched = false;
+    for (let n = 0; n < count; n++) {
+      if (r[n * RECORD] !== 1) continue;
+      paintRun(r, from, n, touched);
+      paintFigure(r, n * RECORD);
+      touched = true;
+      from = n + 1;
+    }
+    paintRun(r, from, count, touched);
+  }
+
+  // The cells of a frame of upright, unshaken characters on the grid and nothing else
+  // (the common case): per cell the character and colour (or -1) and the record; null
+  // for any other frame.
+  function cellsOf(r, count) {
+    const cells = new Float64Array(display.columns * display.rows).fill(-1);
+    const index = new Int32Array(cells.length).fill(-1);
+    for (let n = 0; n < count; n++) {
+      const i = n * RECORD;
+      if (r[i] !== 0 || r[i + 3] !== 0 || r[i + 4] !== 0 || r[i + 7] !== 0) return null;
+      const cx = r[i + 1] / display.cellW, cy = r[i + 2] / display.cellH;
+      if (Math.abs(cx - Math.round(cx)) > 1e-3 || Math.abs(cy - Math.round(cy)) > 1e-3) return null;
+      const cell = cellOf(r, i);
+      if (cell < 0) return null;
+      cells[cell] = hasInk(r[i + 5]) ? r[i + 6] * 256 + r[i + 5] : -1;
+      index[cell] = n;
+    }
+    return {cells, index};
+  }
+
+  // Frames on the grid are painted into a buffer of pixels of our own and put on the
+  // canvas in one call: in a canvas without a GPU, copying glyph pixels ourselves costs a
+  // fraction of a drawImage or fillText per cell. Each character's ink is taken once from
+  // the font, at the canvas's scale, as the pixels it covers and how much.
+  function maskOf(code) {
+    let mask = display.masks.get(code);
+    if (mask) return mask;
+    const scratch = document.createElement('canvas');
+    scratch.width = display.slotW;
+    scratch.height = display.slotH;
+    const ctx = scratch.getContext('2d', {willReadFrequently: true});
+    ctx.font = fontOf(display.size * display.scale);
+    ctx.textBaseline = 'alphabetic';
+    ctx.fillStyle = '#fff';
+    ctx.fillText(String.fromCharCode(code), display.originX, display.originY);
+    const data = ctx.getImageData(0, 0, display.slotW, display.slotH).data;
+    const xs = [], ys = [], alphas = [];
+    for (let y = 0; y < display.slotH; y++)
+      for (let x = 0; x < display.slotW; x++) {
+        const a = data[(y * display.slotW + x) * 4 + 3];
+        if (a) { xs.push(x); ys.push(y); alphas.push(a); }
+      }
+    mask = {xs: Int16Array.from(xs), ys: Int16Array.from(ys), alphas: Uint8Array.from(alphas)};
+    display.masks.set(code, mask);
+    return mask;
+  }
+
+  function resetPixels() {
+    const canvas = display.canvas;
+    display.image = display.ctx.createImageData(canvas.width, canvas.height);
+    display.pixels = new Uint32Array(display.image.data.buffer);
+    display.masks.clear();
+    display.pixelsShown = false;
+  }
+
+  // The pixel value (RGBA in memory order) of a packed 0xRRGGBB colour.
+  function pixelOf(rgb) {
+    return (0xff000000 | (rgb & 0xff) << 16 | (rgb & 0xff00) | (rgb >> 16 & 0xff)) >>> 0;
+  }
+
+  // The top-left corner of a cell's glyph box on the canvas, in device pixels.
+  function boxOf(cell) {
+    const column = cell % display.columns, row = Math.floor(cell / display.columns);
+    return [Math.round(column * display.cellW * display.scale) - display.originX,
+            Math.round((row * display.cellH + display.size) * display.scale) - display.originY];
+  }
+
+  // Blends record n's character into the pixels, only inside [x0, x1) x [y0, y1).
+  function blendGlyph(r, n, x0, y0, x1, y1) {
+    const i = n * RECORD, code = r[i + 5];
+    if (!hasInk(code)) return;
+    const mask = maskOf(code), rgb = r[i + 6], solid = pixelOf(rgb);
+    const red = rgb >> 16 & 0xff, green = rgb >> 8 & 0xff, blue = rgb & 0xff;
+    const bx = Math.round((r[i + 1] + r[i + 3]) * display.scale) - display.originX;
+    const by = Math.round((r[i + 2] + r[i + 4] + display.size) * display.scale) - display.originY;
+    const pixels = display.pixels, stride = display.image.width;
+    // (No destructuring here or below: Emscripten's minifier loses it.)
+    const xs = mask.xs, ys = mask.ys, alphas = mask.alphas;
+    if (bx >= x0 && by >= y0 && bx + display.slotW <= x1 && by + display.slotH <= y1) {
+      // Wholly inside: the ink's offsets in the buffer, made once per buffer width.
+      if (mask.stride !== stride) {
+        mask.offsets = new Int32Array(xs.length);
+        for (let p = 0; p < xs.length; p++) mask.offsets[p] = ys[p] * stride + xs[p];
+        mask.stride = stride;
+      }
+      const offsets = mask.offsets, base = by * stride + bx;
+      for (let p = 0; p < offsets.length; p++) {
+        const at = base + offsets[p], a = alphas[p];
+        if (a === 255) { pixels[at] = solid; continue; }
+        const d = pixels[at], t = a / 255;
+        const dr = d & 0xff, dg = d >> 8 & 0xff, db = d >> 16 & 0xff;
+        pixels[at] = (0xff000000 | (db + (blue - db) * t + 0.5) << 16 |
+                      (dg + (green - dg) * t + 0.5) << 8 | (dr + (red - dr) * t + 0.5)) >>> 0;
+      }
+      return;
+    }
+    for (let p = 0; p < xs.length; p++) {
+      const x = bx + xs[p], y = by + ys[p];
+      if (x < x0 || x >= x1 || y < y0 || y >= y1) continue;
+      const at = y * stride + x, a = alphas[p];
+      if (a === 255) { pixels[at] = solid; continue; }
+      const d = pixels[at], t = a / 255;
+      const dr = d & 0xff, dg = d >> 8 & 0xff, db = d >> 16 & 0xff;
+      pixels[at] = (0xff000000 | (db + (blue - db) * t + 0.5) << 16 |
+                    (dg + (green - dg) * t + 0.5) << 8 | (dr + (red - dr) * t + 0.5)) >>> 0;
+    }
+  }
+
+  // A frame of upright characters (no figures, no turns), wherever they are: the
+  // background, then every character not hidden by a later one in its cell.
+  function paintPixelsWhole(r, count) {
+    const image = display.image;
+    display.pixels.fill(pixelOf(display.background));
+    const lastIn = new Map();
+    for (let n = 0; n < count; n++) {
+      const cell = cellOf(r, n * RECORD);
+      if (cell >= 0) lastIn.set(cell, n);
+    }
+    for (let n = 0; n < count; n++) {
+      const cell = cellOf(r, n * RECORD);
+      if (cell < 0 || lastIn.get(cell) === n) blendGlyph(r, n, 0, 0, image.width, image.height);
+    }
+    display.ctx.putImageData(image, 0, 0);
+    display.pixelsShown = true;
+  }
+
+  function uprightOnly(r, count) {
+    for (let n = 0; n < count; n++) if (r[n * RECORD] !== 0 || r[n * RECORD + 7] !== 0) return false;
+    return true;
+  }
+
+  // Only the changed cells are painted again: in each one's glyph box, the background,
+  // then every character whose box reaches in, in drawing order.
+  function paintCellsChanged(r, changed, cells) {
+    const image = display.image, pixels = display.pixels, stride = image.width;
+    const background = pixelOf(display.background);
+    const reachX = Math.ceil(display.slotW / (display.cellW * display.scale));
+    const reachY = Math.ceil(display.slotH / (display.cellH * display.scale));
+    let left = image.width, top = image.height, right = 0, bottom = 0;
+    for (const cell of changed) {
+      const box = boxOf(cell), bx = box[0], by = box[1];
+      const x0 = Math.max(0, bx), y0 = Math.max(0, by);
+      const x1 = Math.min(image.width, bx + display.slotW), y1 = Math.min(image.height, by + display.slotH);
+      if (x0 >= x1 || y0 >= y1) continue;
+      for (let y = y0; y < y1; y++) pixels.fill(background, y * stride + x0, y * stride + x1);
+      const column = cell % display.columns, row = Math.floor(cell / display.columns);
+      const near = [];
+      for (let dy = -reachY; dy <= reachY; dy++)
+        for (let dx = -reachX; dx <= reachX; dx++) {
+          const x = column + dx, y = row + dy;
+          if (x < 0 || x >= display.columns || y < 0 || y >= display.rows) continue;
+          const n = cells.index[y * display.columns + x];
+          if (n >= 0) near.push(n);
+        }
+      near.sort((a, b) => a - b);
+      for (const n of near) blendGlyph(r, n, x0, y0, x1, y1);
+      left = Math.min(left, x0);
+      top = Math.min(top, y0);
+      right = Math.max(right, x1);
+      bottom = Math.max(bottom, y1);
+    }
+    if (right > left && bottom > top)
+      display.ctx.putImageData(image, 0, 0, left, top, right - left, bottom - top);
+  }
+
+  function present(records, count) {
+    if (!display.ctx) return;
+    const now = cellsOf(records, count), before = display.lastCells;
+    display.last = records;
+    display.lastCount = count;
+    display.lastCells = now;
+    if (!uprightOnly(records, count)) {
+      display.pixelsShown = false;  // the canvas now holds what the pixels do not
+      return paintWhole(records, count);
+    }
+    if (!now || !before || !display.pixelsShown) return paintPixelsWhole(records, count);
+    const changed = [];
+    for (let c = 0; c < now.cells.length; c++) if (now.cells[c] !== before.cells[c]) changed.push(c);
+    if (changed.length * 3 > now.cells.length) return paintPixelsWhole(records, count);
+    if (changed.length > 0) paintCellsChanged(records, changed, now);
+  }
+
+  // The grid fills the browser's window, its cells' aspect kept, at the screen's
+  // device-pixel ratio.
+  function fit() {
+    const canvas = display.canvas;
+    const scale = Math.min(window.innerWidth / display.width, window.innerHeight / display.height);
+    const ratio = window.devicePixelRatio || 1;
+    canvas.style.width = `${display.width * scale}px`;
+    canvas.style.height = `${display.height * scale}px`;
+    display.scale = scale * ratio;
+    canvas.width = Math.max(1, Math.round(display.width * display.scale));
+    canvas.height = Math.max(1, Math.round(display.height * display.scale));
+    resetAtlas();
+    resetPixels();
+    const last = display.last || new Float32Array(0);
+    display.lastCells = null;
+    present(last, display.last ? display.lastCount : 0);
+  }
+
+  async function open(width, height, columns, rows, fontScale, background, fontPath) {
+    if (typeof document === 'undefined') return -1;
+    try {
+      const bytes = FS.readFile(fontPath);
+      const face = new FontFace('kx-font', bytes.buffer.slice(bytes.byteOffset,
+                                                              bytes.byteOffset + bytes.byteLength));
+      await face.load();
+      document.fonts.add(face);
+    } catch (e) {
+      console.error('Kestrix: the font did not load:', e);
+      return -1;
+    }
+    let canvas = document.getElementById('kx-canvas');
+    if (!canvas) {
+      canvas = document.createElement('canvas');
+      canvas.id = 'kx-canvas';
+      document.body.appendChild(canvas);
+    }
+    Object.assign(display, {
+      canvas, ctx: canvas.getContext('2d', {alpha: false}), width, height, columns, rows,
+      cellW: width / columns, cellH: height / rows, background, last: null, lastCells: null,
+    });
+    display.size = Math.floor(fontScale * Math.min(display.cellW, display.cellH));
+    measureGlyphs();
+    fit();
+    window.addEventListener('resize', fit);
+    input.attach(canvas);
+    return 0;
+  }
+
+  function close() {
+    input.detach();
+    window.removeEventListener('resize', fit);
+  }
+
+  // ---- input ---------------------------------------------------------------------
+  const KEY_DOWN = 1, KEY_UP = 2, POINTER_MOVE = 3, BUTTON_DOWN = 4, BUTTON_UP = 5;
+  const MAX_QUEUE = 4096;
+  const input = {
+    queue: [], keys: new Set(), buttons: new Set(), canvas: null, listeners: [],
+
+    push(event) {
+      if (this.queue.length < MAX_QUEUE) this.queue.push(event);
+    },
+    // The pointer in the engine's pixels.
+    where(e) {
+      const box = this.canvas.getBoundingClientRect();
+      return {x: (e.clientX - box.left) * display.width / Math.max(1, box.width),
+              y: (e.clientY - box.top) * display.height / Math.max(1, box.height)};
+    },
+    // Keys and buttons held when the page loses the focus are let go.
+    releaseAll() {
+      for (const code of this.keys) this.push({kind: KEY_UP, code});
+      for (const button of this.buttons) this.push({kind: BUTTON_UP, button, x: 0, y: 0});
+      this.keys.clear();
+      this.buttons.clear();
+    },
+    on(target, type, handler, options) {
+      target.addEventListener(type, handler, options);
+      this.listeners.push([target, type, handler, options]);
+    },
+    attach(canvas) {
+      this.canvas = canvas;
+      this.on(window, 'keydown', (e) => {
+        audio.unlock();
+        // The browser keeps its own shortcuts (with Ctrl or Meta, and the F keys).
+        if (!e.ctrlKey && !e.metaKey && !/^F\d+$/.test(e.code)) e.preventDefault();
+        this.keys.add(e.code);
+        this.push({kind: KEY_DOWN, code: e.code, repeat: e.repeat});
+      });
+      this.on(window, 'keyup', (e) => {
+        this.keys.delete(e.code);
+        this.push({kind: KEY_UP, code: e.code});
+      });
+      this.on(window, 'mousemove', (e) => {
+        const at = this.where(e), last = this.queue[this.queue.length - 1];
+        if (last && last.kind === POINTER_MOVE) Object.assign(last, at);
+        else this.push(Object.assign({kind: POINTER_MOVE}, at));
+      });
+      this.on(canvas, 'mousedown', (e) => {
+        audio.unlock();
+        e.preventDefault();
+        this.buttons.add(e.button);
+        this.push(Object.assign({kind: BUTTON_DOWN, button: e.button}, this.where(e)));
+      });
+      this.on(window, 'mouseup', (e) => {
+        if (!this.buttons.delete(e.button)) return;
+        this.push(Object.assign({kind: BUTTON_UP, button: e.button}, this.where(e)));
+      });
+      this.on(canvas, 'contextmenu', (e) => e.preventDefault());
+      this.on(window, 'blur', () => this.releaseAll());
+      this.on(document, 'visibilitychange', () => { if (document.hidden) this.releaseAll(); });
+    },
+    detach() {
+      // (No destructuring in the loop's head: Emscripten's minifier loses it.)
+      for (const listener of this.listeners)
+        listener[0].removeEventListener(listener[1], listener[2], listener[3]);
+      this.listeners = [];
+      this.queue = [];
+    },
+  };
+
+  // Fills the engine's buffers with the next event; its kind, or 0 when there is none.
+  function nextEvent(ints, floats, code, codeSize) {
+    const e = input.queue.shift();
+    if (!e) return 0;
+    HEAP32[ints] = e.repeat ? 1 : 0;
+    HEAP32[ints + 1] = e.button | 0;
+    HEAPF32[floats] = e.x || 0;
+    HEAPF32[floats + 1] = e.y || 0;
+    const name = e.code || '';
+    let n = 0;
+    for (; n < name.length && n < codeSize - 1; n++) HEAPU8[code + n] = name.charCodeAt(n) & 127;
+    HEAPU8[code + n] = 0;
+    return e.kind;
+  }
+
+  // ---- audio ---------------------------------------------------------------------
+  const audio = {
+    context: null, players: [],
+
+    ready() {
+      if (this.context) return this.context;
+      const Context = globalThis.AudioContext || globalThis.webkitAudioContext;
+      if (Context) {
+        try { this.context = new Context(); } catch (e) { this.context = null; }
+      }
+      return this.context;
+    },
+    // Browsers start sound at a key or click only: the first one resumes the context
+    // (music asked for before it starts then).
+    unlock() {
+      if (this.context && this.context.state === 'suspended') this.context.resume();
+    },
+    create() {
+      this.players.push({buffer: null, source: null});
+      return this.players.length - 1;
+    },
+    destroy(id) {
+      this.stop(id);
+      this.players[id] = null;
+    },
+    async load(id, path) {
+      const player = this.players[id];
+      if (!player) return -1;
+      let bytes;
+      try { bytes = FS.readFile(path); } catch (e) { return -1; }
+      const context = this.ready();
+      if (!context) {  // no Web Audio (node): the file is taken by its signature, silent
+        const head = String.fromCharCode.apply(null, bytes.subarray(0, 4));
+        return head === 'RIFF' || head === 'OggS' ? 0 : -1;
+      }
+      try {
+        const data = bytes.buffer.slice(bytes.byteOffset, bytes.byteOffset + bytes.byteLength);
+        player.buffer = await context.decodeAudioData(data);
+        return 0;
+      } catch (e) {
+        return -1;
+      }
+    },
+    play(id, loop, music) {
+      const player = this.players[id], context = this.context;
+      if (!player || !player.buffer || !context) return;
+      if (!music && context.state !== 'running') return;
+      this.stop(id);
+      const source = context.createBufferSource();
+      source.buffer = player.buffer;
+      source.loop = loop;
+      source.connect(context.destination);
+      source.onended = () => { if (player.source === source) player.source = null; };
+      source.start();
+      player.source = source;
+    },
+    stop(id) {
+      const player = this.players[id];
+      if (!player || !player.source) return;
+      const source = player.source;
+      player.source = null;
+      source.onended = null;
+      try { source.stop(); } catch (e) { /* never started */ }
+      source.disconnect();
+    },
+    playing(id) {
+      const player = this.players[id];
+      return !!(player && player.source);
+    },
+  };
+
+  return {open, present, close, nextEvent, audio, display, input};
+})();
+
+// The engine's clock in a page: the time the page was hidden is left out
+// (core/internal/Platform.cpp).
+if (typeof document !== 'undefined' && !globalThis.kxPageClock) {
+  globalThis.kxPageClock = (function () {
+    let hiddenTotal = 0, hiddenSince = document.hidden ? performance.now() : -1;
+    document.addEventListener('visibilitychange', function () {
+      const now = performance.now();
+      if (document.hidden && hiddenSince < 0) hiddenSince = now;
+      if (!document.hidden && hiddenSince >= 0) {
+        hiddenTotal += now - hiddenSince;
+        hiddenSince = -1;
+      }
+    });
+    return {
+      now: () => (hiddenSince >= 0 ? hiddenSince : performance.now()) - hiddenTotal,
+      hidden: () => document.hidden,
+    };
+  })();
+}
+
+// ---- page ----------------------------------------------------------------------------
+// The page's options: ?replay=FILE (a replay file served beside the page) and &fast=1;
+// without a replay the game is recorded in memory and offered for download at its end.
+// window.kx is the page's face for tests: screenText(), steps(), summary, exited, status,
+// recording (the bytes offered for download) and lines (what the program printed).
+if (typeof window !== 'undefined' && Module.kxPage) {
+  (function () {
+    const params = new URLSearchParams(window.location.search);
+    const replay = params.get('replay');
+    const recording = '/kx-recording.replay';
+    const kx = window.kx = {summary: null, exited: false, status: null, lines: [], errors: [],
+                            screenText() {
+                              // A direct call: ccall may not be used while the game sleeps.
+                              try { return UTF8ToString(Module._kx_screen_text()); }
+                              catch (e) { return ''; }
+                            },
+                            steps() {
+                              try { return Module._kx_step_count(); } catch (e) { return -1; }
+                            }};
+    const say = (text) => {
+      const status = document.getElementById('kx-status');
+      if (status) status.textContent = text;
+    };
+    const args = [];
+    if (replay) {
+      args.push('--replay', '/kx-replay.replay');
+      if (params.get('fast') === '1') args.push('--fast');
+    } else {
+      args.push('--record', recording);
+    }
+    Module.arguments = args;
+    const print = (line) => {
+      console.log(line);
+      kx.lines.push(line);
+      if (/^steps \d+ hash [0-9a-f]+$/.test(line)) {
+        kx.summary = line;
+        document.title = line;
+      }
+    };
+    Module.print = print;
+    Module.printErr = (line) => {
+      console.error(line);
+      kx.lines.push(line);
+      kx.errors.push(line);
+      say(line);
+    };
+    Module.preRun = [].concat(Module.preRun || [], [function () {
+      if (!replay) return;
+      addRunDependency('kx-replay');
+      fetch(replay).then((response) => {
+        if (!response.ok) throw new Error(`${replay}: ${response.status}`);
+        return response.arrayBuffer();
+      }).then((data) => {
+        FS.writeFile('/kx-replay.replay', new Uint8Array(data));
+      }).catch((e) => {
+        say(`The replay ${replay} could not be fetched: ${e.message}`);
+      }).finally(() => removeRunDependency('kx-replay'));
+    }]);
+    Module.onExit = function (status) {
+      kx.exited = true;
+      kx.status = status;
+      let data = null;
+      try { data = FS.readFile(recording); } catch (e) { data = null; }
+      if (!data || !data.length) {
+        // A failed start keeps its reason on the page.
+        const reason = status !== 0 && kx.errors.length ? `: ${kx.errors[kx.errors.length - 1]}` : '.';
+        return say(`The game ended (status ${status})${reason}`);
+      }
+      const link = document.getElementById('kx-download') || document.createElement('a');
+      link.id = 'kx-download';
+      link.href = URL.createObjectURL(new Blob([data], {type: 'application/octet-stream'}));
+      link.download = `${document.title.replace(/[^A-Za-z0-9_-]+/g, '-') || 'game'}.replay`;
+      link.textContent = 'Download the recording of this game';
+      const status_line = document.getElementById('kx-status') || document.body;
+      status_line.textContent = 'The game ended. ';
+      status_line.appendChild(link);
+      kx.recording = data;
+    };
+  })();
+}
