@@ -121,11 +121,15 @@ int InputManager::startUp() {
   const LogManager &log_manager = LogManager::getInstance();
   // The front end of a display configured headless reads nothing and needs no display.
   DisplayBackend *p_backend = displayBackend();
-  if (!p_backend) {
+  if (!p_backend && !DisplayManager::getInstance().isStarted()) {
     log_manager.writeLog("InputManager::startUp(): Error! DisplayManager must be started first.");
     return -1;
   }
-  p_backend->startInput();
+  if (p_backend)
+    p_backend->startInput();
+  else
+    log_manager.writeLog(
+        "InputManager::startUp(): Warning! DisplayManager null. Cannot disable keyboard repeat.");
   clearPolled();
   Manager::startUp();
   log_manager.writeLog(5, "InputManager::startUp(): successfully started.");
