@@ -21,6 +21,9 @@
 
 namespace {
 
+using kxtest::freePort;
+using kxtest::readFor;
+
 // The key and answer of the WebSocket protocol's own example handshake.
 const char SAMPLE_KEY[] = "dGhlIHNhbXBsZSBub25jZQ==";
 const char SAMPLE_ACCEPT[] = "s3pPLMBiTxaQ9kYGzzhZRbK+xOo=";
@@ -29,37 +32,6 @@ std::string upgradeRequest(const std::string &version = "13") {
   return std::string("GET / HTTP/1.1\r\nHost: 127.0.0.1\r\nUpgrade: websocket\r\n") +
          "Connection: keep-alive, Upgrade\r\nSec-WebSocket-Key: " + SAMPLE_KEY +
          "\r\nSec-WebSocket-Version: " + version + "\r\n\r\n";
-}
-
-int freePort() {
-  const int fd = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  bind(fd, reinterpret_cast<sockaddr *>(&a), sizeof a);
-  socklen_t length = sizeof a;
-  getsockname(fd, reinterpret_cast<sockaddr *>(&a), &length);
-  close(fd);
-  return ntohs(a.sin_port);
-}
-
-// What arrives within `ms` milliseconds (less when the peer closes); `closed` tells.
-std::string readFor(int fd, int ms, bool *closed = nullptr) {
-  std::string got;
-  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-  if (closed) *closed = false;
-  while (std::chrono::steady_clock::now() < end) {
-    pollfd p{fd, POLLIN, 0};
-    if (poll(&p, 1, 10) <= 0) continue;
-    char buffer[65536];
-    const ssize_t n = recv(fd, buffer, sizeof buffer, MSG_DONTWAIT);
-    if (n <= 0) {
-      if (closed) *closed = true;
-      break;
-    }
-    got.append(buffer, static_cast<size_t>(n));
-  }
-  return got;
 }
 
 void sendAll(int fd, const std::string &bytes) {

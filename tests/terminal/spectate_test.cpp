@@ -18,55 +18,12 @@
 #include "graphics/DisplayManager.h"
 #include "support/ansi_grid.h"
 #include "support/engine_fixture.h"
+#include "support/loopback.h"
 
 namespace {
 
-// A port that was free a moment ago.
-int freePort() {
-  const int fd = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  bind(fd, reinterpret_cast<sockaddr *>(&a), sizeof a);
-  socklen_t length = sizeof a;
-  getsockname(fd, reinterpret_cast<sockaddr *>(&a), &length);
-  close(fd);
-  return ntohs(a.sin_port);
-}
-
-int connectTo(int port, int receive_buffer = 0) {
-  const int fd = socket(AF_INET, SOCK_STREAM, 0);
-  if (receive_buffer > 0)
-    setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &receive_buffer, sizeof receive_buffer);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_port = htons(static_cast<unsigned short>(port));
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  if (connect(fd, reinterpret_cast<sockaddr *>(&a), sizeof a) != 0) {
-    close(fd);
-    return -1;
-  }
-  return fd;
-}
-
-// What arrives within `ms` milliseconds (less when the peer closes); `closed` tells.
-std::string readFor(int fd, int ms, bool *closed = nullptr) {
-  std::string got;
-  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-  if (closed) *closed = false;
-  while (std::chrono::steady_clock::now() < end) {
-    pollfd p{fd, POLLIN, 0};
-    if (poll(&p, 1, 10) <= 0) continue;
-    char buffer[65536];
-    const ssize_t n = recv(fd, buffer, sizeof buffer, MSG_DONTWAIT);
-    if (n <= 0) {
-      if (closed) *closed = true;
-      break;
-    }
-    got.append(buffer, static_cast<size_t>(n));
-  }
-  return got;
-}
+using kxtest::freePort;
+using kxtest::readFor;
 
 int openFds() {
   int count = 0;
@@ -122,7 +79,7 @@ TEST_F(Spectate, ViewerSeesThePlayersScreenAtEveryStep) {
   start();
   kx::DisplayManager &dm = kx::DisplayManager::getInstance();
   dm.presentFrame();  // the listening socket is there; a viewer may join
-  const int viewer = connectTo(port);
+  const int viewer = kxtest::connectLoopback(port);
   ASSERT_GE(viewer, 0);
   kxtest::AnsiGrid grid(80, 24);
   grid.feed(presentUntilWatching(viewer, [] {}));
@@ -141,7 +98,7 @@ TEST_F(Spectate, ViewerSeesThePlayersScreenAtEveryStep) {
     ASSERT_EQ(grid.toText(), expected) << "at step " << step;
   }
   // A second viewer joining late gets the whole frame at once.
-  const int late = connectTo(port);
+  const int late = kxtest::connectLoopback(port);
   draw(99);
   const std::string expected = dm.getScreenText();
   dm.presentFrame();
@@ -157,7 +114,7 @@ TEST_F(Spectate, UnchangedScreenSendsNothing) {
   start();
   kx::DisplayManager &dm = kx::DisplayManager::getInstance();
   dm.presentFrame();
-  const int viewer = connectTo(port);
+  const int viewer = kxtest::connectLoopback(port);
   EXPECT_FALSE(presentUntilWatching(viewer, [] { draw(1); }).empty());
   draw(1);
   dm.presentFrame();
@@ -174,8 +131,8 @@ TEST_F(Spectate, ViewerThatNeverReadsIsDroppedAtTheBoundWithoutSlowingTheLoop) {
   start("spectate_max_pending:200000,");
   kx::DisplayManager &dm = kx::DisplayManager::getInstance();
   dm.presentFrame();
-  const int sleeper = connectTo(port, 4096);  // joins and never reads
-  const int reader = connectTo(port);
+  const int sleeper = kxtest::connectLoopback(port, 4096);  // joins and never reads
+  const int reader = kxtest::connectLoopback(port);
   long long slowest_us = 0;
   bool dropped = false;
   for (int step = 0; step < 400 && !dropped; step++) {
@@ -208,9 +165,9 @@ TEST_F(Spectate, SeventeenthViewerIsRefusedWithALine) {
   kx::DisplayManager &dm = kx::DisplayManager::getInstance();
   dm.presentFrame();
   std::vector<int> viewers;
-  for (int i = 0; i < 16; i++) viewers.push_back(connectTo(port));
+  for (int i = 0; i < 16; i++) viewers.push_back(kxtest::connectLoopback(port));
   for (int fd : viewers) presentUntilWatching(fd, [] { draw(1); });
-  const int extra = connectTo(port);
+  const int extra = kxtest::connectLoopback(port);
   ASSERT_GE(extra, 0);
   draw(2);
   dm.presentFrame();
@@ -228,7 +185,7 @@ TEST_F(Spectate, ConnectAndDisconnectCyclesLeaveNoDescriptorBehind) {
   dm.presentFrame();
   const int before = openFds();
   for (int i = 0; i < 200; i++) {
-    const int fd = connectTo(port);
+    const int fd = kxtest::connectLoopback(port);
     ASSERT_GE(fd, 0);
     draw(i);
     dm.presentFrame();
