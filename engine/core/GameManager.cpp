@@ -103,6 +103,52 @@ struct FrameTiming {
   OverrunReport overruns;
 };
 
+// The start-up banner, the configuration and the working directory, into the log.
+void writeStartBanner(const Config &config) {
+  const LogManager &log_manager = LogManager::getInstance();
+  log_manager.writeLog("%s", BANNER);
+  log_manager.writeLog("** Kestrix version %.2f **", KESTRIX_VERSION);
+  log_manager.writeLog("** Game engine started **");
+  log_manager.writeLog("%s", BANNER);
+  config.dump();
+
+  char directory[PATH_DIRECTORY_SIZE];
+  log_manager.writeLog(1, "Working directory:");
+  if (platform::workingDirectory(directory, sizeof(directory)))
+    log_manager.writeLog(1, "  %s", directory);
+  else
+    log_manager.writeLog(1, "  %s", "(full path too long)");
+  log_manager.writeLog(1, "Log Manager started.");
+}
+
+// The configured frame time, brought into 0 to MAX_FRAME_TIME with a warning.
+int boundedFrameTime(int frame_time) {
+  const LogManager &log_manager = LogManager::getInstance();
+  if (frame_time < 0 || frame_time > MAX_FRAME_TIME) {
+    const int bounded = frame_time < 0 ? 0 : MAX_FRAME_TIME;
+    log_manager.writeLog(
+        "GameManager::startUp(): Warning! Frame time %d ms out of range, using %d ms.", frame_time,
+        bounded);
+    frame_time = bounded;
+  }
+  log_manager.writeLog(5, "GameManager::startUp(): frame time is %d milliseconds", frame_time);
+  return frame_time;
+}
+
+// Seeds the generators with the configured seed (0: the calendar time; -1: none is
+// seeded) and returns the seed used. The engine and the game draw from a generator of
+// their own, with the C library's sequence; the C library's is seeded too, for games
+// that call rand() themselves.
+int seedGenerators(int seed) {
+  if (seed == 0) seed = static_cast<int>(platform::calendarSeconds());
+  if (seed != -1) {
+    LogManager::getInstance().writeLog(10, "GameManager()::startUp(): srand() seed with %d", seed);
+    std::srand(static_cast<unsigned int>(seed));
+    engineSeed(static_cast<unsigned int>(seed));
+  }
+  return seed;
+}
+
 const char *signalName(int signal_number) {
   switch (signal_number) {
     case SIGINT:
@@ -151,30 +197,9 @@ int GameManager::startUp() {
     log_manager.writeLog("GameManager::startUp(): Error! Starting log manager.");
     return -1;
   }
-  log_manager.writeLog("%s", BANNER);
-  log_manager.writeLog("** Kestrix version %.2f **", KESTRIX_VERSION);
-  log_manager.writeLog("** Game engine started **");
-  log_manager.writeLog("%s", BANNER);
-  config.dump();
-
-  char directory[PATH_DIRECTORY_SIZE];
-  log_manager.writeLog(1, "Working directory:");
-  if (platform::workingDirectory(directory, sizeof(directory)))
-    log_manager.writeLog(1, "  %s", directory);
-  else
-    log_manager.writeLog(1, "  %s", "(full path too long)");
-  log_manager.writeLog(1, "Log Manager started.");
+  writeStartBanner(config);
   quietAudioLibraries();  // before anything opens a window or an audio device
-
-  frame_time = config.getFrameTime();
-  if (frame_time < 0 || frame_time > MAX_FRAME_TIME) {
-    const int bounded = frame_time < 0 ? 0 : MAX_FRAME_TIME;
-    log_manager.writeLog(
-        "GameManager::startUp(): Warning! Frame time %d ms out of range, using %d ms.", frame_time,
-        bounded);
-    frame_time = bounded;
-  }
-  log_manager.writeLog(5, "GameManager::startUp(): frame time is %d milliseconds", frame_time);
+  frame_time = boundedFrameTime(config.getFrameTime());
 
   for (const EngineManager &entry : engineManagers()) {
     if (entry.only_with_networking && !config.getNetworking()) continue;
@@ -193,16 +218,7 @@ int GameManager::startUp() {
   world_manager.setView(boundary);
   world_manager.setViewSlack(Vector(1.0f / 3.0f, 1.0f / 3.0f));
 
-  int seed = config.getRandomSeed();
-  if (seed == 0) seed = static_cast<int>(platform::calendarSeconds());
-  random_seed = seed;
-  if (seed != -1) {
-    log_manager.writeLog(10, "GameManager()::startUp(): srand() seed with %d", seed);
-    // The engine and the game draw from a generator of their own, with the C library's
-    // sequence; the C library's is seeded too, for games that call rand() themselves.
-    std::srand(static_cast<unsigned int>(seed));
-    engineSeed(static_cast<unsigned int>(seed));
-  }
+  random_seed = seedGenerators(config.getRandomSeed());
 
   if (platform::timeBeginPeriod(1) == platform::TIMERR_NOCANDO)
     log_manager.writeLog(
