@@ -15,6 +15,19 @@ passed=0
 failed=0
 status=0
 
+# Adds a ctest run's results to the totals: its log and exit status. A run that failed
+# or ran no test at all fails the command.
+count_ctest() {  # log, exit status
+  local log=$1 rc=$2 total fails
+  total=$(sed -n 's/.*tests failed out of \([0-9]*\).*/\1/p' "$log" | tail -n 1)
+  fails=$(sed -n 's/.*, \([0-9]*\) tests failed out of.*/\1/p' "$log" | tail -n 1)
+  total=${total:-0}
+  fails=${fails:-0}
+  passed=$((passed + total - fails))
+  failed=$((failed + fails))
+  if [ "$rc" -ne 0 ] || [ "$total" -eq 0 ]; then status=1; fi
+}
+
 run_suite() {  # name, build directory, extra cmake arguments...
   local name=$1 dir=$2
   shift 2
@@ -28,15 +41,7 @@ run_suite() {  # name, build directory, extra cmake arguments...
   echo "=== $name tests ==="
   local log="$dir/ctest.log"
   (cd "$dir" && "${xvfb[@]}" ctest --output-on-failure -j "$jobs" --timeout 600) 2>&1 | tee "$log"
-  local rc=${PIPESTATUS[0]}
-  local total fails
-  total=$(sed -n 's/.*tests failed out of \([0-9]*\).*/\1/p' "$log" | tail -n 1)
-  fails=$(sed -n 's/.*, \([0-9]*\) tests failed out of.*/\1/p' "$log" | tail -n 1)
-  total=${total:-0}
-  fails=${fails:-0}
-  passed=$((passed + total - fails))
-  failed=$((failed + fails))
-  if [ "$rc" -ne 0 ] || [ "$total" -eq 0 ]; then status=1; fi
+  count_ctest "$log" "${PIPESTATUS[0]}"
 }
 
 run_fuzzers() {
@@ -171,14 +176,7 @@ run_web() {
   fi
   local wlog="$root/build-web/ctest.log"
   (cd "$root/build-web" && ctest -L wasm --output-on-failure -j "$jobs" --timeout 300) 2>&1 | tee "$wlog"
-  local wrc=${PIPESTATUS[0]} total wfails
-  total=$(sed -n 's/.*tests failed out of \([0-9]*\).*/\1/p' "$wlog" | tail -n 1)
-  wfails=$(sed -n 's/.*, \([0-9]*\) tests failed out of.*/\1/p' "$wlog" | tail -n 1)
-  total=${total:-0}
-  wfails=${wfails:-0}
-  passed=$((passed + total - wfails))
-  failed=$((failed + wfails))
-  if [ "$wrc" -ne 0 ] || [ "$total" -eq 0 ]; then status=1; fi
+  count_ctest "$wlog" "${PIPESTATUS[0]}"
 }
 
 check_format
