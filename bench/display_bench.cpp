@@ -77,7 +77,9 @@ void measure(benchmark::State &state, Frame frame) {
   state.counters["cpu_ms"] = benchmark::Counter((processCpuMs() - cpu_start) / (n > 0 ? n : 1));
 }
 
-void engineScreen(benchmark::State &state, bool changing) {
+// With `figure`, a small figure is drawn over the characters: the frame then goes through
+// the GL renderer, not put into the window as a composed picture.
+void engineScreen(benchmark::State &state, bool changing, bool figure = false) {
   kx::DisplayManager &dm = kx::DisplayManager::getInstance();
   measure(state, [&](int n) {
     const int frame = changing ? n : 0;
@@ -85,6 +87,11 @@ void engineScreen(benchmark::State &state, bool changing) {
       for (int x = 0; x < COLUMNS; x++)
         dm.drawCharacter(kx::Vector(static_cast<float>(x), static_cast<float>(y)),
                          cellChar(x, y, frame), cellColor(x, y, frame));
+    if (figure) {
+      kx::FigureDraw dot;
+      dot.points = 6, dot.radius = 3, dot.x = 10, dot.y = 10, dot.red = 255, dot.alpha = 255;
+      dm.getBackend()->drawFigure(dot);
+    }
     dm.presentFrame();
   });
 }
@@ -93,6 +100,9 @@ void engineFullChanging(benchmark::State &state) {
 }
 void engineFullUnchanged(benchmark::State &state) {
   engineScreen(state, false);
+}
+void engineFigure(benchmark::State &state) {
+  engineScreen(state, true, true);
 }
 // The same drawing with every character a glyph quad of its own.
 template <void (*Bench)(benchmark::State &)>
@@ -326,7 +336,8 @@ class FrameReporter : public benchmark::ConsoleReporter {
     std::printf("%-15s %16s %16s %16s %16s %8s %8s %8s\n", "frame", "engine", "glyph quads",
                 "plain SFML", "libtcod GL2", "/quads", "/SFML", "/libtcod");
     const Times *libtcod = find("libtcod_full_changing");
-    for (const char *kind : {"full_changing", "full_unchanged", "empty", "title", "play"}) {
+    for (const char *kind :
+         {"full_changing", "figure", "full_unchanged", "empty", "title", "play"}) {
       const Times *engine = find(std::string("engine_") + kind);
       if (!engine) continue;
       const Times *quads = find(std::string("engine_quads_") + kind);
@@ -435,6 +446,8 @@ int main(int argc, char **argv) {
   // on paints every frame whole, as it must for a game that draws into the window itself.
   add("engine_full_changing", engineFullChanging);
   add("engine_quads_full_changing", asQuads<engineFullChanging>);
+  add("engine_figure", engineFigure);
+  add("engine_quads_figure", asQuads<engineFigure>);
   add("engine_full_unchanged", engineFullUnchanged);
   add("engine_empty", engineEmpty);
   add("engine_title", gameTitle);

@@ -152,7 +152,12 @@ class ShownWindow : public DisplayWindow {
     if (!x_display) x_display = XOpenDisplay(nullptr);
     std::vector<unsigned long> pixels;
     if (!x_display) return pixels;
-    const sf::Vector2u size = w.getSize();
+    // The window's size as the server has it (it may have been resized from outside).
+    XWindowAttributes attributes;
+    if (!XGetWindowAttributes(x_display, static_cast<::Window>(w.getSystemHandle()), &attributes))
+      return pixels;
+    const sf::Vector2u size(static_cast<unsigned>(attributes.width),
+                            static_cast<unsigned>(attributes.height));
     XImage *image = XGetImage(x_display, static_cast<::Window>(w.getSystemHandle()), 0, 0, size.x,
                               size.y, AllPlanes, ZPixmap);
     if (!image) return pixels;
@@ -162,20 +167,37 @@ class ShownWindow : public DisplayWindow {
     XDestroyImage(image);
     return pixels;
   }
-  /// Draws the words on every third row in `color`, a rotated star, and presents.
+  /// Draws the words on every third row in `color`, a rotated star unless `upright_only`,
+  /// and presents.
   std::vector<unsigned long> frame(const std::string &words, kx::Color color) {
     kx::DisplayManager &dm = kx::DisplayManager::getInstance();
     for (int row = 0; row < 24; row += 3)
       dm.drawText(kx::Vector(static_cast<float>(row), static_cast<float>(row)), words,
                   kx::JUSTIFY_LEFT, color);
-    dm.drawCharacter(kx::Vector(40, 12), '*', kx::YELLOW, 30);
+    if (!upright_only) dm.drawCharacter(kx::Vector(40, 12), '*', kx::YELLOW, 30);
     dm.presentFrame();
     return shown();
   }
   Display *x_display = nullptr;
+  bool upright_only = false;
 };
 
-TEST_F(ShownWindow, RepeatedFrameShowsTheSamePicture) {
+// A frame of upright characters alone goes to the window as a picture composed on the
+// CPU; one with a rotated character is drawn by the renderer. Both kinds are shown.
+struct ShownCase {
+  const char *name;
+  bool upright_only;
+};
+
+class ShownFrames : public ShownWindow, public ::testing::WithParamInterface<ShownCase> {
+ protected:
+  void SetUp() override {
+    ShownWindow::SetUp();
+    upright_only = GetParam().upright_only;
+  }
+};
+
+TEST_P(ShownFrames, RepeatedFrameShowsTheSamePicture) {
   ASSERT_EQ(startWindow(), 0);
   kx::DisplayManager::getInstance().presentFrame();
   const std::vector<unsigned long> first = frame("controls Points 0 W", kx::CYAN);
@@ -196,7 +218,7 @@ TEST_F(ShownWindow, RepeatedFrameShowsTheSamePicture) {
 
 // A game that took the window may present pictures of its own between the display's
 // frames: the display's repeated frame is then drawn again, not taken as shown.
-TEST_F(ShownWindow, RepeatedFrameAfterTheGamesOwnPresentIsDrawnAgain) {
+TEST_P(ShownFrames, RepeatedFrameAfterTheGamesOwnPresentIsDrawnAgain) {
   ASSERT_EQ(startWindow(), 0);
   const std::vector<unsigned long> picture = frame("controls Points 0 W", kx::CYAN);
   kx::RenderWindow &w = window();
@@ -218,7 +240,7 @@ TEST_F(ShownWindow, RepeatedFrameAfterTheGamesOwnPresentIsDrawnAgain) {
 
 // A repeated frame is not drawn again, so a window uncovered while it shows one must
 // still be painted: the display hears the exposure and draws the next frame whole.
-TEST_F(ShownWindow, UncoveredWindowIsPaintedAgain) {
+TEST_P(ShownFrames, UncoveredWindowIsPaintedAgain) {
   ASSERT_EQ(startWindow(), 0);
   const std::vector<unsigned long> picture = frame("controls Points 0 W", kx::CYAN);
   ASSERT_FALSE(picture.empty());
@@ -248,10 +270,18 @@ TEST_F(ShownWindow, UncoveredWindowIsPaintedAgain) {
   EXPECT_TRUE(painted);
 }
 
+INSTANTIATE_TEST_SUITE_P(Kinds, ShownFrames,
+                         ::testing::Values(ShownCase{"WithRotatedCharacter", false},
+                                           ShownCase{"UprightOnly", true}),
+                         [](const ::testing::TestParamInfo<ShownCase> &kind) {
+                           return std::string(kind.param.name);
+                         });
+
 // Upright characters on a window of background only are composed into a picture of the
 // window, tile by tile, and only the tiles whose characters changed are composed again.
-// Each frame of a varied sequence is shown composed and then as the reference, every
-// glyph a quad of its own, with the same shake; the two must match pixel for pixel.
+// Each frame of a varied sequence is shown composed (the tiles drawn even where quads
+// would be cheaper) and then as the reference, every glyph a quad of its own, with the
+// same shake; the two must match pixel for pixel.
 struct ComposedCase {
   const char *name;
   const char *config;
@@ -261,6 +291,7 @@ class ComposedFrames : public ShownWindow, public ::testing::WithParamInterface<
  protected:
   void TearDown() override {
     kx::composeFrames(true);
+    kx::composeFramesAlways(false);
     ShownWindow::TearDown();
   }
   /// The character of a cell in frame `n`: every printable one and some blanks.
@@ -270,14 +301,15 @@ class ComposedFrames : public ShownWindow, public ::testing::WithParamInterface<
   }
   /// Draws frame `n`: 0 and 5 fill the screen, 1 changes a few cells of 0 and leaves a
   /// block empty, 2 is 1 with a view corner between cells, 3 puts a rotated character
-  /// and a figure among the others, 4 changes every cell.
+  /// and a figure among the others, 4 changes every cell, 6 is 3 without the rotated
+  /// character and the figure, 7 is 4 with them.
   void draw(int n) {
     kx::DisplayManager &dm = kx::DisplayManager::getInstance();
     const int columns = dm.getCharColumns(), rows = dm.getCharRows();
     const kx::Vector corner = n == 2 ? kx::Vector(0.5f, 0.25f) : kx::Vector(0, 0);
     kx::WorldManager::getInstance().setView(
         kx::Box(corner, static_cast<float>(columns), static_cast<float>(rows)));
-    const int content = n == 4 ? 1 : 0;
+    const int content = n == 4 || n == 7 ? 1 : 0;
     for (int y = 0; y < rows; y++)
       for (int x = 0; x < columns; x++) {
         if ((n == 1 || n == 2) && x > 20 && x < 31 && y > 5 && y < 12) continue;
@@ -289,7 +321,7 @@ class ComposedFrames : public ShownWindow, public ::testing::WithParamInterface<
                            static_cast<unsigned char>(255 - y * 9));
         else
           dm.drawCharacter(at, ch, static_cast<kx::Color>(1 + (x + y + content) % 7));
-        if (n == 3 && x == 40 && y == 12) {
+        if ((n == 3 || n == 7) && x == 40 && y == 12) {
           dm.drawCharacter(at, '#', kx::YELLOW, 30);
           kx::FigureDraw figure;
           figure.points = 5, figure.radius = 20, figure.x = 300, figure.y = 200;
@@ -303,11 +335,21 @@ class ComposedFrames : public ShownWindow, public ::testing::WithParamInterface<
   std::vector<unsigned long> show(int n, bool composed) {
     kx::DisplayManager &dm = kx::DisplayManager::getInstance();
     kx::composeFrames(composed);
+    kx::composeFramesAlways(composed);  // the tiles are drawn wherever they can be
     kx::engineSeed(static_cast<unsigned>(n + 1));
     dm.shakeScreen(n % 4 == 0 ? 6 : 0, n % 4 == 0 ? 5 : 0, 1);
     dm.presentFrame();  // the shake of the frame to come
     draw(n);
     dm.presentFrame();
+    return shown();
+  }
+  /// Shows frame `n` (one without a shake) composed or not, right after the frame before:
+  /// the tiles its characters share with that frame's stay as they were.
+  std::vector<unsigned long> showNext(int n, bool composed) {
+    kx::composeFrames(composed);
+    kx::composeFramesAlways(composed);
+    draw(n);
+    kx::DisplayManager::getInstance().presentFrame();
     return shown();
   }
 };
@@ -327,6 +369,44 @@ TEST_P(ComposedFrames, ShowTheSamePixelsAsGlyphQuads) {
     }
     EXPECT_EQ(different, 0);
     EXPECT_GT(inked, static_cast<int>(composed.size() / 10)) << "too little drawn to compare";
+  }
+}
+
+// Frames of upright characters alone are put into the window as composed pictures; a
+// frame with a rotated character and a figure is drawn by the renderer, from the tiles of
+// the same picture. Going back and forth between the two, every frame shows exactly its
+// reference, including tiles composed for a put frame and drawn by the renderer later.
+TEST_P(ComposedFrames, SwitchBetweenPutAndRenderedFramesExactly) {
+  ASSERT_EQ(startWindow(GetParam().config), 0);
+  const int order[] = {3, 6, 3, 7, 6, 3, 1, 3, 5, 7, 2, 6, 1};
+  std::vector<std::vector<unsigned long>> composed;
+  for (const int n : order) composed.push_back(showNext(n, true));
+  for (std::size_t i = 0; i < composed.size(); i++) {
+    SCOPED_TRACE("frame " + std::to_string(order[i]) + " in place " + std::to_string(i));
+    ASSERT_FALSE(composed[i].empty());
+    EXPECT_TRUE(composed[i] == showNext(order[i], false));
+  }
+}
+
+// A window resized from outside: the composed picture no longer fits it, so its frames
+// show what the renderer shows at the new size; back at its size, they are exact again.
+TEST_P(ComposedFrames, ResizedWindowShowsTheReferenceFrames) {
+  ASSERT_EQ(startWindow(GetParam().config), 0);
+  ASSERT_FALSE(show(0, true).empty());
+  const auto handle = static_cast<::Window>(peek().getSystemHandle());
+  const sf::Vector2u size = peek().getSize();
+  const sf::Vector2u sizes[] = {{size.x - 130, size.y - 70}, {size.x + 50, size.y + 30}, size};
+  for (const sf::Vector2u &to : sizes) {
+    SCOPED_TRACE(std::to_string(to.x) + " x " + std::to_string(to.y));
+    XMoveResizeWindow(x_display, handle, 0, 0, to.x, to.y);  // wholly on the screen
+    XSync(x_display, False);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));  // the news reaches the display
+    for (const int n : {1, 4}) {
+      SCOPED_TRACE("frame " + std::to_string(n));
+      const std::vector<unsigned long> composed = show(n, true);
+      ASSERT_EQ(composed.size(), static_cast<std::size_t>(to.x) * to.y);
+      EXPECT_TRUE(composed == show(n, false));
+    }
   }
 }
 

@@ -18,6 +18,9 @@ namespace {
 /// The side of the square tiles the picture is kept in, in pixels.
 const int TILE = 32;
 
+/// What setting up one glyph quad costs the software renderer, in pixels it blends.
+const long long GLYPH_SETUP = 250;
+
 /// The index of (column, row) in a grid kept row by row, `columns` wide.
 inline std::size_t at(int column, int row, int columns) {
   return static_cast<std::size_t>(row) * static_cast<std::size_t>(columns) +
@@ -89,19 +92,23 @@ bool inkedCode(char ch, sf::Uint32 &code) {
 
 FrameComposer::FrameComposer(sf::Font &glyph_font, unsigned glyph_size, bool glyph_bold,
                              sf::Color background_color, unsigned pixel_width,
-                             unsigned pixel_height)
+                             unsigned pixel_height, std::uint8_t *memory)
     : font(glyph_font),
       size(glyph_size),
       bold(glyph_bold),
       background(background_color),
       width(static_cast<int>(pixel_width)),
-      height(static_cast<int>(pixel_height)) {
+      height(static_cast<int>(pixel_height)),
+      pixels(memory) {
   for (int x = 0; x < TILE; x++)
-    background_row.insert(background_row.end(), {background.r, background.g, background.b, 255});
-  pixels.resize(static_cast<std::size_t>(pixel_width) * pixel_height * 4);
-  for (std::size_t i = 0; i < pixels.size(); i += background_row.size())
-    std::memcpy(&pixels[i], background_row.data(),
-                std::min(background_row.size(), pixels.size() - i));
+    background_row.insert(background_row.end(), {background.b, background.g, background.r, 255});
+  const std::size_t bytes = static_cast<std::size_t>(pixel_width) * pixel_height * 4;
+  if (!pixels) {
+    own_pixels.resize(bytes);
+    pixels = own_pixels.data();
+  }
+  for (std::size_t i = 0; i < bytes; i += background_row.size())
+    std::memcpy(&pixels[i], background_row.data(), std::min(background_row.size(), bytes - i));
   tiles_x = (width + TILE - 1) / TILE;
   tiles_y = (height + TILE - 1) / TILE;
   tiles.resize(static_cast<std::size_t>(tiles_x) * static_cast<std::size_t>(tiles_y));
@@ -194,36 +201,46 @@ bool FrameComposer::inkBox(const ComposedGlyph &g, int &x0, int &y0, int &x1, in
   return x0 < x1 && y0 < y1;
 }
 
-bool FrameComposer::paint(sf::RenderTarget &target, const std::vector<ComposedGlyph> &glyphs) {
+bool FrameComposer::paint(sf::RenderTarget &target, const std::vector<ComposedGlyph> &glyphs,
+                          bool whatever_cost) {
   for (const ComposedGlyph &g : glyphs) learnInk(g.ch);
   // The renderer's cost goes with the pixels it samples: every pixel of the tiles drawn
-  // here, or each glyph's own box, blended and at a higher cost per pixel, by the batch.
-  // Characters scattered over the window are cheaper as glyph quads.
-  long long inked = 0;
-  const long long glyph_pixels = listTiles(glyphs, inked);
-  if (inked * TILE * TILE * 2 > glyph_pixels * 5) return false;
+  // here (a pass over each, after their composing on the CPU), or each glyph's own box,
+  // blended, and a setup for each glyph's quad worth about GLYPH_SETUP pixels. Measured
+  // on llvmpipe: characters scattered over the window, or large ones filling it, are
+  // cheaper as glyph quads; many small ones close together are cheaper as tiles.
+  const Coverage coverage = listTiles(glyphs);
+  if (!whatever_cost &&
+      coverage.tile_pixels > coverage.glyph_pixels + GLYPH_SETUP * coverage.glyphs)
+    return false;
   composeChanged(glyphs);
   upload();
   draw(target);
   return true;
 }
 
-long long FrameComposer::listTiles(const std::vector<ComposedGlyph> &glyphs, long long &inked) {
+void FrameComposer::compose(const std::vector<ComposedGlyph> &glyphs) {
+  for (const ComposedGlyph &g : glyphs) learnInk(g.ch);
+  (void)listTiles(glyphs);
+  composeChanged(glyphs);
+}
+
+FrameComposer::Coverage FrameComposer::listTiles(const std::vector<ComposedGlyph> &glyphs) {
   for (Tile &tile : tiles) tile.now.clear();
-  long long glyph_pixels = 0;
-  inked = 0;
+  Coverage coverage;
   for (std::size_t i = 0; i < glyphs.size(); i++) {
     int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
     if (!inkBox(glyphs[i], x0, y0, x1, y1)) continue;
-    glyph_pixels += static_cast<long long>(x1 - x0) * (y1 - y0);
+    coverage.glyph_pixels += static_cast<long long>(x1 - x0) * (y1 - y0);
+    coverage.glyphs++;
     for (int ty = y0 / TILE; ty <= (y1 - 1) / TILE; ty++)
       for (int tx = x0 / TILE; tx <= (x1 - 1) / TILE; tx++) {
         std::vector<int> &now = tiles[at(tx, ty, tiles_x)].now;
-        if (now.empty()) inked++;
+        if (now.empty()) coverage.tile_pixels += static_cast<long long>(TILE) * TILE;
         now.push_back(static_cast<int>(i));
       }
   }
-  return glyph_pixels;
+  return coverage;
 }
 
 void FrameComposer::composeChanged(const std::vector<ComposedGlyph> &glyphs) {
@@ -259,7 +276,7 @@ void FrameComposer::composeTile(int tx, int ty, const std::vector<ComposedGlyph>
 
 void FrameComposer::blendGlyph(const ComposedGlyph &g, int x0, int y0, int x1, int y1) {
   const Ink &ink = inks[g.ch];
-  const std::uint8_t color[4] = {g.red, g.green, g.blue, 255};
+  const std::uint8_t color[4] = {g.blue, g.green, g.red, 255};
   const int ink_x = g.x + ink.left, ink_y = g.y + ink.top;
   for (int y = y0; y < y1; y++)
     blendRow(&pixels[at(x0, y, width) * 4], color, &ink.alpha[at(x0 - ink_x, y - ink_y, ink.width)],
@@ -277,12 +294,24 @@ void FrameComposer::upload() {
     if (!band_changed[static_cast<std::size_t>(ty)]) continue;
     int last = ty;
     while (last + 1 < tiles_y && band_changed[static_cast<std::size_t>(last) + 1]) last++;
-    const int top = ty * TILE, bottom = std::min(height, (last + 1) * TILE);
-    texture.update(&pixels[at(0, top, width) * 4], static_cast<unsigned>(width),
-                   static_cast<unsigned>(bottom - top), 0, static_cast<unsigned>(top));
+    uploadRows(ty * TILE, std::min(height, (last + 1) * TILE));
     for (int k = ty; k <= last; k++) band_changed[static_cast<std::size_t>(k)] = false;
     ty = last;
   }
+}
+
+void FrameComposer::uploadRows(int top, int bottom) {
+  // The texture takes red, green, blue, alpha: blue and red change places on the way.
+  const std::size_t first = at(0, top, width) * 4, end = at(0, bottom, width) * 4;
+  texture_rows.resize(end - first);
+  for (std::size_t i = first; i < end; i += 4) {  // a word a pixel, which vectorises
+    std::uint32_t word = 0;
+    std::memcpy(&word, &pixels[i], 4);
+    word = (word & 0xff00ff00U) | ((word & 0xffU) << 16) | ((word >> 16) & 0xffU);
+    std::memcpy(&texture_rows[i - first], &word, 4);
+  }
+  texture.update(texture_rows.data(), static_cast<unsigned>(width),
+                 static_cast<unsigned>(bottom - top), 0, static_cast<unsigned>(top));
 }
 
 void FrameComposer::draw(sf::RenderTarget &target) {

@@ -36,13 +36,16 @@ bool inkedCode(char ch, sf::Uint32 &code);
 /// blended over it in drawing order, with the pixels of the glyph batch (each glyph
 /// sampled from the nearest texel of the font's texture, blended as the software renderer
 /// blends 8-bit colours). Only the tiles of the picture whose characters changed are
-/// composed again and uploaded; only the tiles holding characters are drawn.
+/// composed again and uploaded; only the tiles holding characters are drawn. The picture
+/// keeps 4 bytes a pixel in the order blue, green, red, alpha (255), as the X server
+/// takes a window's pixels.
 class FrameComposer {
  public:
   /// A picture of `width` x `height` pixels in the background colour, for the glyphs of
-  /// `font` at `size` (bold when `bold`).
+  /// `font` at `size` (bold when `bold`), kept in `memory` (width x height x 4 bytes,
+  /// free to change whenever the composer draws) or, without, in memory of its own.
   FrameComposer(sf::Font &font, unsigned size, bool bold, sf::Color background, unsigned width,
-                unsigned height);
+                unsigned height, std::uint8_t *memory = nullptr);
 
   /// True when the character's glyph quad lies on whole pixels with one texel a pixel
   /// or a little less, so its picture here is exact.
@@ -50,8 +53,14 @@ class FrameComposer {
 
   /// Draws the characters, in order, into `target`, which holds only the background
   /// colour: the same pixels as their glyph quads blended over it. False, with nothing
-  /// drawn, when they are too few for the window's tiles to be cheaper than their quads.
-  bool paint(sf::RenderTarget &target, const std::vector<ComposedGlyph> &glyphs);
+  /// drawn, when the window's tiles would cost the renderer more than their quads
+  /// (unless `whatever_cost`).
+  bool paint(sf::RenderTarget &target, const std::vector<ComposedGlyph> &glyphs,
+             bool whatever_cost = false);
+
+  /// Composes the characters, in order, into the picture alone, whatever they cost: the
+  /// picture then shows the window the characters make on the background.
+  void compose(const std::vector<ComposedGlyph> &glyphs);
 
  private:
   /// A glyph's coverage as its quad samples it, and where it lies from the origin.
@@ -78,9 +87,15 @@ class FrameComposer {
   static void trimInk(Ink &ink);
   /// The glyph's ink box in the picture, clipped; false when nothing of it is inside.
   bool inkBox(const ComposedGlyph &g, int &x0, int &y0, int &x1, int &y1) const;
-  /// Lists each glyph in the tiles it touches; returns the pixels of the glyphs' boxes and
-  /// sets `inked` to the number of tiles that hold any.
-  long long listTiles(const std::vector<ComposedGlyph> &glyphs, long long &inked);
+  /// What a frame's characters cover: the pixels of their ink boxes, how many have ink,
+  /// and the pixels of the tiles that hold any.
+  struct Coverage {
+    long long glyph_pixels = 0;
+    long long glyphs = 0;
+    long long tile_pixels = 0;
+  };
+  /// Lists each glyph in the tiles it touches and says what they cover.
+  Coverage listTiles(const std::vector<ComposedGlyph> &glyphs);
   /// Composes the tiles whose characters changed.
   void composeChanged(const std::vector<ComposedGlyph> &glyphs);
   /// Paints the tile with the background and then its glyphs.
@@ -89,6 +104,8 @@ class FrameComposer {
   void blendGlyph(const ComposedGlyph &g, int x0, int y0, int x1, int y1);
   /// Puts the changed bands of tiles into the texture.
   void upload();
+  /// Puts the picture's rows from `top` to `bottom` into the texture.
+  void uploadRows(int top, int bottom);
   /// Draws the runs of tiles that hold characters.
   void draw(sf::RenderTarget &target);
 
@@ -98,7 +115,11 @@ class FrameComposer {
   sf::Color background;
   int width;
   int height;
-  std::vector<std::uint8_t> pixels;
+  /// The picture: `own_pixels` or the memory it was given.
+  std::vector<std::uint8_t> own_pixels;
+  std::uint8_t *pixels;
+  /// Rows of the picture in the texture's order of channels, on their way to it.
+  std::vector<std::uint8_t> texture_rows;
   /// A tile's row of background pixels.
   std::vector<std::uint8_t> background_row;
   sf::Texture texture;

@@ -17,18 +17,23 @@
 #include <SFML/Graphics/Texture.hpp>
 #include <SFML/Graphics/Transform.hpp>
 #include <SFML/Graphics/VertexArray.hpp>
+#include <SFML/OpenGL.hpp>
+#include <SFML/Window/Context.hpp>
 #include <SFML/Window/Event.hpp>
 #include <SFML/Window/Keyboard.hpp>
 #include <SFML/Window/Mouse.hpp>
 #include <SFML/Window/VideoMode.hpp>
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <locale>
+#include <string>
 #include <vector>
 
 #include "backends/window/FrameComposer.h"
 #include "backends/window/InputTranslation.h"
 #include "backends/window/RenderWindowAccess.h"
+#include "backends/window/WindowPicture.h"
 #include "backends/window/WindowSystemErrors.h"
 #include "core/Config.h"
 #include "core/LogManager.h"
@@ -98,6 +103,24 @@ const sf::Mouse::Button BUTTONS[] = {sf::Mouse::Left, sf::Mouse::Right, sf::Mous
 
 /// False while the characters go to the window as the glyph batch alone.
 bool frames_composed = true;
+/// True while the composer draws its tiles whatever they cost.
+bool frames_always_composed = false;
+
+/// True when the window's GL context draws on the CPU (Mesa's llvmpipe, softpipe or
+/// swrast): presenting a frame then puts a picture of the window into it anyway.
+bool softwareRenderer(sf::Window &window) {
+  if (!window.setActive(true)) return false;
+  using GetString = const GLubyte *(*)(GLenum);
+  // NOLINTNEXTLINE(cppcoreguidelines-pro-type-reinterpret-cast): a GL entry point by name
+  const auto get_string = reinterpret_cast<GetString>(sf::Context::getFunction("glGetString"));
+  const GLubyte *name = get_string ? get_string(GL_RENDERER) : nullptr;
+  if (!name) return false;
+  std::string renderer(reinterpret_cast<const char *>(name));
+  for (char &c : renderer) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  for (const char *software : {"llvmpipe", "softpipe", "software rasterizer"})
+    if (renderer.find(software) != std::string::npos) return true;
+  return false;
+}
 
 /// The window, the font and everything the display draws with.
 ///
@@ -111,7 +134,11 @@ bool frames_composed = true;
 /// characters up to its first rotated one are not drawn as quads of their own: a
 /// FrameComposer keeps them composed in a picture of the window, with the same pixels,
 /// and draws the picture's tiles that hold characters. The rest of the batch follows as
-/// quads.
+/// quads. When the renderer draws on the CPU and the frame is nothing but upright
+/// characters on the background, the picture is kept in memory shared with the X server
+/// (a WindowPicture) and put into the window as it is: no GL drawing and no buffer swap.
+/// A picture is put only once the renderer's last picture is in, and waited for, so the
+/// two kinds of frame never land out of order.
 ///
 /// Within a batch every cell's background rectangle is painted before any glyph, so a
 /// glyph wider than its cell (most are, at the default size) keeps the ink that reaches
@@ -141,6 +168,7 @@ class WindowBackend : public DisplayBackend {
       return;
     }
     if (window) window->close();
+    x_picture.reset();
 #if defined(__linux__)
     if (x_display) XCloseDisplay(x_display);
 #endif
@@ -148,8 +176,10 @@ class WindowBackend : public DisplayBackend {
 
   /// Opens everything; false after the display's failure message.
   bool open(int &width, int &height);
-  /// Opens the display's own connection: held keys, the pointer, exposures.
+  /// Opens the display's own connection: held keys, the pointer, exposures, the size.
   void listenToWindowSystem();
+  /// Keeps the window's picture in memory shared with the X server when that is exact.
+  void openPicture();
 
   bool showsFrames() const override {
     return true;
@@ -201,12 +231,23 @@ class WindowBackend : public DisplayBackend {
   int cellIndex(const GlyphDraw &g) const;
   /// Paints the batch into `target` (rectangles only when `rectangles`) and empties it.
   void paint(sf::RenderTarget &target, bool rectangles);
+  /// Lists the batch's characters for the composer up to the first one it cannot draw
+  /// exactly (rotated); returns how many of the batch they stand for.
+  std::size_t collectComposed();
   /// Paints the batch's characters up to the first one the composer cannot draw exactly
   /// (rotated) through the composer; returns how many of the batch were taken (none when
   /// the composer finds them cheaper as quads).
   std::size_t paintComposed(sf::RenderTarget &target);
+  /// Composes the batch and puts the picture into the window directly, when the frame is
+  /// nothing but upright characters on the background; false, with nothing done, else.
+  bool putComposed();
   /// Paints the batch into the window, rectangles only over what the window holds.
   void flush() {
+    if (renderer_unsure) {
+      // The renderer's buffer was made new or left alone since it was last cleared.
+      window->clear(background);
+      renderer_unsure = false;
+    }
     if (pending.empty()) return;
     paint(*window, touched);
     touched = true;
@@ -229,6 +270,12 @@ class WindowBackend : public DisplayBackend {
   /// For each cell, the index in `pending` of the last character drawn there, or -1.
   std::vector<int> cell_last;
   sf::VertexArray batch{sf::Triangles};
+  std::unique_ptr<WindowPicture> x_picture;
+  /// True when the window last showed a picture of the renderer's (not `x_picture`).
+  bool renderer_shown_last = true;
+  /// True when the renderer's buffer may hold anything: the window is new, or frames were
+  /// put as pictures since it was last cleared (the window may have changed size since).
+  bool renderer_unsure = true;
   std::unique_ptr<FrameComposer> composer;
   std::vector<ComposedGlyph> composed;
   /// Where each run of the batch starts, and whether its texture is filtered.
@@ -246,6 +293,9 @@ class WindowBackend : public DisplayBackend {
   bool handed_out = false;
   float window_width = 0;
   float window_height = 0;
+  /// The window's size as the X server last said, -1 before it says.
+  int server_width = -1;
+  int server_height = -1;
   float cell_width = 0;
   float cell_height = 0;
   int columns = 0;
@@ -323,11 +373,12 @@ bool WindowBackend::open(int &width, int &height) {
   text->setCharacterSize(static_cast<unsigned>(config.getFontScale() * smaller));
   background = colorToSFML(config.getWindowBackgroundColor());
   rectangle->setFillColor(background);
-  composer =
-      std::make_unique<FrameComposer>(*font, text->getCharacterSize(), true, background,
-                                      static_cast<unsigned>(width), static_cast<unsigned>(height));
 
   listenToWindowSystem();
+  openPicture();
+  composer = std::make_unique<FrameComposer>(
+      *font, text->getCharacterSize(), true, background, static_cast<unsigned>(width),
+      static_cast<unsigned>(height), x_picture ? x_picture->pixels() : nullptr);
   noteWindowOpen(true);  // from here on, an error on the window makes the game quit
   return true;
 }
@@ -339,7 +390,8 @@ void WindowBackend::listenToWindowSystem() {
 #if defined(__linux__)
   x_display = XOpenDisplay(nullptr);
   if (x_display) {
-    XSelectInput(x_display, static_cast<::Window>(window->getSystemHandle()), ExposureMask);
+    XSelectInput(x_display, static_cast<::Window>(window->getSystemHandle()),
+                 ExposureMask | StructureNotifyMask);
     for (int code = 0; code < sf::Keyboard::KeyCount; code++) {
       const Keyboard::Key key = translateKey(code);
       if (key == Keyboard::UNDEFINED_KEY || key == Keyboard::F11 || key == Keyboard::F12) continue;
@@ -358,6 +410,15 @@ void WindowBackend::listenToWindowSystem() {
       buttons_down[2] = (mask & Button2Mask) != 0;  // MIDDLE
     }
   }
+#endif
+}
+
+void WindowBackend::openPicture() {
+#if defined(__linux__)
+  if (x_display && softwareRenderer(*window))
+    x_picture =
+        WindowPicture::open(x_display, window->getSystemHandle(), static_cast<int>(window_width),
+                            static_cast<int>(window_height));
 #endif
 }
 
@@ -477,7 +538,7 @@ void WindowBackend::paint(sf::RenderTarget &target, bool rectangles) {
   discard();
 }
 
-std::size_t WindowBackend::paintComposed(sf::RenderTarget &target) {
+std::size_t WindowBackend::collectComposed() {
   composed.clear();
   std::size_t end = 0;
   for (; end < pending.size(); end++) {
@@ -490,8 +551,31 @@ std::size_t WindowBackend::paintComposed(sf::RenderTarget &target) {
     composed.push_back({static_cast<int>(std::round(g.x + g.shake_x)),
                         static_cast<int>(std::round(g.y + g.shake_y)), ch, g.red, g.green, g.blue});
   }
-  if (composed.empty() || !composer->paint(target, composed)) return 0;
   return end;
+}
+
+std::size_t WindowBackend::paintComposed(sf::RenderTarget &target) {
+  const std::size_t end = collectComposed();
+  if (composed.empty()) return 0;
+  return composer->paint(target, composed, frames_always_composed) ? end : 0;
+}
+
+bool WindowBackend::putComposed() {
+  // The picture is the window's only at the size it was made for.
+  const sf::Vector2u size = window->getSize();
+  const auto width = static_cast<int>(window_width), height = static_cast<int>(window_height);
+  if (!x_picture || !frames_composed || touched || size.x != static_cast<unsigned>(width) ||
+      size.y != static_cast<unsigned>(height) || (server_width >= 0 && server_width != width) ||
+      (server_height >= 0 && server_height != height))
+    return false;
+  if (collectComposed() != pending.size()) return false;
+  composer->compose(composed);
+  // A round trip on the renderer's connection: its last picture is in before this one.
+  if (renderer_shown_last) (void)window->getPosition();
+  x_picture->put();
+  renderer_shown_last = false;
+  renderer_unsure = true;
+  return true;
 }
 
 void WindowBackend::discard() {
@@ -518,6 +602,10 @@ bool WindowBackend::takeExposures() {
     XEvent event;
     XNextEvent(x_display, &event);
     if (event.type == Expose || event.type == MapNotify) exposed = true;
+    if (event.type == ConfigureNotify) {
+      server_width = event.xconfigure.width;
+      server_height = event.xconfigure.height;
+    }
   }
   return exposed;
 #else
@@ -547,10 +635,15 @@ void WindowBackend::present(const Screen &) {
     shown.clear();
     for (const Pending &p : pending) shown.push_back(p.draw);
   }
+  if (putComposed()) {
+    discard();  // nothing went to the renderer: its buffer holds the background still
+    return;
+  }
   flush();
   window->display();
   window->clear(background);
   touched = handed_out;
+  renderer_shown_last = true;
 }
 
 bool WindowBackend::pollEvent(InputEvent &event) {
@@ -653,6 +746,10 @@ std::unique_ptr<DisplayBackend> openWindowBackend(int &width, int &height) {
 
 void composeFrames(bool on) {
   frames_composed = on;
+}
+
+void composeFramesAlways(bool on) {
+  frames_always_composed = on;
 }
 
 RenderWindow *renderWindowOf(DisplayBackend *backend) {

@@ -20,6 +20,9 @@ std::unique_ptr<DisplayBackend> openWindowBackend(int &width, int &height);
 /// window as a glyph quad of its own (the reference the composed frames are held to);
 /// true (the start) composes upright characters into a picture of the window first.
 void composeFrames(bool on);
+/// For the engine's tests: with `on`, composed characters are drawn as the picture's tiles
+/// even where their glyph quads would cost the renderer less (false at the start).
+void composeFramesAlways(bool on);
 
 /// The SFML window of a window front end, with the characters drawn so far put into it
 /// first; none for any other front end.
