@@ -2,6 +2,12 @@
 // the next cell when that cell is drawn after it, a repeated frame, which is not drawn
 // again, keeps showing exactly the frame drawn afresh, and frames composed into a picture
 // show exactly the pixels of their characters drawn one glyph quad at a time.
+//
+// Contents: glyph ink beside blanks and across columns; a later character hiding the
+// earlier in its cell; what the window shows (read from the X server) for repeated frames,
+// after the game's own present and after an exposure, for frames put as composed pictures
+// and frames drawn by the renderer; composed frames against glyph quads, switching between
+// put and rendered frames, and a window resized from outside.
 #include <chrono>
 #include <cstdlib>
 #include <string>

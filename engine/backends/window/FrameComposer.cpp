@@ -18,6 +18,9 @@ namespace {
 /// The side of the square tiles the picture is kept in, in pixels.
 const int TILE = 32;
 
+/// The bytes the picture has after its last pixel, for blending four pixels at a time.
+const std::size_t PICTURE_SLACK = 16;
+
 /// What setting up one glyph quad costs the software renderer, in pixels it blends.
 const long long GLYPH_SETUP = 250;
 
@@ -42,43 +45,55 @@ inline __m128i scaled(__m128i x, __m128i y) {
 }
 #endif
 
+#if defined(__SSE2__)
+/// Four pixels at `out` with `color` (its channels in 16-bit lanes, twice) over them, each
+/// by its byte of `four`, two pixels in each half of the 16-bit lanes.
+inline void blendFour(std::uint8_t *out, __m128i color, std::uint32_t four) {
+  const __m128i zero = _mm_setzero_si128(), full = _mm_set1_epi16(255);
+  __m128i spread = _mm_cvtsi32_si128(static_cast<int>(four));
+  spread = _mm_unpacklo_epi8(spread, spread);
+  spread = _mm_unpacklo_epi16(spread, spread);  // each coverage for its pixel's 4 channels
+  const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i *>(out));
+  __m128i halves[2];
+  for (int h = 0; h < 2; h++) {
+    const __m128i a = h == 0 ? _mm_unpacklo_epi8(spread, zero) : _mm_unpackhi_epi8(spread, zero);
+    const __m128i dd = h == 0 ? _mm_unpacklo_epi8(d, zero) : _mm_unpackhi_epi8(d, zero);
+    halves[h] = _mm_add_epi16(scaled(color, a), scaled(dd, _mm_sub_epi16(full, a)));
+  }
+  _mm_storeu_si128(reinterpret_cast<__m128i *>(out), _mm_packus_epi16(halves[0], halves[1]));
+}
+#endif
+
 /// `count` pixels of `dst` with `src` over them, each by its `alpha`, every channel as the
 /// software renderer blends 8-bit colours: the sum of the two scaled parts, capped at 255.
 /// The alpha channel stays 255, a coverage of 0 leaves a pixel and 255 replaces it.
 void blendRow(std::uint8_t *dst, const std::uint8_t (&src)[4], const std::uint8_t *alpha,
               int count) {
-  int x = 0;
 #if defined(__SSE2__)
-  // Four pixels at a time, two in each half of the 16-bit lanes.
-  const __m128i zero = _mm_setzero_si128(), full = _mm_set1_epi16(255);
   std::uint32_t src_word = 0;
   std::memcpy(&src_word, src, 4);
-  const __m128i color = _mm_unpacklo_epi8(_mm_set1_epi32(static_cast<int>(src_word)), zero);
+  const __m128i color =
+      _mm_unpacklo_epi8(_mm_set1_epi32(static_cast<int>(src_word)), _mm_setzero_si128());
+  int x = 0;
   for (; x + 4 <= count; x += 4) {
     std::uint32_t four = 0;
     std::memcpy(&four, alpha + x, 4);
-    if (four == 0) continue;
-    __m128i spread = _mm_cvtsi32_si128(static_cast<int>(four));
-    spread = _mm_unpacklo_epi8(spread, spread);
-    spread = _mm_unpacklo_epi16(spread, spread);  // each coverage for its pixel's 4 channels
-    std::uint8_t *out = dst + static_cast<std::ptrdiff_t>(x) * 4;
-    const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i *>(out));
-    __m128i halves[2];
-    for (int h = 0; h < 2; h++) {
-      const __m128i a = h == 0 ? _mm_unpacklo_epi8(spread, zero) : _mm_unpackhi_epi8(spread, zero);
-      const __m128i dd = h == 0 ? _mm_unpacklo_epi8(d, zero) : _mm_unpackhi_epi8(d, zero);
-      halves[h] = _mm_add_epi16(scaled(color, a), scaled(dd, _mm_sub_epi16(full, a)));
-    }
-    _mm_storeu_si128(reinterpret_cast<__m128i *>(out), _mm_packus_epi16(halves[0], halves[1]));
+    if (four != 0) blendFour(dst + static_cast<std::ptrdiff_t>(x) * 4, color, four);
   }
-#endif
-  for (; x < count; x++) {
+  // The last one to three pixels, as four with no coverage beyond them: a pixel without
+  // coverage keeps its value exactly, and the picture has room for the rest after its end.
+  std::uint32_t four = 0;
+  for (int k = 0; x + k < count; k++) four |= static_cast<std::uint32_t>(alpha[x + k]) << (8 * k);
+  if (four != 0) blendFour(dst + static_cast<std::ptrdiff_t>(x) * 4, color, four);
+#else
+  for (int x = 0; x < count; x++) {
     const unsigned a = alpha[x];
     for (int c = 0; c < 4; c++) {
       const unsigned sum = scaled(src[c], a) + scaled(dst[4 * x + c], 255 - a);
       dst[4 * x + c] = static_cast<std::uint8_t>(sum > 255 ? 255 : sum);
     }
   }
+#endif
 }
 
 }  // namespace
@@ -104,7 +119,7 @@ FrameComposer::FrameComposer(sf::Font &glyph_font, unsigned glyph_size, bool gly
     background_row.insert(background_row.end(), {background.b, background.g, background.r, 255});
   const std::size_t bytes = static_cast<std::size_t>(pixel_width) * pixel_height * 4;
   if (!pixels) {
-    own_pixels.resize(bytes);
+    own_pixels.resize(bytes + PICTURE_SLACK);
     pixels = own_pixels.data();
   }
   for (std::size_t i = 0; i < bytes; i += background_row.size())
@@ -260,9 +275,13 @@ void FrameComposer::composeTile(int tx, int ty, const std::vector<ComposedGlyph>
   Tile &tile = tiles[at(tx, ty, tiles_x)];
   const int left = tx * TILE, top = ty * TILE;
   const int right = std::min(width, left + TILE), bottom = std::min(height, top + TILE);
-  for (int y = top; y < bottom; y++)
-    std::memcpy(&pixels[at(left, y, width) * 4], background_row.data(),
-                static_cast<std::size_t>(right - left) * 4);
+  const std::uint8_t *fill = background_row.data();
+  if (right - left == TILE)  // a whole tile's rows: a copy of known size, made inline
+    for (int y = top; y < bottom; y++) std::memcpy(&pixels[at(left, y, width) * 4], fill, TILE * 4);
+  else
+    for (int y = top; y < bottom; y++)
+      std::memcpy(&pixels[at(left, y, width) * 4], fill,
+                  static_cast<std::size_t>(right - left) * 4);
   tile.shown.clear();
   for (const int index : tile.now) {
     const ComposedGlyph &g = glyphs[static_cast<std::size_t>(index)];

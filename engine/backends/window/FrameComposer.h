@@ -42,8 +42,9 @@ bool inkedCode(char ch, sf::Uint32 &code);
 class FrameComposer {
  public:
   /// A picture of `width` x `height` pixels in the background colour, for the glyphs of
-  /// `font` at `size` (bold when `bold`), kept in `memory` (width x height x 4 bytes,
-  /// free to change whenever the composer draws) or, without, in memory of its own.
+  /// `font` at `size` (bold when `bold`), kept in `memory` (width x height x 4 bytes and
+  /// 16 more, free to change whenever the composer draws) or, without, in memory of its
+  /// own.
   FrameComposer(sf::Font &font, unsigned size, bool bold, sf::Color background, unsigned width,
                 unsigned height, std::uint8_t *memory = nullptr);
 

@@ -4,7 +4,8 @@
 //   [SECTION] Opening the window
 //   [SECTION] Drawing: cells, glyph and rectangle quads, painting the batch, figures
 //             (upright characters on a window of background only: FrameComposer.cpp)
-//   [SECTION] Presenting: repeated frames skipped, exposures
+//   [SECTION] Presenting: repeated frames skipped, exposures, composed pictures put into
+//             the window directly (WindowPicture.cpp)
 //   [SECTION] Input: window events, the pointer, held keys and buttons
 //   [SECTION] Pictures and the window for tests
 

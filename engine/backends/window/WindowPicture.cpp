@@ -43,7 +43,7 @@ bool layoutFits(const XImage &image, int width) {
 /// attached or allocated, when it cannot be.
 bool attachSegment(Display *display, XImage &image, XShmSegmentInfo &segment) {
   const std::size_t bytes =
-      static_cast<std::size_t>(image.bytes_per_line) * static_cast<std::size_t>(image.height);
+      static_cast<std::size_t>(image.bytes_per_line) * static_cast<std::size_t>(image.height) + 16;
   segment.shmid = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
   if (segment.shmid < 0) return false;
   void *memory = shmat(segment.shmid, nullptr, 0);

@@ -11,7 +11,8 @@
 namespace kx {
 
 /// The window's picture in the X server's shared memory, 4 bytes a pixel in the order
-/// blue, green, red, unused (alpha), rows top to bottom without padding.
+/// blue, green, red, unused (alpha), rows top to bottom without padding, and 16 bytes of
+/// room after the last pixel.
 class WindowPicture {
  public:
   /// A picture for `window` (an X window id) on the X connection `display` (an Xlib
