@@ -17,6 +17,8 @@ namespace {
 
 /// The side of the square tiles the picture is kept in, in pixels.
 const int TILE = 32;
+/// The bytes of a row of a tile.
+const std::size_t TILE_ROW_BYTES = static_cast<std::size_t>(TILE) * 4;
 
 /// The bytes the picture has after its last pixel, for blending four pixels at a time.
 const std::size_t PICTURE_SLACK = 16;
@@ -277,7 +279,8 @@ void FrameComposer::composeTile(int tx, int ty, const std::vector<ComposedGlyph>
   const int right = std::min(width, left + TILE), bottom = std::min(height, top + TILE);
   const std::uint8_t *fill = background_row.data();
   if (right - left == TILE)  // a whole tile's rows: a copy of known size, made inline
-    for (int y = top; y < bottom; y++) std::memcpy(&pixels[at(left, y, width) * 4], fill, TILE * 4);
+    for (int y = top; y < bottom; y++)
+      std::memcpy(&pixels[at(left, y, width) * 4], fill, TILE_ROW_BYTES);
   else
     for (int y = top; y < bottom; y++)
       std::memcpy(&pixels[at(left, y, width) * 4], fill,
