@@ -32,6 +32,7 @@
 #include "backends/window/WindowSystemErrors.h"
 #include "core/Config.h"
 #include "core/LogManager.h"
+#include "core/Utf8.h"
 #include "core/internal/FileCheck.h"
 
 #if defined(__linux__)
@@ -291,7 +292,9 @@ bool WindowBackend::open(int &width, int &height) {
   sf::Uint32 style = static_cast<sf::Uint32>(config.getWindowStyle());
   if (config.getWindowState() == 1) style |= sf::Style::Fullscreen;
   const sf::VideoMode mode(static_cast<unsigned>(width), static_cast<unsigned>(height), 32);
-  window = std::make_unique<RenderWindow>(mode, sf::String(config.getWindowTitle(), std::locale()),
+  // The title is UTF-8; broken bytes show as U+FFFD.
+  const std::u32string title = decodeUtf8(config.getWindowTitle());
+  window = std::make_unique<RenderWindow>(mode, sf::String::fromUtf32(title.begin(), title.end()),
                                           style);
   if (!window->isOpen() || windowSystemError()) {
     log_manager.writeLog("DisplayManager::startUp(): Unable to allocate window!");
