@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/LogManager.h"
+#include "core/Utf8.h"
 #include "graphics/Animation.h"
 #include "graphics/Frame.h"
 #include "graphics/Sprite.h"
@@ -31,7 +32,7 @@ std::vector<std::string> drawnCells() {
       const kx::ScreenCell cell = dm.getScreenCell(column, row);
       if (!cell.drawn) continue;
       EXPECT_EQ(kx::colorLetter(cell.red, cell.green, cell.blue), 'y');
-      cells.push_back((cell.ch ? std::string(1, cell.ch) : std::string("\\0")) + "@" +
+      cells.push_back((cell.ch ? kx::encodeUtf8(cell.ch) : std::string("\\0")) + "@" +
                       std::to_string(column) + "," + std::to_string(row));
     }
   return cells;
@@ -98,6 +99,32 @@ INSTANTIATE_TEST_SUITE_P(
                   1,
                   {"a@0,1", "\\0@1,1", "b@2,1"}},
         FrameCase{"all_transparent", 2, 2, "....", '.', 4, 4, {}},
+        FrameCase{
+            "box_drawing_is_one_cell_a_character",
+            3,
+            2,
+            "\u250c\u2500\u2510\u2514\u2500\u2518",
+            0,
+            5,
+            5,
+            {"\u250c@4,5", "\u2500@5,5", "\u2510@6,5", "\u2514@4,6", "\u2500@5,6", "\u2518@6,6"}},
+        FrameCase{"ascii_transparency_in_a_utf8_frame",
+                  3,
+                  1,
+                  "\u2588.\u00e9",
+                  '.',
+                  1,
+                  1,
+                  {"\u2588@0,1", "\u00e9@2,1"}},
+        FrameCase{"broken_utf8_draws_the_replacement",
+                  3,
+                  1,
+                  "a\xe2\x82"
+                  "b",
+                  0,
+                  1,
+                  1,
+                  {"a@0,1", "\ufffd@1,1", "b@2,1"}},
         FrameCase{"empty_frame", 0, 0, "", 0, 4, 4, {}}),
     [](const ::testing::TestParamInfo<FrameCase> &param_info) {
       return std::string(param_info.param.name);

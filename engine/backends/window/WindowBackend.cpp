@@ -38,6 +38,7 @@
 #include "backends/window/WindowSystemErrors.h"
 #include "core/Config.h"
 #include "core/LogManager.h"
+#include "core/Utf8.h"
 #include "core/internal/FileCheck.h"
 
 #if defined(__linux__)
@@ -342,7 +343,9 @@ bool WindowBackend::open(int &width, int &height) {
   sf::Uint32 style = static_cast<sf::Uint32>(config.getWindowStyle());
   if (config.getWindowState() == 1) style |= sf::Style::Fullscreen;
   const sf::VideoMode mode(static_cast<unsigned>(width), static_cast<unsigned>(height), 32);
-  window = std::make_unique<RenderWindow>(mode, sf::String(config.getWindowTitle(), std::locale()),
+  // The title is UTF-8; broken bytes show as U+FFFD.
+  const std::u32string title = decodeUtf8(config.getWindowTitle());
+  window = std::make_unique<RenderWindow>(mode, sf::String::fromUtf32(title.begin(), title.end()),
                                           style);
   if (!window->isOpen() || windowSystemError()) {
     log_manager.writeLog("DisplayManager::startUp(): Unable to allocate window!");
@@ -546,7 +549,7 @@ std::size_t WindowBackend::collectComposed() {
     const Pending &p = pending[end];
     if (p.hidden) continue;
     const GlyphDraw &g = p.draw;
-    const auto ch = static_cast<unsigned char>(g.ch);
+    const char32_t ch = g.ch;
     if (g.angle != 0 || !composer->canCompose(ch)) break;
     // The glyph's origin on the nearest whole pixel, as its quad would be.
     composed.push_back({static_cast<int>(std::round(g.x + g.shake_x)),
