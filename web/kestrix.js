@@ -200,12 +200,21 @@ var kxWeb = (function () {
     ctx.setTransform(1, 0, 0, 1, 0, 0);
   }
 
+  // A position a float's rounding away from a cell's edge: that edge, so that a cell and
+  // its neighbour round to the same device pixel between them.
+  function onGrid(v, cell) {
+    const edge = Math.round(v / cell) * cell;
+    return Math.abs(v - edge) < 1e-3 ? edge : v;
+  }
+
   // A cell shape fills its cell: upright, exactly its device pixels; turned, filtered.
   function paintShape(code, rgb, x, y, angle) {
     const ctx = display.ctx, k = display.scale;
     if (angle === 0) {
-      const left = Math.round(x * k), top = Math.round(y * k);
-      const w = Math.round((x + display.cellW) * k) - left, h = Math.round((y + display.cellH) * k) - top;
+      const cx = onGrid(x, display.cellW), cy = onGrid(y, display.cellH);
+      const left = Math.round(cx * k), top = Math.round(cy * k);
+      const w = Math.round((cx + display.cellW) * k) - left;
+      const h = Math.round((cy + display.cellH) * k) - top;
       const slot = shapeSlotOf(code, rgb, w, h);
       ctx.drawImage(display.atlas, slot.x, slot.y, w, h, left, top, w, h);
       return;
@@ -380,10 +389,11 @@ var kxWeb = (function () {
     const x = r[i + 1] + r[i + 3], y = r[i + 2] + r[i + 4], k = display.scale;
     let mask, bx, by;
     if (isShape(code)) {  // the cell's own device pixels
-      bx = Math.round(x * k);
-      by = Math.round(y * k);
-      mask = shapeMaskOf(code, Math.round((x + display.cellW) * k) - bx,
-                         Math.round((y + display.cellH) * k) - by);
+      const cx = onGrid(x, display.cellW), cy = onGrid(y, display.cellH);
+      bx = Math.round(cx * k);
+      by = Math.round(cy * k);
+      mask = shapeMaskOf(code, Math.round((cx + display.cellW) * k) - bx,
+                         Math.round((cy + display.cellH) * k) - by);
     } else {
       mask = maskOf(code);
       bx = Math.round(x * k) - display.originX;

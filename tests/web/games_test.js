@@ -313,21 +313,30 @@ function freePort() {
         const got = Array.from(rows[row] || '').slice(column, column + Array.from(shown).length).join('');
         if (got !== shown) throw new Error(`row ${row} from column ${column}: '${got}', not '${shown}'`);
       }
-      await sleep(300);
-      await checkBoard(page, 'own pixels, whole', BOARD_CELLS.concat([FULL_BLOCK]));
-      // A turned character: whole frames from the glyph atlas.
-      await page.keyboard.press('KeyT');
-      await h.waitForScreen(page, (t) => h.characters(t).includes('A'), 5000, 'the turned A');
-      await sleep(300);
-      await checkBoard(page, 'glyph atlas', BOARD_CELLS.concat([FULL_BLOCK]));
-      await page.keyboard.press('KeyT');
-      await h.waitForScreen(page, (t) => !h.characters(t).includes('A'), 5000, 'no turned A');
-      await sleep(300);
-      // One cell changes: repainted alone, what the full block covered goes.
-      await page.keyboard.press('KeyB');
-      await h.waitForScreen(page, (t) => h.characters(t).includes('▀'), 5000, 'the half block');
-      await sleep(300);
-      await checkBoard(page, 'own pixels, one cell repainted', BOARD_CELLS.concat([HALF_BLOCK]));
+      // Cells of whole device pixels, and of fractions of them (their widths alternate).
+      for (const view of [{width: 1024, height: 768, deviceScaleFactor: 1},
+                          {width: 1333, height: 1000, deviceScaleFactor: 1},
+                          {width: 900, height: 700, deviceScaleFactor: 2}]) {
+        const at = `${view.width} x ${view.height} at ${view.deviceScaleFactor}`;
+        await page.setViewport(view);
+        await sleep(300);
+        await checkBoard(page, `${at}, own pixels, whole`, BOARD_CELLS.concat([FULL_BLOCK]));
+        // A turned character: whole frames from the glyph atlas.
+        await page.keyboard.press('KeyT');
+        await h.waitForScreen(page, (t) => h.characters(t).includes('A'), 5000, 'the turned A');
+        await sleep(300);
+        await checkBoard(page, `${at}, glyph atlas`, BOARD_CELLS.concat([FULL_BLOCK]));
+        await page.keyboard.press('KeyT');
+        await h.waitForScreen(page, (t) => !h.characters(t).includes('A'), 5000, 'no turned A');
+        await sleep(300);
+        // One cell changes: repainted alone, what the full block covered goes.
+        await page.keyboard.press('KeyB');
+        await h.waitForScreen(page, (t) => h.characters(t).includes('▀'), 5000, 'the half block');
+        await sleep(300);
+        await checkBoard(page, `${at}, own pixels, one cell repainted`, BOARD_CELLS.concat([HALF_BLOCK]));
+        await page.keyboard.press('KeyB');
+        await h.waitForScreen(page, (t) => h.characters(t).includes('█'), 5000, 'the full block');
+      }
       const errors = page.consoleLines.filter((line) => line.startsWith('pageerror'));
       if (errors.length) throw new Error(errors.join('\n'));
       await page.close();
