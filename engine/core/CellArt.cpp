@@ -170,8 +170,7 @@ void drawArms(Painter &painter, Line low, Line high, Line cross_low, Line cross_
   }
 }
 
-void drawBox(Painter &painter, const char *arms, int width, int height) {
-  const int light = std::max(1, (width + 4) / 8);
+void drawBox(Painter &painter, const char *arms, int width, int height, int light) {
   const Axis horizontal{width, light}, vertical{height, light};
   // A cell narrower or lower than three light lines has no room for a double line's gap:
   // its double lines are drawn light.
@@ -185,8 +184,7 @@ void drawBox(Painter &painter, const char *arms, int width, int height) {
   drawArms(painter, up, down, left, right, vertical, horizontal, true);
 }
 
-void drawDashes(Painter &painter, const Dashes &dashes, int width, int height) {
-  const int light = std::max(1, (width + 4) / 8);
+void drawDashes(Painter &painter, const Dashes &dashes, int width, int height, int light) {
   const Axis along{dashes.horizontal ? width : height, light};
   const Axis across{dashes.horizontal ? height : width, light};
   const int t = across.thickness(dashes.weight), at = across.start(t);
@@ -287,9 +285,15 @@ bool isCellArt(char32_t code_point) {
   return code_point < 0x256D || code_point > 0x2573;
 }
 
-bool cellArt(char32_t code_point, int cell_width, int cell_height, std::vector<CellRect> &out) {
+int lightLine(int cell_width) {
+  return std::max(1, (cell_width + 4) / 8);
+}
+
+bool cellArt(char32_t code_point, int cell_width, int cell_height, std::vector<CellRect> &out,
+             int light) {
   out.clear();
   if (!isCellArt(code_point) || cell_width < 1 || cell_height < 1) return false;
+  if (light < 1) light = lightLine(cell_width);
   Painter painter(out, cell_width, cell_height);
   if (code_point >= 0x2580) {
     drawBlock(painter, BLOCKS[code_point - 0x2580], cell_width, cell_height);
@@ -297,13 +301,30 @@ bool cellArt(char32_t code_point, int cell_width, int cell_height, std::vector<C
   }
   const char *arms = &BOX_ARMS[static_cast<std::size_t>(code_point - 0x2500) * 5];
   if (arms[0] != '-') {
-    drawBox(painter, arms, cell_width, cell_height);
+    drawBox(painter, arms, cell_width, cell_height, light);
   } else {
     for (const Dashes &dashes : DASHED)
-      if (dashes.code_point == code_point) drawDashes(painter, dashes, cell_width, cell_height);
+      if (dashes.code_point == code_point)
+        drawDashes(painter, dashes, cell_width, cell_height, light);
   }
   mergeRects(out);
   return true;
+}
+
+void missingGlyphBox(int cell_width, int cell_height, int light, std::vector<CellRect> &out) {
+  out.clear();
+  if (cell_width < 1 || cell_height < 1) return;
+  if (light < 1) light = lightLine(cell_width);
+  Painter painter(out, cell_width, cell_height);
+  // Inset by about an eighth of the cell on each side, as a letter sits in its cell.
+  const int left = share(cell_width, 1, 8), right = cell_width - left;
+  const int top = share(cell_height, 1, 8), bottom = cell_height - top;
+  const int inner_top = std::min(top + light, bottom),
+            inner_bottom = std::max(bottom - light, inner_top);
+  painter.add(left, right, top, inner_top, false);
+  painter.add(left, right, inner_bottom, bottom, false);
+  painter.add(inner_top, inner_bottom, left, std::min(left + light, right), true);
+  painter.add(inner_top, inner_bottom, std::max(right - light, left + light), right, true);
 }
 
 }  // namespace kx

@@ -27,8 +27,8 @@ bool isCellArt(char32_t code_point);
 /// pixels, replacing the contents of `out`; false, with `out` emptied, for code points
 /// it does not draw (see `isCellArt`) and cells smaller than one pixel.
 ///
-/// Lines: a light line is `max(1, round(cell_width / 8))` pixels thick (at most the
-/// cell's side), a heavy one twice that, a double line two light lines a light line's
+/// Lines: a light line is `light` pixels thick (at most the cell's side; when 0,
+/// `lightLine(cell_width)`), a heavy one twice that, a double line two light lines a light line's
 /// thickness apart (a light line in a cell with no room for that). Horizontal lines run along the
 /// cell's vertical centre, vertical lines along its horizontal centre, the same centre for every
 /// character, so lines of neighbouring cells meet whatever their weight. Corners and junctions join
@@ -42,6 +42,18 @@ bool isCellArt(char32_t code_point);
 /// the whole cell at a quarter, a half and three quarters of full coverage (64, 128, 191).
 /// In a cell of a few pixels a block that rounds to no pixel has no rectangles (and the
 /// result is still true).
-bool cellArt(char32_t code_point, int cell_width, int cell_height, std::vector<CellRect> &out);
+bool cellArt(char32_t code_point, int cell_width, int cell_height, std::vector<CellRect> &out,
+             int light = 0);
+
+/// The light line thickness for cells `cell_width` pixels wide: `max(1, round(cell_width /
+/// 8))`. A window whose cells are not all as wide (fractional cell sizes round to whole
+/// pixels differently from cell to cell) passes the thickness of its nominal cell width to
+/// `cellArt`, so lines keep one thickness across the window.
+int lightLine(int cell_width);
+
+/// The box drawn for a character the font has no glyph for: the outline of a rectangle
+/// inset by about an eighth of the cell on each side, `light` pixels thick (when 0,
+/// `lightLine(cell_width)`), as four rectangles that do not overlap; replaces `out`.
+void missingGlyphBox(int cell_width, int cell_height, int light, std::vector<CellRect> &out);
 
 }  // namespace kx

@@ -9,6 +9,7 @@
 //   Joins             every edge a line leaves by looks like a plain line's edge; whole
 //                     boxes drawn over several cells are closed rings
 //   Dashes, eighths   dashes are separate runs on the plain line; eighths are nearest
+//   Missing glyphs    the box drawn instead: a hollow ring inside the cell, each pixel once
 
 #include "core/CellArt.h"
 
@@ -480,5 +481,57 @@ TEST_P(CellArtAt, EighthsAreCutAtTheNearestPixel) {
     for (int y = 0; y < cell.h; y++) EXPECT_EQ(left.line(y, false), left.line(0, false));
   }
 }
+
+TEST_P(CellArtAt, AGivenLineThicknessHoldsForEveryLine) {
+  // A window of cells of unequal widths draws all of them with one thickness.
+  for (const int light : {1, 3}) {
+    SCOPED_TRACE(light);
+    std::vector<CellRect> rects;
+    ASSERT_TRUE(kx::cellArt(0x253C, cell.w, cell.h, rects, light));  // ┼
+    Canvas cross(cell);
+    for (const CellRect &r : rects)
+      for (int y = r.y; y < r.y + r.h; y++)
+        for (int x = r.x; x < r.x + r.w; x++) cross.at(x, y)++;
+    EXPECT_EQ(runsOf(cross.line(0, true)),
+              (std::vector<std::pair<int, int>>{{(cell.h - light) / 2, light}}));
+    EXPECT_EQ(runsOf(cross.line(0, false)),
+              (std::vector<std::pair<int, int>>{{(cell.w - light) / 2, light}}));
+  }
+  EXPECT_EQ(kx::lightLine(cell.w), lightThickness(cell.w));
+}
+
+class MissingGlyph : public testing::TestWithParam<Size> {};
+
+TEST_P(MissingGlyph, IsAHollowRingInsideTheCell) {
+  const Size cell = GetParam();
+  std::vector<CellRect> rects{{0, 0, 1, 1, 1}};
+  kx::missingGlyphBox(cell.w, cell.h, 0, rects);
+  Canvas box(cell);
+  for (const CellRect &r : rects) {
+    ASSERT_TRUE(r.x >= 0 && r.y >= 0 && r.w >= 1 && r.h >= 1);
+    ASSERT_TRUE(r.x + r.w <= cell.w && r.y + r.h <= cell.h);
+    EXPECT_EQ(r.coverage, 255);
+    for (int y = r.y; y < r.y + r.h; y++)
+      for (int x = r.x; x < r.x + r.w; x++) box.at(x, y)++;
+  }
+  for (const int n : box.count) ASSERT_LE(n, 1) << "a pixel drawn twice";
+  if (cell.w < 8 || cell.h < 8) return;  // no room for more than some ink
+  EXPECT_EQ(box.components(), 1);
+  // Clear of every edge, so that boxes side by side stay apart; hollow in the middle.
+  const std::string top = box.line(0, false), left = box.line(0, true);
+  EXPECT_EQ(top.find('#'), std::string::npos);
+  EXPECT_EQ(left.find('#'), std::string::npos);
+  EXPECT_EQ(box.line(cell.h - 1, false).find('#'), std::string::npos);
+  EXPECT_EQ(box.line(cell.w - 1, true).find('#'), std::string::npos);
+  EXPECT_FALSE(box.ink(cell.w / 2, cell.h / 2));
+  // Each side a line: the middle row crosses the ring twice, the middle column too.
+  EXPECT_EQ(runsOf(box.line(cell.h / 2, false)).size(), 2u);
+  EXPECT_EQ(runsOf(box.line(cell.w / 2, true)).size(), 2u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, MissingGlyph,
+                         testing::Values(Size{1, 1}, Size{3, 5}, Size{8, 8}, Size{11, 21},
+                                         Size{13, 32}, Size{18, 36}),
+                         sizeName);
 
 }  // namespace
