@@ -9,9 +9,11 @@
 #include <deque>
 #include <fstream>
 #include <sstream>
+#include <string_view>
 #include <utility>
 
 #include "core/LogManager.h"
+#include "core/Utf8.h"
 #include "core/internal/FileCheck.h"
 #include "graphics/Frame.h"
 #include "graphics/ResourceManager.h"
@@ -154,13 +156,23 @@ std::string colorName(int color) {
   return color >= 0 && color < 8 ? color_names[color] : "white";
 }
 
+std::vector<std::string> frameRows(const SpriteData &data, const std::string &frame) {
+  const std::u32string cells = kx::decodeUtf8(frame);
+  const std::size_t width = data.width > 0 ? static_cast<std::size_t>(data.width) : 0;
+  std::vector<std::string> rows;
+  for (int r = 0; r < data.height; r++) {
+    const std::size_t first = static_cast<std::size_t>(r) * width;
+    rows.push_back(first < cells.size()
+                       ? kx::encodeUtf8(std::u32string_view(cells).substr(first, width))
+                       : std::string());
+  }
+  return rows;
+}
+
 namespace {
 
 void writeRows(std::ostringstream &out, const SpriteData &data, const std::string &frame) {
-  for (int r = 0; r < data.height; r++)
-    out << frame.substr(static_cast<std::size_t>(r) * static_cast<std::size_t>(data.width),
-                        static_cast<std::size_t>(data.width))
-        << '\n';
+  for (const std::string &row : frameRows(data, frame)) out << row << '\n';
 }
 
 }  // namespace

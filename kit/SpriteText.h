@@ -46,6 +46,10 @@ std::string readSmallFile(const std::string &file);
 /// The lower-case name of a colour as sprite files write it ("white" for unknown values).
 std::string colorName(int color);
 
+/// The rows of one frame's characters (UTF-8, `data.width` code points a row), each as
+/// UTF-8 text.
+std::vector<std::string> frameRows(const SpriteData &data, const std::string &frame);
+
 /// The sprite in the simple format. The simple format has no transparency.
 std::string toSimpleText(const SpriteData &data);
 /// The sprite in the robust format, with "version 1" in the footer.

@@ -21,6 +21,7 @@
 #include "SpriteText.h"
 #include "XpImport.h"
 #include "core/Config.h"
+#include "core/Utf8.h"
 #include "core/Vector.h"
 #include "core/internal/Platform.h"
 #include "graphics/DisplayManager.h"
@@ -81,11 +82,8 @@ void printFrame(const kxkit::SpriteData &data, int index, const char *colour_on,
   const std::string ruler = "+" + std::string(static_cast<std::size_t>(data.width), '-') + "+";
   std::printf("frame %d of %d\n%s\n", index + 1, data.frames, ruler.c_str());
   const std::string &frame = data.frame_text[static_cast<std::size_t>(index)];
-  for (int r = 0; r < data.height; r++) {
-    std::string row = frame.substr(static_cast<std::size_t>(r * data.width),
-                                   static_cast<std::size_t>(data.width));
+  for (const std::string &row : kxkit::frameRows(data, frame))
     std::printf("|%s%s%s|\n", colour_on, row.c_str(), colour_off);
-  }
   std::printf("%s\n", ruler.c_str());
 }
 
@@ -230,11 +228,13 @@ int png(const std::string &file, const std::string &out, std::string font) {
   display.presentFrame();
   const kx::Color color = static_cast<kx::Color>(data.color);
   for (int f = 0; f < data.frames; f++) {
-    const std::string &frame = data.frame_text[static_cast<std::size_t>(f)];
+    const std::u32string frame = kx::decodeUtf8(data.frame_text[static_cast<std::size_t>(f)]);
     for (int y = 0; y < data.height; y++)
       for (int x = 0; x < data.width; x++) {
-        const char c = frame[static_cast<std::size_t>(y * data.width + x)];
-        if (data.transparency != 0 && c == data.transparency) continue;
+        const std::size_t at = static_cast<std::size_t>(y * data.width + x);
+        if (at >= frame.size()) break;
+        const char32_t c = frame[at];
+        if (data.transparency != 0 && c == static_cast<char32_t>(data.transparency)) continue;
         const kx::Vector where(static_cast<float>(f * (data.width + 1) + x), static_cast<float>(y));
         display.drawCharacter(where, c, color, 0);
       }

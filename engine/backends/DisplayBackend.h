@@ -19,13 +19,14 @@ class Screen;
 
 /// One character to paint, in window pixels: the cell's top-left corner (before the
 /// shake), the shake offset applied to the glyph only, and a rotation in degrees about
-/// the corner. The cell's background is painted behind it in the background colour.
+/// the corner. The cell's background is painted behind it in the background colour. The
+/// character is one Unicode code point.
 struct GlyphDraw {
   float x = 0;
   float y = 0;
   float shake_x = 0;
   float shake_y = 0;
-  char ch = ' ';
+  char32_t ch = U' ';
   unsigned char red = 0;
   unsigned char green = 0;
   unsigned char blue = 0;

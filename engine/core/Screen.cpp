@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "core/Utf8.h"
+
 namespace kx {
 
 namespace {
@@ -12,6 +14,20 @@ int nearestCell(float v) {
   // Far-off positions would not fit an int; they are outside any grid anyway.
   if (cell < -1.0f || cell > 1.0e6f) return -1;
   return static_cast<int>(cell);
+}
+
+// A cell's character in the text form.
+void appendCellText(std::string &text, const ScreenCell &cell) {
+  const char32_t ch = cell.ch;
+  if (!cell.drawn) {
+    text += ' ';
+  } else if (ch >= U' ' && ch <= U'~') {
+    text += static_cast<char>(ch);
+  } else if (ch < 0xA0) {
+    text += '?';
+  } else {
+    appendUtf8(text, isWideOrEmoji(ch) ? REPLACEMENT_CHARACTER : ch);
+  }
 }
 
 }  // namespace
@@ -27,7 +43,7 @@ void Screen::clear() {
   for (ScreenCell &cell : cells) cell = ScreenCell();
 }
 
-bool Screen::put(float x, float y, char ch, unsigned char red, unsigned char green,
+bool Screen::put(float x, float y, char32_t ch, unsigned char red, unsigned char green,
                  unsigned char blue) {
   const int column = nearestCell(x);
   const int row = nearestCell(y);
@@ -54,8 +70,7 @@ std::string Screen::toText() const {
   for (int row = 0; row < rows; row++) {
     for (int column = 0; column < columns; column++) {
       const ScreenCell cell = at(column, row);
-      const bool printable = cell.ch >= ' ' && cell.ch <= '~';
-      text += !cell.drawn ? ' ' : printable ? cell.ch : '?';
+      appendCellText(text, cell);
     }
     text += '\n';
   }

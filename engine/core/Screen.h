@@ -7,9 +7,10 @@
 
 namespace kx {
 
-/// One cell of the screen: the last character drawn there in this frame and its colour.
+/// One cell of the screen: the last character drawn there in this frame (one Unicode code
+/// point) and its colour.
 struct ScreenCell {
-  char ch = ' ';
+  char32_t ch = U' ';
   unsigned char red = 0;
   unsigned char green = 0;
   unsigned char blue = 0;
@@ -33,13 +34,16 @@ class Screen {
   int getRows() const { return rows; }
   /// Puts a character at the cell nearest the view position (x, y). Returns false when
   /// that cell is outside the grid.
-  bool put(float x, float y, char ch, unsigned char red, unsigned char green, unsigned char blue);
+  bool put(float x, float y, char32_t ch, unsigned char red, unsigned char green,
+           unsigned char blue);
   /// The cell at a column and row; a blank cell outside the grid.
   ScreenCell at(int column, int row) const;
-  /// The text form: `rows` lines of `columns` characters, an empty line, then the same
-  /// grid of colour letters (see colorLetter); every line ends in a newline. Cells where
-  /// nothing was drawn are blanks in both grids; characters outside printable ASCII show
-  /// as '?'.
+  /// The text form, in UTF-8: `rows` lines of `columns` characters, an empty line, then
+  /// the same grid of colour letters (see colorLetter); every line ends in a newline.
+  /// Cells where nothing was drawn are blanks in both grids. Control characters (below
+  /// U+0020, U+007F to U+009F) show as '?', and characters a cell cannot show at their
+  /// true width (East Asian wide characters, emoji) as U+FFFD, as the window draws them;
+  /// every other code point is itself.
   std::string toText() const;
 
  private:

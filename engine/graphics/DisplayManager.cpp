@@ -2,6 +2,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <string>
+#include <unordered_set>
 
 #include "backends/DisplayBackend.h"
 #include "backends/headless/HeadlessBackend.h"
@@ -10,6 +12,7 @@
 #include "core/Config.h"
 #include "core/EngineRandom.h"
 #include "core/LogManager.h"
+#include "core/Utf8.h"
 #include "network/internal/Spectators.h"
 #include "world/WorldManager.h"
 
@@ -147,7 +150,36 @@ int DisplayManager::presentFrame() {
   return backend->showsFrames() ? 0 : -1;
 }
 
+namespace {
+
+// The code point a char call draws: ASCII is itself, a lone byte beyond it U+FFFD.
+char32_t fromByte(char ch) {
+  const auto byte = static_cast<unsigned char>(ch);
+  return byte < 0x80 ? static_cast<char32_t>(byte) : REPLACEMENT_CHARACTER;
+}
+
+// Strings whose broken UTF-8 has been logged; bounded, as games may build new ones
+// every step.
+bool firstReportOf(const std::string &str) {
+  static std::unordered_set<std::string> reported;
+  constexpr std::size_t MAX_REPORTED = 256;
+  if (reported.count(str) != 0 || reported.size() >= MAX_REPORTED) return false;
+  reported.insert(str);
+  return true;
+}
+
+}  // namespace
+
 int DisplayManager::drawCharacter(Vector world_pos, char ch, Color color, float angle) const {
+  return drawCharacter(world_pos, fromByte(ch), color, angle);
+}
+
+int DisplayManager::drawCharacter(Vector world_pos, char ch, unsigned char red, unsigned char green,
+                                  unsigned char blue, float angle) const {
+  return drawCharacter(world_pos, fromByte(ch), red, green, blue, angle);
+}
+
+int DisplayManager::drawCharacter(Vector world_pos, char32_t ch, Color color, float angle) const {
   if (!isStarted()) {
     LogManager::getInstance().writeLog("%s not started!", getType().c_str());
     return -1;
@@ -158,13 +190,14 @@ int DisplayManager::drawCharacter(Vector world_pos, char ch, Color color, float 
   return drawCharacter(world_pos, ch, red, green, blue, angle);
 }
 
-int DisplayManager::drawCharacter(Vector world_pos, char ch, unsigned char red, unsigned char green,
-                                  unsigned char blue, float angle) const {
+int DisplayManager::drawCharacter(Vector world_pos, char32_t ch, unsigned char red,
+                                  unsigned char green, unsigned char blue, float angle) const {
   if (!isStarted()) {
     LogManager::getInstance().writeLog("%s not started!", getType().c_str());
     return -1;
   }
   if (!backend) return -1;
+  if (ch > MAX_CODE_POINT || isWideOrEmoji(ch)) ch = REPLACEMENT_CHARACTER;
 
   const Vector view_pos = worldToView(world_pos);
   const float px = view_pos.getX() * cellWidth();
@@ -197,7 +230,14 @@ int DisplayManager::drawText(Vector world_pos, std::string str, Justification ju
   }
   if (!backend) return -1;
 
-  const int length = static_cast<int>(str.size());
+  bool replaced = false;
+  const std::u32string cells =
+      isAscii(str) ? std::u32string(str.begin(), str.end()) : decodeUtf8(str, &replaced);
+  if (replaced && firstReportOf(str))
+    LogManager::getInstance().writeLog(
+        "DisplayManager::drawText(): Warning! Text is not valid UTF-8; its broken bytes are "
+        "drawn as U+FFFD.");
+  const int length = static_cast<int>(cells.size());
   float start = world_pos.getX();
   switch (just) {
     case JUSTIFY_CENTER:
@@ -213,7 +253,7 @@ int DisplayManager::drawText(Vector world_pos, std::string str, Justification ju
   colorToRGB(color, red, green, blue);
   for (int i = 0; i < length; i++)
     drawCharacter(Vector(start + static_cast<float>(i), world_pos.getY()),
-                  str[static_cast<size_t>(i)], red, green, blue, 0);
+                  cells[static_cast<size_t>(i)], red, green, blue, 0);
   return backend->showsFrames() ? 0 : -1;
 }
 

@@ -46,11 +46,21 @@ class DisplayManager : public Manager {
   /// headless or terminal mode or when the file cannot be written.
   int savePicture(const std::string &path);
   /// Draws one character at a world position and puts it on the screen of cells (in
-  /// headless mode too). Returns 0, or -1 when nothing was drawn into a window.
+  /// headless mode too). Returns 0, or -1 when nothing was drawn into a window. A byte
+  /// beyond ASCII is no character of its own and draws as U+FFFD; characters beyond
+  /// ASCII are drawn by their code point (the `char32_t` forms).
   int drawCharacter(Vector world_pos, char ch, Color color, float angle = 0) const;
   int drawCharacter(Vector world_pos, char ch, unsigned char red, unsigned char green,
                     unsigned char blue, float angle = 0) const;
-  /// Draws a string on one row, justified about the position. Returns 0, or -1.
+  /// Draws one character, a Unicode code point, as drawCharacter does. East Asian wide
+  /// characters and emoji, which a cell cannot hold at their width, draw as U+FFFD.
+  int drawCharacter(Vector world_pos, char32_t ch, Color color, float angle = 0) const;
+  int drawCharacter(Vector world_pos, char32_t ch, unsigned char red, unsigned char green,
+                    unsigned char blue, float angle = 0) const;
+  /// Draws a string on one row, justified about the position, one character per cell.
+  /// The string is UTF-8: its length, for the justification, counts code points, and
+  /// bytes that are no valid UTF-8 draw as U+FFFD (logged once for each such string).
+  /// Returns 0, or -1.
   int drawText(Vector world_pos, std::string str, Justification just, Color color) const;
   /// Starts (or, when additive, extends) a screen shake.
   void shakeScreen(int scale_x, int scale_y, int duration, bool additive = false);

@@ -6,8 +6,10 @@
 #include <cstddef>
 #include <fstream>
 #include <memory>
+#include <string_view>
 
 #include "core/LogManager.h"
+#include "core/Utf8.h"
 #include "core/internal/FileCheck.h"
 #include "core/utility.h"
 #include "graphics/Frame.h"
@@ -121,10 +123,13 @@ int ResourceManager::loadSprite(std::string filename, std::string label) {
     const int width = p_sprite->getWidth();
     for (int i = 0; i < p_sprite->getFrameCount(); i++) {
       log.writeLog(15, "\tFrame %d:", i + 1);
-      const std::string characters = p_sprite->getFrame(i).getString();
+      const std::u32string characters = p_sprite->getFrame(i).getCells();
       if (width <= 0) continue;
       for (std::size_t row = 0; row < characters.size(); row += static_cast<std::size_t>(width))
-        log.writeLog(15, "\t%s", characters.substr(row, static_cast<std::size_t>(width)).c_str());
+        log.writeLog(
+            15, "\t%s",
+            encodeUtf8(std::u32string_view(characters).substr(row, static_cast<std::size_t>(width)))
+                .c_str());
     }
   }
   log.writeLog(5, "RM::loadSprite(): Sprite '%s' loaded.", label.c_str());

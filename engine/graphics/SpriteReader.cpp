@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "core/LogManager.h"
+#include "core/Utf8.h"
 #include "core/internal/FileCheck.h"
 #include "core/utility.h"
 #include "graphics/Frame.h"
@@ -128,6 +129,7 @@ struct SpriteReader::State {
   int matchLineInt(LineList &lines, const std::string &key);
   std::string matchLineStr(LineList &lines, const std::string &key, int *p_line = nullptr);
   Frame takeFrame(LineList &lines, int width, int height, int &first_line);
+  std::u32string rowCells(const std::string &line, int number);
 
   bool readSimpleHeaderLine(const char *missing, std::string &line);
   bool readSimpleHeader(SpriteHeader &h);
@@ -140,6 +142,7 @@ struct SpriteReader::State {
 
   std::istream &in;
   int line_number = 0;
+  bool reported_utf8 = false;
   const LogManager &log = LogManager::getInstance();
 };
 
@@ -236,10 +239,22 @@ std::string SpriteReader::State::matchLineStr(LineList &lines, const std::string
   return value;
 }
 
+// A row's characters as code points. Broken UTF-8 reads as U+FFFD, said once per file.
+std::u32string SpriteReader::State::rowCells(const std::string &line, int number) {
+  if (isAscii(line)) return std::u32string(line.begin(), line.end());
+  bool replaced = false;
+  std::u32string cells = decodeUtf8(line, &replaced);
+  if (replaced && !reported_utf8) {
+    reported_utf8 = true;
+    say(0, number, "\tWarning! Line %d: Not valid UTF-8; its broken bytes read as U+FFFD.", number);
+  }
+  return cells;
+}
+
 // Takes `height` rows and the "end" line off the front of the body. `first_line` is the
 // file line number of the body's first element and follows what is taken.
 Frame SpriteReader::State::takeFrame(LineList &lines, int width, int height, int &first_line) {
-  std::string characters;
+  std::u32string characters;
   for (int row = 0; row < height; row++) {
     if (lines.empty()) {
       say(0, first_line, "\tError! Line %d: No more frame data before 'end'.", first_line);
@@ -249,13 +264,14 @@ Frame SpriteReader::State::takeFrame(LineList &lines, int width, int height, int
     lines.popFront();
     const int number = first_line++;
     say(20, number, "\tLine %2d: '%s'", number, line.c_str());
-    if (static_cast<long long>(line.size()) != width) {
+    const std::u32string cells = rowCells(line, number);
+    if (static_cast<long long>(cells.size()) != width) {
       say(0, number, "\tError! Line %d: Line length is %d (frame width is %d).", number,
-          static_cast<int>(line.size()), width);
+          static_cast<int>(cells.size()), width);
       say(0, number, "\tLine %d: '%s'", number, line.c_str());
       return Frame();
     }
-    characters += line;
+    characters += cells;
   }
   if (lines.empty()) {
     say(0, first_line, "\tError! Line %d: No more frame data before 'end'.", first_line);
@@ -333,7 +349,7 @@ bool SpriteReader::State::readSimpleFrames(Sprite &sprite, const SpriteHeader &h
       return false;
     }
     say(15, 0, "RM::loadSimpleSprite(): Reading frame %d of %d.", k, h.frames);
-    std::string characters;
+    std::u32string characters;
     for (int row = 1; row <= h.height; row++) {
       const std::string line = getLine(true);
       if (line.empty()) {
@@ -342,14 +358,15 @@ bool SpriteReader::State::readSimpleFrames(Sprite &sprite, const SpriteHeader &h
             h.height);
         return false;
       }
-      if (static_cast<long long>(line.size()) != h.width) {
+      const std::u32string cells = rowCells(line, line_number);
+      if (static_cast<long long>(cells.size()) != h.width) {
         say(0, line_number, "RM::loadSimpleSprite(): Error line %d!", line_number);
         say(0, line_number, "\tLine %2d: '%s'", line_number, line.c_str());
-        say(0, line_number, "\tWidth is %d, expected %d.", static_cast<int>(line.size()), h.width);
+        say(0, line_number, "\tWidth is %d, expected %d.", static_cast<int>(cells.size()), h.width);
         return false;
       }
       say(20, line_number, "\tLine %2d: '%s'", line_number, line.c_str());
-      characters += line;
+      characters += cells;
     }
     if (sprite.pushFrame(Frame(h.width, h.height, characters)) != 0) {
       say(0, line_number, "RM::loadSimpleSprite(): Error! Cannot add Frame.");
@@ -435,6 +452,10 @@ bool SpriteReader::State::readRobustHeader(SpriteHeader &h) {
   if (transparency == "\" \"") {
     say(5, 0, "RM::loadRobustSprite(): transparency is 'space'");
     h.transparency = ' ';
+  } else if (!transparency.empty() && static_cast<unsigned char>(transparency[0]) >= 0x80) {
+    // The transparency is one ASCII character; another one would never match a cell.
+    say(1, 0, "RM::loadRobustSprite(): Warning! Transparency '%s' is not ASCII; none is used.",
+        transparency.c_str());
   } else if (!transparency.empty()) {
     h.transparency = transparency[0];
   } else {

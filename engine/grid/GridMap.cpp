@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string_view>
 
 #include "core/LogManager.h"
 #include "core/ObjectList.h"
+#include "core/Utf8.h"
 #include "graphics/Frame.h"
 #include "world/Object.h"
 #include "world/WorldManager.h"
@@ -27,12 +29,25 @@ void coveredCells(float low, float extent, long long &first, long long &count) {
 
 }  // namespace
 
-GridLegend::GridLegend(GridCell fallback) {
+GridLegend::GridLegend(GridCell fallback) : fallback_cell(fallback) {
   cells.fill(fallback);
 }
 
 void GridLegend::set(char c, GridCell cell) {
   cells[static_cast<unsigned char>(c)] = cell;
+}
+
+void GridLegend::set(char32_t c, GridCell cell) {
+  if (c < cells.size())
+    cells[c] = cell;
+  else
+    others[c] = cell;
+}
+
+const GridCell &GridLegend::get(char32_t c) const {
+  if (c < cells.size()) return cells[c];
+  const auto found = others.find(c);
+  return found == others.end() ? fallback_cell : found->second;
 }
 
 GridLegend GridLegend::standard() {
@@ -98,7 +113,7 @@ int GridMap::fromFrame(const Frame &frame, const GridLegend &legend, GridMap *p_
                                        h);
     return -1;
   }
-  const std::string characters = frame.getString();
+  const std::u32string characters = frame.getCells();
   const std::size_t needed = static_cast<std::size_t>(w) * static_cast<std::size_t>(h);
   if (characters.size() != needed) {
     LogManager::getInstance().writeLog(
@@ -115,18 +130,19 @@ int GridMap::fromFrame(const Frame &frame, const GridLegend &legend, GridMap *p_
 }
 
 int GridMap::fromText(const std::string &text, const GridLegend &legend, GridMap *p_map) {
-  std::vector<std::string> rows;
+  // Rows of code points: a character beyond ASCII is one cell.
+  std::vector<std::u32string> rows;
   std::size_t at = 0;
   while (at < text.size()) {
     std::size_t end = text.find('\n', at);
     if (end == std::string::npos) end = text.size();
     std::size_t stop = end;
     if (stop > at && text[stop - 1] == '\r') stop--;
-    rows.push_back(text.substr(at, stop - at));
+    rows.push_back(decodeUtf8(std::string_view(text).substr(at, stop - at)));
     at = end + 1;
   }
   std::size_t longest = 0;
-  for (const std::string &row : rows) longest = std::max(longest, row.size());
+  for (const std::u32string &row : rows) longest = std::max(longest, row.size());
   if (!sizeAccepted(static_cast<long long>(longest), static_cast<long long>(rows.size()))) {
     LogManager::getInstance().writeLog(
         "GridMap::fromText(): Error! A map of %zu x %zu cells is too large.", longest, rows.size());
@@ -135,7 +151,7 @@ int GridMap::fromText(const std::string &text, const GridLegend &legend, GridMap
   GridMap map(static_cast<int>(longest), static_cast<int>(rows.size()));
   const GridCell fallback = legend.get('\0');
   for (int y = 0; y < map.height; y++) {
-    const std::string &row = rows[static_cast<std::size_t>(y)];
+    const std::u32string &row = rows[static_cast<std::size_t>(y)];
     for (int x = 0; x < map.width; x++)
       map.setCell(x, y,
                   static_cast<std::size_t>(x) < row.size()

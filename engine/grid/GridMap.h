@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -42,14 +43,21 @@ class GridLegend {
   explicit GridLegend(GridCell fallback = GridCell());
   /// The character `c` gives `cell`.
   void set(char c, GridCell cell);
+  /// The character `c`, a code point beyond ASCII as well, gives `cell`.
+  void set(char32_t c, GridCell cell);
   /// The cell for `c`.
   const GridCell &get(char c) const { return cells[static_cast<unsigned char>(c)]; }
+  /// The cell for the code point `c`.
+  const GridCell &get(char32_t c) const;
   /// '#' a wall, '.' floor, '+' a closed door (walkable, opaque), '~' shallow water
   /// (cost 2), everything else a wall.
   static GridLegend standard();
 
  private:
+  GridCell fallback_cell;
   std::array<GridCell, 256> cells;
+  /// Code points beyond the table, set one by one.
+  std::map<char32_t, GridCell> others;
 };
 
 /// A rectangle of cells, each transparent or not, walkable or not, with a move cost.

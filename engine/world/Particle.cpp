@@ -46,7 +46,7 @@ int Particle::eventHandler(const Event *p_e) {
 }
 
 Debris::Debris(int init_lifetime, unsigned char opacity, Color init_color, Vector velocity,
-               char init_character, float init_rotation)
+               char32_t init_character, float init_rotation)
     : Particle(1.0f, init_lifetime, opacity, init_color),
       character(init_character),
       color(init_color),
@@ -84,7 +84,7 @@ int explode(const Sprite *p_sprite, int frame_index, Vector position, int lifeti
     LogManager::getInstance().writeLog("explode(): Warning! sprite is NULL.");
     return -1;
   }
-  const std::string characters = p_sprite->getFrame(frame_index).getString();
+  const std::u32string characters = p_sprite->getFrame(frame_index).getCells();
   if (characters.empty()) return 0;
   const int width = p_sprite->getWidth();
   const int height = p_sprite->getHeight();
@@ -97,8 +97,8 @@ int explode(const Sprite *p_sprite, int frame_index, Vector position, int lifeti
       const std::size_t i = static_cast<std::size_t>(r) * static_cast<std::size_t>(width) +
                             static_cast<std::size_t>(c);
       if (i >= characters.size()) return 0;
-      const char ch = characters[i];
-      if (ch == transparency) continue;
+      const char32_t ch = characters[i];
+      if (ch == static_cast<char32_t>(static_cast<unsigned char>(transparency))) continue;
       const Vector p(
           position.getX() + static_cast<float>(c) - static_cast<float>(width - 1) * 0.5f,
           position.getY() + static_cast<float>(r) - static_cast<float>(height - 1) * 0.5f);

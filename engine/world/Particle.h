@@ -34,20 +34,20 @@ class Particle : public Object {
 /// every draw.
 class Debris : public Particle {
  public:
-  Debris(int lifetime, unsigned char opacity, Color color, Vector velocity, char character,
+  Debris(int lifetime, unsigned char opacity, Color color, Vector velocity, char32_t character,
          float rotation);
 
   /// Turns by the rotation (kept within 0..360), then draws the character turned by the
   /// angle. Returns the display's result.
   int draw() override;
 
-  char getCharacter() const { return character; }
+  char32_t getCharacter() const { return character; }
   Color getColor() const { return color; }
   float getRotation() const { return rotation; }
   float getAngle() const { return angle; }
 
  private:
-  char character;
+  char32_t character;
   Color color;
   float rotation;
   float angle;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/LogManager.h"
+#include "core/Utf8.h"
 #include "graphics/Animation.h"
 #include "graphics/Frame.h"
 #include "graphics/Sprite.h"
@@ -31,7 +32,7 @@ std::vector<std::string> drawnCells() {
       const kx::ScreenCell cell = dm.getScreenCell(column, row);
       if (!cell.drawn) continue;
       EXPECT_EQ(kx::colorLetter(cell.red, cell.green, cell.blue), 'y');
-      cells.push_back((cell.ch ? std::string(1, cell.ch) : std::string("\\0")) + "@" +
+      cells.push_back((cell.ch ? kx::encodeUtf8(cell.ch) : std::string("\\0")) + "@" +
                       std::to_string(column) + "," + std::to_string(row));
     }
   return cells;

@@ -118,7 +118,7 @@ struct DebrisState {
   Vector position, velocity;
   int lifetime;
   float rotation;
-  char character;
+  char32_t character;
   bool operator==(const DebrisState &o) const {
     return position == o.position && velocity == o.velocity && lifetime == o.lifetime &&
            rotation == o.rotation && character == o.character;
@@ -141,9 +141,9 @@ TEST_F(ParticleTest, ExplodeMakesOneDebrisPerVisibleCharacter) {
   ASSERT_EQ(kx::explode(&s.sprite, 0, Vector(40, 10), 5, 1.0f, 20.0f), 0);
   const std::vector<DebrisState> made = debrisNow();
   ASSERT_EQ(made.size(), 2u);
-  EXPECT_EQ(made[0].character, 'a');
+  EXPECT_EQ(made[0].character, U'a');
   EXPECT_EQ(made[0].position, Vector(39, 10));
-  EXPECT_EQ(made[1].character, 'b');
+  EXPECT_EQ(made[1].character, U'b');
   EXPECT_EQ(made[1].position, Vector(41, 10));
   for (const DebrisState &d : made) {
     EXPECT_EQ(d.lifetime, 5);  // 5 - 0 + rand() % 1

@@ -1,6 +1,11 @@
 #include "backends/terminal/AnsiScreen.h"
 
+#include <cctype>
 #include <cstdio>
+#include <cstdlib>
+
+#include "core/AsciiFallback.h"
+#include "core/Utf8.h"
 
 namespace kx {
 
@@ -24,11 +29,31 @@ int penColor(bool drawn, unsigned char red, unsigned char green, unsigned char b
 
 }  // namespace
 
-AnsiPainter::Shown AnsiPainter::shownOf(const ScreenCell &cell) {
+bool localeWantsUtf8() {
+  for (const char *name : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+    const char *value = std::getenv(name);
+    if (value == nullptr || *value == '\0') continue;
+    std::string lower;
+    for (const char *p = value; *p != '\0'; p++)
+      if (*p != '-') lower += static_cast<char>(std::tolower(static_cast<unsigned char>(*p)));
+    return lower.find("utf8") != std::string::npos;
+  }
+  return false;
+}
+
+AnsiPainter::Shown AnsiPainter::shownOf(const ScreenCell &cell) const {
   Shown s;
   if (!cell.drawn) return s;
   s.drawn = true;
-  s.ch = cell.ch >= ' ' && cell.ch <= '~' ? cell.ch : '?';
+  const char32_t ch = cell.ch;
+  if (ch >= U' ' && ch <= U'~')
+    s.ch = ch;
+  else if (ch < 0xA0)
+    s.ch = U'?';
+  else if (utf8)
+    s.ch = isWideOrEmoji(ch) ? REPLACEMENT_CHARACTER : ch;
+  else
+    s.ch = static_cast<char32_t>(asciiFallback(ch));
   s.red = cell.red;
   s.green = cell.green;
   s.blue = cell.blue;
@@ -68,7 +93,12 @@ void AnsiPainter::paintCell(const Shown &cell, int column, int row, Pen &pen, st
     }
     pen.color = color;
   }
-  out += cell.drawn ? cell.ch : ' ';
+  if (!cell.drawn)
+    out += ' ';
+  else if (cell.ch < 0x80)
+    out += static_cast<char>(cell.ch);
+  else
+    appendUtf8(out, cell.ch);
   pen.row = row;
   pen.column = column + 1;
 }

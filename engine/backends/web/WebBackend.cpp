@@ -93,7 +93,7 @@ class WebBackend : public DisplayBackend {
                                   g.y,
                                   g.shake_x,
                                   g.shake_y,
-                                  static_cast<float>(static_cast<unsigned char>(g.ch)),
+                                  static_cast<float>(g.ch),
                                   packedColor(g.red, g.green, g.blue),
                                   g.angle};
     frame.insert(frame.end(), record, record + RECORD);

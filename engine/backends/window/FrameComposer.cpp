@@ -80,11 +80,9 @@ void blendRow(std::uint8_t *dst, const std::uint8_t (&src)[4], const std::uint8_
 
 }  // namespace
 
-bool inkedCode(char ch, sf::Uint32 &code) {
-  const sf::String string(ch, std::locale());
-  if (string.isEmpty()) return false;
-  code = string[0];
-  return code != ' ' && code != '\t' && code != '\n';
+bool inkedCode(char32_t ch, sf::Uint32 &code) {
+  code = ch;
+  return code != 0 && code != ' ' && code != '\t' && code != '\n';
 }
 
 FrameComposer::FrameComposer(sf::Font &glyph_font, unsigned glyph_size, bool glyph_bold,
@@ -108,8 +106,9 @@ FrameComposer::FrameComposer(sf::Font &glyph_font, unsigned glyph_size, bool gly
   band_changed.assign(static_cast<std::size_t>(tiles_y), true);
 }
 
-bool FrameComposer::canCompose(unsigned char ch) {
-  learnInk(ch);
+bool FrameComposer::canCompose(char32_t ch) {
+  if (ch > 0xFF) return false;
+  learnInk(static_cast<unsigned char>(ch));
   return inks[ch].exact;
 }
 
@@ -123,7 +122,7 @@ void FrameComposer::learnInk(unsigned char ch) {
       if (c != ch) learning.push_back(static_cast<unsigned char>(c));
   for (const unsigned char c : learning) {
     sf::Uint32 code = 0;
-    if (inkedCode(static_cast<char>(c), code)) (void)font.getGlyph(code, size, bold);
+    if (inkedCode(c, code)) (void)font.getGlyph(code, size, bold);
   }
   // The glyphs are made before the texture is read: a new glyph may grow it.
   const sf::Image atlas = font.getTexture(size).copyToImage();
@@ -132,7 +131,7 @@ void FrameComposer::learnInk(unsigned char ch) {
     ink = Ink();
     ink.known = true;
     sf::Uint32 code = 0;
-    if (inkedCode(static_cast<char>(c), code)) readInk(ink, font.getGlyph(code, size, bold), atlas);
+    if (inkedCode(c, code)) readInk(ink, font.getGlyph(code, size, bold), atlas);
   }
 }
 
@@ -195,7 +194,7 @@ bool FrameComposer::inkBox(const ComposedGlyph &g, int &x0, int &y0, int &x1, in
 }
 
 bool FrameComposer::paint(sf::RenderTarget &target, const std::vector<ComposedGlyph> &glyphs) {
-  for (const ComposedGlyph &g : glyphs) learnInk(g.ch);
+  for (const ComposedGlyph &g : glyphs) learnInk(static_cast<unsigned char>(g.ch));
   // The renderer's cost goes with the pixels it samples: every pixel of the tiles drawn
   // here, or each glyph's own box, blended and at a higher cost per pixel, by the batch.
   // Characters scattered over the window are cheaper as glyph quads.

@@ -19,7 +19,7 @@ namespace kx {
 struct ComposedGlyph {
   int x = 0;
   int y = 0;
-  unsigned char ch = ' ';
+  char32_t ch = U' ';
   sf::Uint8 red = 0;
   sf::Uint8 green = 0;
   sf::Uint8 blue = 0;
@@ -28,9 +28,9 @@ struct ComposedGlyph {
   }
 };
 
-/// The font's code of a character as the display converts it (with the current locale);
-/// false for characters without ink (blanks, tabs, line ends, nothing).
-bool inkedCode(char ch, sf::Uint32 &code);
+/// The font's code of a character; false for characters without ink (blanks, tabs, line
+/// ends, nothing).
+bool inkedCode(char32_t ch, sf::Uint32 &code);
 
 /// Keeps a picture of the window's characters: the background with every upright glyph
 /// blended over it in drawing order, with the pixels of the glyph batch (each glyph
@@ -45,8 +45,9 @@ class FrameComposer {
                 unsigned height);
 
   /// True when the character's glyph quad lies on whole pixels with one texel a pixel
-  /// or a little less, so its picture here is exact.
-  bool canCompose(unsigned char ch);
+  /// or a little less, so its picture here is exact. Characters beyond U+00FF are left
+  /// to their quads.
+  bool canCompose(char32_t ch);
 
   /// Draws the characters, in order, into `target`, which holds only the background
   /// colour: the same pixels as their glyph quads blended over it. False, with nothing

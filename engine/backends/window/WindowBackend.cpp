@@ -484,7 +484,7 @@ std::size_t WindowBackend::paintComposed(sf::RenderTarget &target) {
     const Pending &p = pending[end];
     if (p.hidden) continue;
     const GlyphDraw &g = p.draw;
-    const auto ch = static_cast<unsigned char>(g.ch);
+    const char32_t ch = g.ch;
     if (g.angle != 0 || !composer->canCompose(ch)) break;
     // The glyph's origin on the nearest whole pixel, as its quad would be.
     composed.push_back({static_cast<int>(std::round(g.x + g.shake_x)),
