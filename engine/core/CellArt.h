@@ -11,11 +11,11 @@ namespace kx {
 /// left corner, with its coverage: 255 is solid, less lets that share of the glyph's
 /// colour over what lies below.
 struct CellRect {
-  int x;  ///< left edge, 0 to the cell width - 1
-  int y;  ///< top edge, 0 to the cell height - 1
-  int w;  ///< width, at least 1
-  int h;  ///< height, at least 1
-  unsigned char coverage;
+  int x;                   ///< left edge, 0 to the cell width - 1
+  int y;                   ///< top edge, 0 to the cell height - 1
+  int w;                   ///< width, at least 1
+  int h;                   ///< height, at least 1
+  unsigned char coverage;  ///< 255 solid, less blended
 };
 
 /// True for the code points `cellArt` draws: box drawing U+2500 to U+257F except the
