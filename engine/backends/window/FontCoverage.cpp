@@ -22,9 +22,18 @@ bool FontCoverage::open(const std::string &path) {
   return unicode;
 }
 
-bool FontCoverage::has(char32_t code_point) const {
+bool FontCoverage::has(char32_t code_point) {
   if (!face || !unicode) return true;
-  return FT_Get_Char_Index(static_cast<FT_Face>(face), static_cast<FT_ULong>(code_point)) != 0;
+  auto look_up = [this](char32_t c) {
+    return FT_Get_Char_Index(static_cast<FT_Face>(face), static_cast<FT_ULong>(c)) != 0;
+  };
+  // Every character of every frame asks: the common ones are answered from a table.
+  const char32_t table_end = 0x2600;
+  if (code_point >= table_end) return look_up(code_point);
+  if (known.empty()) known.assign(table_end, 0);
+  unsigned char &answer = known[code_point];
+  if (answer == 0) answer = look_up(code_point) ? 2 : 1;
+  return answer == 2;
 }
 
 }  // namespace kx

@@ -5,6 +5,7 @@
 /// stand-in for a missing glyph without saying so; this tells the two apart exactly.
 
 #include <string>
+#include <vector>
 
 namespace kx {
 
@@ -20,12 +21,14 @@ class FontCoverage {
   /// code point counts as covered, and the font library's own stand-in is drawn).
   bool open(const std::string &path);
   /// True when the font maps the code point to a glyph of its own.
-  bool has(char32_t code_point) const;
+  bool has(char32_t code_point);
 
  private:
   void *library = nullptr;
   void *face = nullptr;
   bool unicode = false;
+  /// The answers so far for the code points below U+2600: 0 unknown, 1 no, 2 yes.
+  std::vector<unsigned char> known;
 };
 
 }  // namespace kx
