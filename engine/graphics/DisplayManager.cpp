@@ -162,8 +162,8 @@ char32_t fromByte(char ch) {
 // every step.
 bool firstReportOf(const std::string &str) {
   static std::unordered_set<std::string> reported;
-  constexpr std::size_t MAX_REPORTED = 256;
-  if (reported.count(str) != 0 || reported.size() >= MAX_REPORTED) return false;
+  constexpr std::size_t max_reported = 256;
+  if (reported.count(str) != 0 || reported.size() >= max_reported) return false;
   reported.insert(str);
   return true;
 }

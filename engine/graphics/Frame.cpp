@@ -55,7 +55,7 @@ int Frame::draw(Vector position, Color color, char32_t transparency) const {
   // ASCII frames, the common case, are drawn from their bytes.
   std::u32string decoded;
   if (!ascii) decoded = decodeUtf8(characters);
-  auto cellAt = [&](std::size_t index) {
+  auto cell_at = [&](std::size_t index) {
     return ascii ? static_cast<char32_t>(characters[index]) : decoded[index];
   };
 
@@ -75,7 +75,7 @@ int Frame::draw(Vector position, Color color, char32_t transparency) const {
       const std::size_t index = static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
                                 static_cast<std::size_t>(x);
       if (index >= size) return result;
-      const char32_t c = cellAt(index);
+      const char32_t c = cell_at(index);
       if (transparency != 0 && c == transparency) continue;
       const Vector where(position.getX() + static_cast<float>(x) - x_off,
                          position.getY() + static_cast<float>(y) - y_off);

@@ -228,4 +228,32 @@ TEST(FrameValue, ConstructorsAndAccessors) {
   EXPECT_EQ(empty.draw(kx::Vector(5, 5), kx::RED, '#'), 0);
 }
 
+// A frame keeps UTF-8 text and gives it as code points, one per cell; broken bytes are
+// stored as the U+FFFD they read as, so both forms always agree.
+TEST(FrameText, Utf8TextAndCodePointsAgree) {
+  const struct {
+    const char *name;
+    std::string given;
+    std::string kept;
+    std::u32string cells;
+  } cases[] = {
+      {"ascii", "ab#", "ab#", U"ab#"},
+      {"box_drawing", "\u2554\u2550\u2557", "\u2554\u2550\u2557", U"\u2554\u2550\u2557"},
+      {"four_bytes", "a\U0001D11E", "a\U0001D11E", U"a\U0001D11E"},
+      {"cut_sequence", "a\xE2\x94", "a\uFFFD", U"a\uFFFD"},
+      {"overlong_slash", "\xC0\xAFz", "\uFFFD\uFFFDz", U"\uFFFD\uFFFDz"},
+      {"surrogate", "\xED\xA0\x80", "\uFFFD\uFFFD\uFFFD", U"\uFFFD\uFFFD\uFFFD"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    kx::Frame frame(static_cast<int>(c.cells.size()), 1, c.given);
+    EXPECT_EQ(frame.getString(), c.kept);
+    EXPECT_EQ(frame.getCells(), c.cells);
+    kx::Frame by_cells(static_cast<int>(c.cells.size()), 1, c.cells);
+    EXPECT_EQ(by_cells.getString(), c.kept);
+    frame.setString("");
+    EXPECT_TRUE(frame.getCells().empty());
+  }
+}
+
 }  // namespace

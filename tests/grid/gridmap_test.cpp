@@ -95,6 +95,30 @@ TEST(TextMaps, RowsOfAnyLengthAndLineEnds) {
   EXPECT_EQ(kx::GridMap::fromText(std::string(5000, '.'), kx::GridLegend::standard(), &map), -1);
 }
 
+// A character beyond ASCII is one cell, in text and in frames, and the legend gives it
+// its cell like any other.
+TEST(TextMaps, CharactersBeyondAsciiAreOneCellEach) {
+  kx::GridLegend legend = kx::GridLegend::standard();
+  legend.set(U'\u00b7', kx::GridCell{true, true, 1.0f});  // a dotted floor
+  legend.set(U'\u2248', kx::GridCell{true, true, 2.0f});  // deep water
+  EXPECT_EQ(legend.get(U'\u2248').cost, 2.0f);
+  EXPECT_FALSE(legend.get(U'\u2500').walkable);  // not set: the fallback, a wall
+  EXPECT_TRUE(legend.get(U'.').walkable);        // the table below U+0100 as before
+  const std::string box =
+      "\u250c\u2500\u2500\u2510\n\u2502\u00b7\u2248\u2502\n\u2514\u2500\u2500\u2518";
+  kx::GridMap from_text;
+  ASSERT_EQ(kx::GridMap::fromText(box, legend, &from_text), 0);
+  EXPECT_EQ(from_text.getWidth(), 4);
+  EXPECT_EQ(from_text.toText(), "####\n#..#\n####\n");
+  EXPECT_EQ(from_text.getCost(2, 1), 2.0f);
+  kx::GridMap from_frame;
+  const kx::Frame frame(4, 3,
+                        "\u250c\u2500\u2500\u2510\u2502\u00b7\u2248\u2502\u2514\u2500\u2500\u2518");
+  ASSERT_EQ(kx::GridMap::fromFrame(frame, legend, &from_frame), 0);
+  EXPECT_EQ(from_frame.toText(), from_text.toText());
+  EXPECT_EQ(from_frame.getCost(2, 1), 2.0f);
+}
+
 class WorldMaps : public kxtest::EngineFixture {};
 
 // HARD objects block, SOFT ones unless told otherwise, SPECTRAL ones never; a wide object

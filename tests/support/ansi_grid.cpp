@@ -7,7 +7,7 @@ namespace kxtest {
 AnsiGrid::AnsiGrid(int width, int height)
     : columns(width),
       rows(height),
-      chars(static_cast<size_t>(width * height), ' '),
+      chars(static_cast<size_t>(width * height), " "),
       colors(static_cast<size_t>(width * height), ' ') {}
 
 void AnsiGrid::sequence(const std::string &params, char final) {
@@ -26,7 +26,7 @@ void AnsiGrid::sequence(const std::string &params, char final) {
     cursor_row = numbers.size() > 0 && numbers[0] > 0 ? numbers[0] - 1 : 0;
     cursor_column = numbers.size() > 1 && numbers[1] > 0 ? numbers[1] - 1 : 0;
   } else if (final == 'J' && numbers[0] == 2) {
-    std::fill(chars.begin(), chars.end(), ' ');
+    std::fill(chars.begin(), chars.end(), " ");
     std::fill(colors.begin(), colors.end(), ' ');
   } else if (final == 'm') {
     for (size_t i = 0; i < numbers.size(); i++) {
@@ -61,19 +61,27 @@ void AnsiGrid::feed(const std::string &bytes) {
       i = j + 1;
       continue;
     }
-    if (c >= ' ' && c <= '~' && cursor_row < rows && cursor_column < columns) {
+    // A printable character: one ASCII byte, or a UTF-8 sequence (its lead byte tells
+    // its length), which may still be cut off at the end of what has come.
+    const auto lead = static_cast<unsigned char>(c);
+    const size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+    if (i + length > partial.size()) break;
+    const bool printable = (c >= ' ' && c <= '~') || lead >= 0xC0;
+    if (printable && cursor_row < rows && cursor_column < columns) {
       const size_t at = static_cast<size_t>(cursor_row * columns + cursor_column);
-      chars[at] = c;
+      chars[at] = partial.substr(i, length);
       colors[at] = color;
     }
-    if (c >= ' ' && c <= '~') cursor_column++;
-    i++;
+    if (printable) cursor_column++;
+    i += length;
   }
   partial.erase(0, i);
 }
 
 std::string AnsiGrid::row(int r) const {
-  return std::string(chars.begin() + r * columns, chars.begin() + (r + 1) * columns);
+  std::string text;
+  for (int c = 0; c < columns; c++) text += chars[static_cast<size_t>(r * columns + c)];
+  return text;
 }
 
 std::string AnsiGrid::toText() const {

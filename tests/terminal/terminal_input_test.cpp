@@ -2,6 +2,7 @@
 // releases; and the ANSI text the screen of cells becomes.
 
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
 #include <string>
 #include <vector>
@@ -211,6 +212,108 @@ TEST(AnsiScreen, OnlyChangedCellsAreWrittenAndTheResultMatchesTheScreen) {
   kxtest::AnsiGrid late(80, 24);
   late.feed(all);
   EXPECT_EQ(late.toText(), third.toText());
+}
+
+// Characters beyond ASCII reach a UTF-8 terminal as themselves and any other terminal as
+// their ASCII stand-ins; both pictures stay one character per cell.
+struct WideCellCase {
+  const char *name;
+  char32_t ch;
+  const char *utf8;   // what a UTF-8 terminal shows
+  const char *ascii;  // what any other terminal shows
+};
+
+void PrintTo(const WideCellCase &c, std::ostream *os) {
+  *os << c.name;
+}
+
+class AnsiCells : public ::testing::TestWithParam<WideCellCase> {};
+
+TEST_P(AnsiCells, AreUtf8OrTheirAsciiStandIns) {
+  const WideCellCase &c = GetParam();
+  kx::Screen screen;
+  screen.resize(80, 24);
+  // The character between two letters, so a misplaced column shows.
+  screen.put(10, 2, U'a', 255, 255, 255);
+  screen.put(11, 2, c.ch, 255, 255, 255);
+  screen.put(12, 2, U'b', 255, 255, 255);
+  for (const bool utf8 : {true, false}) {
+    SCOPED_TRACE(utf8 ? "UTF-8" : "ASCII");
+    kx::AnsiPainter painter;
+    painter.setUtf8(utf8);
+    std::string out;
+    painter.update(screen, out);
+    kxtest::AnsiGrid grid(80, 24);
+    grid.feed(out);
+    EXPECT_EQ(grid.row(2).substr(10, 2 + std::string(utf8 ? c.utf8 : c.ascii).size()),
+              std::string("a") + (utf8 ? c.utf8 : c.ascii) + "b");
+    if (utf8) {
+      EXPECT_EQ(grid.toText(), screen.toText());
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Characters, AnsiCells,
+    ::testing::Values(WideCellCase{"light_horizontal", U'\u2500', "\u2500", "-"},
+                      WideCellCase{"double_corner", U'\u2554', "\u2554", "+"},
+                      WideCellCase{"full_block", U'\u2588', "\u2588", "#"},
+                      WideCellCase{"medium_shade", U'\u2592', "\u2592", "%"},
+                      WideCellCase{"accented_letter", U'\u00E9', "\u00E9", "?"},
+                      WideCellCase{"four_byte_symbol", U'\U0001D11E', "\U0001D11E", "?"},
+                      WideCellCase{"wide_ideograph", U'\u5B57', "\uFFFD", "?"},
+                      WideCellCase{"control", U'\u0085', "?", "?"}),
+    [](const ::testing::TestParamInfo<WideCellCase> &param) { return param.param.name; });
+
+TEST(AnsiScreen, SwitchingToUtf8RepaintsTheWholeFrame) {
+  kx::AnsiPainter painter;
+  painter.setUtf8(false);
+  kx::Screen screen;
+  screen.resize(80, 24);
+  screen.put(0, 0, U'\u2500', 255, 255, 255);
+  std::string out;
+  painter.update(screen, out);
+  out.clear();
+  painter.update(screen, out);
+  EXPECT_EQ(out, "");
+  painter.setUtf8(true);
+  painter.update(screen, out);
+  EXPECT_NE(out.find("\x1b[2J"), std::string::npos);
+  EXPECT_NE(out.find("\u2500"), std::string::npos);
+}
+
+// The locale's character set: the first of LC_ALL, LC_CTYPE and LANG that is set and
+// not empty decides.
+struct LocaleCase {
+  const char *lc_all, *lc_ctype, *lang;
+  bool utf8;
+};
+
+TEST(AnsiScreen, TheLocaleDecidesUtf8) {
+  const LocaleCase cases[] = {
+      {nullptr, nullptr, "en_US.UTF-8", true},
+      {nullptr, nullptr, "C.utf8", true},
+      {nullptr, nullptr, "de_DE.utf-8", true},
+      {nullptr, nullptr, "C", false},
+      {nullptr, nullptr, nullptr, false},
+      {"C", nullptr, "en_US.UTF-8", false},
+      {"", "C.UTF-8", "C", true},
+      {nullptr, "POSIX", "en_US.UTF-8", false},
+      {nullptr, nullptr, "en_US.ISO-8859-1", false},
+  };
+  for (const LocaleCase &c : cases) {
+    SCOPED_TRACE(std::string(c.lc_all ? c.lc_all : "-") + " " + (c.lc_ctype ? c.lc_ctype : "-") +
+                 " " + (c.lang ? c.lang : "-"));
+    const char *names[] = {"LC_ALL", "LC_CTYPE", "LANG"};
+    const char *values[] = {c.lc_all, c.lc_ctype, c.lang};
+    for (int i = 0; i < 3; i++) {
+      if (values[i])
+        setenv(names[i], values[i], 1);
+      else
+        unsetenv(names[i]);
+    }
+    EXPECT_EQ(kx::localeWantsUtf8(), c.utf8);
+  }
 }
 
 }  // namespace

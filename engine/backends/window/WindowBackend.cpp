@@ -311,7 +311,9 @@ bool WindowBackend::open(int &width, int &height) {
   sf::Uint32 style = static_cast<sf::Uint32>(config.getWindowStyle());
   if (config.getWindowState() == 1) style |= sf::Style::Fullscreen;
   const sf::VideoMode mode(static_cast<unsigned>(width), static_cast<unsigned>(height), 32);
-  window = std::make_unique<RenderWindow>(mode, sf::String(config.getWindowTitle(), std::locale()),
+  // The title is UTF-8; broken bytes show as U+FFFD.
+  const std::u32string title = decodeUtf8(config.getWindowTitle());
+  window = std::make_unique<RenderWindow>(mode, sf::String::fromUtf32(title.begin(), title.end()),
                                           style);
   if (!window->isOpen() || windowSystemError()) {
     log_manager.writeLog("DisplayManager::startUp(): Unable to allocate window!");
