@@ -136,6 +136,13 @@ const SpriteFileCase CASES[] = {
       "RM::loadRobustSprite(): Warning! Unused FOOTER lines:", "\t'author kx'",
       "RM::loadSprite(): Sprite 'kx' loaded."},
      {3, 2, kx::WHITE, 2, ' ', {"o-o#^#", "O-O#v#"}}},
+    // A transparency beyond ASCII is not used: every cell is drawn.
+    {"robust-transparency-not-ascii.txt",
+     1,
+     true,
+     {"RM::loadSprite(): Loading sprite '$FILE'.",
+      "RM::loadRobustSprite(): Warning! Transparency '░' is not ASCII; none is used."},
+     {3, 1, kx::YELLOW, 0, 0, {"░x░"}}},
     {"robust-key-alone.txt",
      5,
      true,
