@@ -1,8 +1,11 @@
-// The real kx-sprite program: the game's sprite files pass `check`, a table of broken
-// files fails with the loader's message at the right line, `convert` round-trips every
-// game sprite through the other format, and `show` prints the frames. `check` lists every
-// error of a broken file; write failures fail; oversized pictures and hostile files are
-// refused (the latter with bounded memory).
+// The real kx-sprite program:
+//   check      the game's sprite files pass; a table of broken files fails with the
+//              loader's message at the right line; every error of a file is listed
+//   convert    every game sprite round-trips through the other format, box art in UTF-8
+//              byte for byte; what the target format would read differently is refused
+//   show       prints the frames between rulers
+//   failures   usage errors, write failures, oversized pictures, and hostile files
+//              refused with bounded memory
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>

@@ -7,6 +7,8 @@
 //   Sprites       the exact robust text of an image; layers composed or one frame
 //                 each; the colour and the transparency character chosen; the images a
 //                 sprite cannot hold; an ASCII image loads with the engine's own loader
+//   The tool      kx-sprite convert --from xp; box art in code page 437 becomes the
+//                 UTF-8 sprite file written by hand
 
 #include <gtest/gtest.h>
 #include <unistd.h>

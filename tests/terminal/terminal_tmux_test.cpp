@@ -1,6 +1,11 @@
 // End to end: the real skyraid --terminal in a tmux pane. Keys are typed with send-keys,
 // mouse reports are sent as the SGR bytes a terminal would send, and the screen is read
 // back with capture-pane. After the game, the pane must hold a working shell again.
+//
+//   Pane            the tmux server of a test, its pane and what it shows
+//   TerminalGame    skyraid: play, sizes, options, signals, a viewer, no audio, stop/fg
+//   TerminalUtf8    characters beyond ASCII by the locale: box art and text shown by a
+//                   small game, and the maze's walls, in UTF-8 or as ASCII stand-ins
 
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
