@@ -38,7 +38,11 @@ using kxtest::run;
 class Pane {
  public:
   Pane(int columns, int rows) {
-    tmux = "tmux -L kxterm" + std::to_string(getpid()) + " -f /dev/null ";
+    // A server of its own for every pane: a server that is still going away must not
+    // take the next pane's session with it.
+    static int panes = 0;
+    tmux = "tmux -L kxterm" + std::to_string(getpid()) + "-" + std::to_string(panes++) +
+           " -f /dev/null ";
     run(tmux + "kill-server 2>/dev/null");
     run(tmux + "new-session -d -s g -x " + std::to_string(columns) + " -y " + std::to_string(rows) +
         " 'env PS1=$ bash --norc --noprofile'");
