@@ -293,7 +293,7 @@ function freePort() {
     }],
     ['maze: the example starts and its hero walks', async () => {
       const page = await h.openPage(browser, `${server.url}maze.html`);
-      const first = await h.waitForScreen(page, (t) => h.characters(t).includes('#####'), 30000,
+      const first = await h.waitForScreen(page, (t) => h.characters(t).includes('┌─────┬'), 30000,
                                           'the maze');
       await page.keyboard.down('ArrowDown');
       await sleep(600);
