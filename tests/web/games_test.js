@@ -156,6 +156,18 @@ async function checkBoard(page, how, cells) {
 }
 
 // A free port on 127.0.0.1 (free a moment ago).
+// The spectators' viewer page of a game starting to listen on `port`, once it is connected.
+async function openViewer(browser, port) {
+  let page = null;
+  for (let i = 0; i < 100 && !page; i++) {
+    await sleep(100);
+    page = await h.openPage(browser, `http://127.0.0.1:${port}/`).catch(() => null);
+  }
+  if (!page) throw new Error('the game never listened');
+  await page.waitForFunction(() => window.kxViewer && window.kxViewer.connected, {timeout: 10000});
+  return page;
+}
+
 function freePort() {
   return new Promise((resolve) => {
     const probe = net.createServer();
@@ -271,13 +283,7 @@ function freePort() {
                          {cwd: nativeDir, stdio: 'ignore',
                           env: Object.assign({ALSOFT_DRIVERS: 'null'}, process.env, {KESTRIX_LOG: log})});
       try {
-        let page = null;
-        for (let i = 0; i < 100 && !page; i++) {
-          await sleep(100);
-          page = await h.openPage(browser, `http://127.0.0.1:${port}/`).catch(() => null);
-        }
-        if (!page) throw new Error('the game never listened');
-        await page.waitForFunction(() => window.kxViewer && window.kxViewer.connected, {timeout: 10000});
+        const page = await openViewer(browser, port);
         const end = Date.now() + 20000;
         let text = '';
         while (Date.now() < end && !text.includes('P  play')) {
@@ -403,13 +409,7 @@ function freePort() {
                                              {KESTRIX_LOG: path.join(dir, 'game.log'),
                                               LC_ALL: 'C.UTF-8'})});
       try {
-        let page = null;
-        for (let i = 0; i < 100 && !page; i++) {
-          await sleep(100);
-          page = await h.openPage(browser, `http://127.0.0.1:${port}/`).catch(() => null);
-        }
-        if (!page) throw new Error('the game never listened');
-        await page.waitForFunction(() => window.kxViewer && window.kxViewer.connected, {timeout: 10000});
+        const page = await openViewer(browser, port);
         const framed = (t) => t.includes('┌─────') && t.includes('│  P  play') && t.includes('quit │') &&
                               t.includes('─────┘');
         const end = Date.now() + 20000;
