@@ -49,9 +49,9 @@ set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Skyraid, a character-cell flying shooter,
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Skyraid is a flying shooter drawn in character cells, in a window or in a terminal.\n Kestrix is the engine it is built on: a static library with its headers, CMake package,\n the kx-sprite and kx-config tools, guides and examples for writing games.")
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
-    "libsfml-graphics2.5, libsfml-window2.5, libsfml-audio2.5, libsfml-system2.5, libopenal1, libx11-6, libxext6, fonts-dejavu-core, libstdc++6, libgcc-s1, libc6")
+    "libsfml-graphics2.5, libsfml-window2.5, libsfml-audio2.5, libsfml-system2.5, libopenal1, libx11-6, libxext6, libfreetype6, fonts-dejavu-core, libstdc++6, libgcc-s1, libc6")
 # What a game programmer needs beside the engine to build a game with it.
-set(CPACK_DEBIAN_PACKAGE_SUGGESTS "cmake, g++, ninja-build, libsfml-dev, libx11-dev, libxext-dev")
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS "cmake, g++, ninja-build, libsfml-dev, libx11-dev, libxext-dev, libfreetype-dev")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)

@@ -7,6 +7,7 @@ packages=(
   clang-format clang-tidy             # format and lint gates
   clang libclang-rt-14-dev            # libFuzzer targets
   libsfml-dev libopenal1 libx11-dev libxext-dev  # window, drawing, input, audio
+  libfreetype-dev                     # which glyphs the window's font has (its character map)
   libgl1-mesa-dri                     # software OpenGL for windows under Xvfb
   fonts-dejavu-core                   # the default font, DejaVu Sans Mono
   libgtest-dev libbenchmark-dev       # tests and benchmarks

@@ -4,6 +4,7 @@
 //
 // Contents
 //   display: the canvas, the glyph atlas, whole and partial repaints, figures
+//   cell shapes: box drawing and block elements as rectangles that fill their cells
 //   input: the keyboard and mouse as a queue of events for the engine
 //   audio: Web Audio buffers, started at the player's first key or click
 //   page: options from the address, the replay file, the recording's download, window.kx
@@ -13,13 +14,19 @@ var kxWeb = (function () {
 
   // ---- display -------------------------------------------------------------------
   const RECORD = 8;  // floats per record: kind, then seven values (WebBackend.cpp)
+  const LAST_CODE = 0x10FFFF, REPLACEMENT = 0xFFFD;
+  // Bounds of what is kept per character: slots of the glyph atlas (a character in a
+  // colour), the atlas's side in pixels, and the characters' ink for the pixel buffer.
+  const MAX_SLOTS = 2048, MAX_ATLAS_SIDE = 2048, MAX_MASKS = 1024;
   const display = {
     canvas: null, ctx: null, width: 0, height: 0, columns: 0, rows: 0,
     cellW: 0, cellH: 0, size: 0, background: 0, scale: 1,
+    ink: null, measured: new Uint8Array((LAST_CODE >> 3) + 1), measurer: null,
     metrics: null, atlas: null, atlasCtx: null, slots: new Map(), slotW: 0, slotH: 0,
     originX: 0, originY: 0, atlasColumns: 1, atlasRows: 1,
     last: null, lastCount: 0, lastCells: null, lastIndex: null,
     image: null, pixels: null, masks: new Map(), pixelsShown: false,
+    limits: {slots: MAX_SLOTS, masks: MAX_MASKS},
   };
 
   function css(rgb, alpha) {
@@ -29,32 +36,69 @@ var kxWeb = (function () {
 
   function fontOf(px) { return `bold ${px}px kx-font`; }
 
-  // The ink box of every printable character around its origin (the cell's left edge,
-  // on the baseline), in the engine's pixels, with a pixel to spare.
-  function measureGlyphs() {
-    const ctx = document.createElement('canvas').getContext('2d');
-    ctx.font = fontOf(display.size);
-    let left = 0, right = display.cellW, ascent = 0, descent = 0;
-    for (let c = 33; c < 127; c++) {
-      const m = ctx.measureText(String.fromCharCode(c));
-      left = Math.min(left, -m.actualBoundingBoxLeft);
-      right = Math.max(right, m.actualBoundingBoxRight);
-      ascent = Math.max(ascent, m.actualBoundingBoxAscent);
-      descent = Math.max(descent, m.actualBoundingBoxDescent);
+  // What is measured from here on starts from nothing: the cell's width, no height.
+  function forgetGlyphs() {
+    display.ink = {left: 0, right: display.cellW, ascent: 0, descent: 0};
+    display.measured.fill(0);
+    display.measurer = document.createElement('canvas').getContext('2d');
+    display.measurer.font = fontOf(display.size);
+  }
+
+  // The box of every character drawn so far around its origin (the cell's left edge, on
+  // the baseline), in the engine's pixels: each character's ink is measured the first
+  // time it is drawn, within a cell of its own all round. True when the box grew.
+  function measureGlyph(code) {
+    const ink = display.ink, size = display.size, cellW = display.cellW, cellH = display.cellH;
+    let left = ink.left, right = ink.right, ascent = ink.ascent, descent = ink.descent;
+    if (isShape(code)) {
+      ascent = Math.max(ascent, size);
+      descent = Math.max(descent, cellH - size);
+    } else if (hasInk(code)) {
+      const m = display.measurer.measureText(String.fromCodePoint(code));
+      left = Math.max(-cellW, Math.min(left, -m.actualBoundingBoxLeft));
+      right = Math.min(2 * cellW, Math.max(right, m.actualBoundingBoxRight));
+      ascent = Math.min(size + cellH, Math.max(ascent, m.actualBoundingBoxAscent));
+      descent = Math.min(2 * cellH - size, Math.max(descent, m.actualBoundingBoxDescent));
     }
-    display.metrics = {left: left - 1, right: right + 1, ascent: ascent + 1, descent: descent + 1};
+    if (left === ink.left && right === ink.right && ascent === ink.ascent && descent === ink.descent)
+      return false;
+    display.ink = {left, right, ascent, descent};
+    return true;
+  }
+
+  // Makes every glyph record's character one that can be drawn (anything else becomes
+  // U+FFFD) and measures those not seen before. True when the glyph box grew.
+  function learnGlyphs(r, count) {
+    const measured = display.measured;
+    let grown = false;
+    for (let n = 0; n < count; n++) {
+      const i = n * RECORD;
+      if (r[i] !== 0) continue;
+      let code = r[i + 5];
+      if ((code >>> 0) !== code || code > LAST_CODE || (code & 0x1FF800) === 0xD800)
+        r[i + 5] = code = REPLACEMENT;
+      const bit = 1 << (code & 7);
+      if (measured[code >> 3] & bit) continue;
+      measured[code >> 3] |= bit;
+      if (measureGlyph(code)) grown = true;
+    }
+    return grown;
   }
 
   // Slots of the atlas: one per character and colour, drawn once at the canvas's
-  // device-pixel scale.
+  // device-pixel scale; at most MAX_SLOTS of them, in at most MAX_ATLAS_SIDE squared.
   function resetAtlas() {
-    const m = display.metrics, k = display.scale;
+    const ink = display.ink, k = display.scale;
+    // A pixel to spare all round.
+    const m = display.metrics = {left: ink.left - 1, right: ink.right + 1, ascent: ink.ascent + 1,
+                                 descent: ink.descent + 1};
     display.slotW = Math.ceil((m.right - m.left) * k) + 2;
     display.slotH = Math.ceil((m.ascent + m.descent) * k) + 2;
     display.originX = Math.ceil(-m.left * k) + 1;
     display.originY = Math.ceil(m.ascent * k) + 1;
-    display.atlasColumns = Math.max(1, Math.floor(4096 / display.slotW));
-    display.atlasRows = Math.max(1, Math.floor(4096 / display.slotH));
+    display.atlasColumns = Math.max(1, Math.floor(MAX_ATLAS_SIDE / display.slotW));
+    display.atlasRows = Math.max(1, Math.min(Math.floor(MAX_ATLAS_SIDE / display.slotH),
+                                             Math.ceil(MAX_SLOTS / display.atlasColumns)));
     if (!display.atlas) display.atlas = document.createElement('canvas');
     display.atlas.width = display.atlasColumns * display.slotW;
     display.atlas.height = Math.min(display.atlasRows, 16) * display.slotH;
@@ -62,13 +106,11 @@ var kxWeb = (function () {
     display.slots.clear();
   }
 
-  function slotOf(code, rgb) {
-    const key = rgb * 256 + code;
-    let slot = display.slots.get(key);
-    if (slot !== undefined) return slot;
+  // The top-left corner of the next free slot in the atlas (kept under `key`); a full
+  // atlas starts again.
+  function takeSlot(key) {
     let index = display.slots.size;
-    const row = Math.floor(index / display.atlasColumns);
-    if (row >= display.atlasRows) {  // full: start again
+    if (index >= display.atlasColumns * display.atlasRows) {
       resetAtlas();
       index = 0;
     }
@@ -81,10 +123,20 @@ var kxWeb = (function () {
       display.atlas = copy;
       display.atlasCtx = copy.getContext('2d');
     }
-    const x = (index % display.atlasColumns) * display.slotW;
-    const y = Math.floor(index / display.atlasColumns) * display.slotH;
+    const slot = {x: (index % display.atlasColumns) * display.slotW,
+                  y: Math.floor(index / display.atlasColumns) * display.slotH};
+    display.slots.set(key, slot);
+    display.atlasCtx.clearRect(slot.x, slot.y, display.slotW, display.slotH);
+    return slot;
+  }
+
+  function slotOf(code, rgb) {
+    const key = (rgb * 0x110000 + code) * 4;
+    let slot = display.slots.get(key);
+    if (slot !== undefined) return slot;
+    slot = takeSlot(key);
+    const x = slot.x, y = slot.y, text = String.fromCodePoint(code);
     const ctx = display.atlasCtx;
-    ctx.clearRect(x, y, display.slotW, display.slotH);
     ctx.save();
     ctx.beginPath();
     ctx.rect(x, y, display.slotW, display.slotH);
@@ -92,16 +144,34 @@ var kxWeb = (function () {
     ctx.font = fontOf(display.size * display.scale);
     ctx.textBaseline = 'alphabetic';
     ctx.fillStyle = css(rgb);
-    ctx.fillText(String.fromCharCode(code), x + display.originX, y + display.originY);
+    ctx.fillText(text, x + display.originX, y + display.originY);
     // Only the glyph's own ink box is copied when it is drawn (pixels to spare all round).
-    const m = ctx.measureText(String.fromCharCode(code));
+    const m = ctx.measureText(text);
     ctx.restore();
     const left = Math.max(0, Math.floor(display.originX - m.actualBoundingBoxLeft) - 2);
     const top = Math.max(0, Math.floor(display.originY - m.actualBoundingBoxAscent) - 2);
     const right = Math.min(display.slotW, Math.ceil(display.originX + m.actualBoundingBoxRight) + 2);
     const bottom = Math.min(display.slotH, Math.ceil(display.originY + m.actualBoundingBoxDescent) + 2);
-    slot = {x, y, left, top, width: Math.max(1, right - left), height: Math.max(1, bottom - top)};
-    display.slots.set(key, slot);
+    Object.assign(slot, {left, top, width: Math.max(1, right - left), height: Math.max(1, bottom - top)});
+    return slot;
+  }
+
+  // A cell shape in a colour, w x h device pixels, at the slot's top-left corner.
+  function shapeSlotOf(code, rgb, w, h) {
+    const key = (rgb * 0x110000 + code) * 4 + (w - Math.floor(display.cellW * display.scale) & 1) +
+                (h - Math.floor(display.cellH * display.scale) & 1) * 2;
+    let slot = display.slots.get(key);
+    if (slot !== undefined) return slot;
+    slot = takeSlot(key);
+    const alphas = shapeAlphas(code, w, h), image = display.atlasCtx.createImageData(w, h);
+    const data = image.data, red = rgb >> 16 & 0xff, green = rgb >> 8 & 0xff, blue = rgb & 0xff;
+    for (let p = 0; p < alphas.length; p++) {
+      data[p * 4] = red;
+      data[p * 4 + 1] = green;
+      data[p * 4 + 2] = blue;
+      data[p * 4 + 3] = alphas[p];
+    }
+    display.atlasCtx.putImageData(image, slot.x, slot.y);
     return slot;
   }
 
@@ -111,8 +181,9 @@ var kxWeb = (function () {
   function paintGlyph(r, i) {
     const code = r[i + 5];
     if (!hasInk(code)) return;
-    const ctx = display.ctx, k = display.scale, slot = slotOf(code, r[i + 6]);
     const x = r[i + 1] + r[i + 3], y = r[i + 2] + r[i + 4], angle = r[i + 7];
+    if (isShape(code)) return paintShape(code, r[i + 6], x, y, angle);
+    const ctx = display.ctx, k = display.scale, slot = slotOf(code, r[i + 6]);
     if (angle === 0) {
       ctx.drawImage(display.atlas, slot.x + slot.left, slot.y + slot.top, slot.width, slot.height,
                     Math.round(x * k) - display.originX + slot.left,
@@ -126,6 +197,34 @@ var kxWeb = (function () {
     ctx.drawImage(display.atlas, slot.x, slot.y, display.slotW, display.slotH,
                   -display.originX / k, display.size - display.originY / k,
                   display.slotW / k, display.slotH / k);
+    ctx.setTransform(1, 0, 0, 1, 0, 0);
+  }
+
+  // A position a float's rounding away from a cell's edge: that edge, so that a cell and
+  // its neighbour round to the same device pixel between them.
+  function onGrid(v, cell) {
+    const edge = Math.round(v / cell) * cell;
+    return Math.abs(v - edge) < 1e-3 ? edge : v;
+  }
+
+  // A cell shape fills its cell: upright, exactly its device pixels; turned, filtered.
+  function paintShape(code, rgb, x, y, angle) {
+    const ctx = display.ctx, k = display.scale;
+    if (angle === 0) {
+      const cx = onGrid(x, display.cellW), cy = onGrid(y, display.cellH);
+      const left = Math.round(cx * k), top = Math.round(cy * k);
+      const w = Math.round((cx + display.cellW) * k) - left;
+      const h = Math.round((cy + display.cellH) * k) - top;
+      const slot = shapeSlotOf(code, rgb, w, h);
+      ctx.drawImage(display.atlas, slot.x, slot.y, w, h, left, top, w, h);
+      return;
+    }
+    const w = Math.round(display.cellW * k), h = Math.round(display.cellH * k);
+    const slot = shapeSlotOf(code, rgb, w, h);
+    ctx.setTransform(k, 0, 0, k, 0, 0);
+    ctx.translate(x, y);
+    ctx.rotate(angle * Math.PI / 180);
+    ctx.drawImage(display.atlas, slot.x, slot.y, w, h, 0, 0, display.cellW, display.cellH);
     ctx.setTransform(1, 0, 0, 1, 0, 0);
   }
 
@@ -212,7 +311,7 @@ var kxWeb = (function () {
       if (Math.abs(cx - Math.round(cx)) > 1e-3 || Math.abs(cy - Math.round(cy)) > 1e-3) return null;
       const cell = cellOf(r, i);
       if (cell < 0) return null;
-      cells[cell] = hasInk(r[i + 5]) ? r[i + 6] * 256 + r[i + 5] : -1;
+      cells[cell] = hasInk(r[i + 5]) ? r[i + 6] * 0x110000 + r[i + 5] : -1;
       index[cell] = n;
     }
     return {cells, index};
@@ -220,10 +319,17 @@ var kxWeb = (function () {
 
   // Frames on the grid are painted into a buffer of pixels of our own and put on the
   // canvas in one call: in a canvas without a GPU, copying glyph pixels ourselves costs a
-  // fraction of a drawImage or fillText per cell. Each character's ink is taken once from
-  // the font, at the canvas's scale, as the pixels it covers and how much.
+  // fraction of a drawImage or fillText per cell. Each character's ink is taken from the
+  // font the first time it is drawn, at the canvas's scale, as the pixels it covers and
+  // how much (xs and ys from the glyph box's corner); the last MAX_MASKS are kept.
+  function keepMask(key, mask) {
+    if (display.masks.size >= MAX_MASKS) display.masks.delete(display.masks.keys().next().value);
+    display.masks.set(key, mask);
+    return mask;
+  }
+
   function maskOf(code) {
-    let mask = display.masks.get(code);
+    const mask = display.masks.get(code);
     if (mask) return mask;
     const scratch = document.createElement('canvas');
     scratch.width = display.slotW;
@@ -232,7 +338,7 @@ var kxWeb = (function () {
     ctx.font = fontOf(display.size * display.scale);
     ctx.textBaseline = 'alphabetic';
     ctx.fillStyle = '#fff';
-    ctx.fillText(String.fromCharCode(code), display.originX, display.originY);
+    ctx.fillText(String.fromCodePoint(code), display.originX, display.originY);
     const data = ctx.getImageData(0, 0, display.slotW, display.slotH).data;
     const xs = [], ys = [], alphas = [];
     for (let y = 0; y < display.slotH; y++)
@@ -240,9 +346,20 @@ var kxWeb = (function () {
         const a = data[(y * display.slotW + x) * 4 + 3];
         if (a) { xs.push(x); ys.push(y); alphas.push(a); }
       }
-    mask = {xs: Int16Array.from(xs), ys: Int16Array.from(ys), alphas: Uint8Array.from(alphas)};
-    display.masks.set(code, mask);
-    return mask;
+    return keepMask(code, {xs: Int16Array.from(xs), ys: Int16Array.from(ys),
+                           alphas: Uint8Array.from(alphas), w: display.slotW, h: display.slotH});
+  }
+
+  // The ink of a cell shape w x h device pixels, from the cell's corner.
+  function shapeMaskOf(code, w, h) {
+    const key = (w * 4096 + h) * 0x200000 + code;
+    const mask = display.masks.get(key);
+    if (mask) return mask;
+    const coverage = shapeAlphas(code, w, h), xs = [], ys = [], alphas = [];
+    for (let p = 0; p < coverage.length; p++)
+      if (coverage[p]) { xs.push(p % w); ys.push(Math.floor(p / w)); alphas.push(coverage[p]); }
+    return keepMask(key, {xs: Int16Array.from(xs), ys: Int16Array.from(ys),
+                          alphas: Uint8Array.from(alphas), w, h});
   }
 
   function resetPixels() {
@@ -269,14 +386,29 @@ var kxWeb = (function () {
   function blendGlyph(r, n, x0, y0, x1, y1) {
     const i = n * RECORD, code = r[i + 5];
     if (!hasInk(code)) return;
-    const mask = maskOf(code), rgb = r[i + 6], solid = pixelOf(rgb);
-    const red = rgb >> 16 & 0xff, green = rgb >> 8 & 0xff, blue = rgb & 0xff;
-    const bx = Math.round((r[i + 1] + r[i + 3]) * display.scale) - display.originX;
-    const by = Math.round((r[i + 2] + r[i + 4] + display.size) * display.scale) - display.originY;
+    const x = r[i + 1] + r[i + 3], y = r[i + 2] + r[i + 4], k = display.scale;
+    let mask, bx, by;
+    if (isShape(code)) {  // the cell's own device pixels
+      const cx = onGrid(x, display.cellW), cy = onGrid(y, display.cellH);
+      bx = Math.round(cx * k);
+      by = Math.round(cy * k);
+      mask = shapeMaskOf(code, Math.round((cx + display.cellW) * k) - bx,
+                         Math.round((cy + display.cellH) * k) - by);
+    } else {
+      mask = maskOf(code);
+      bx = Math.round(x * k) - display.originX;
+      by = Math.round((y + display.size) * k) - display.originY;
+    }
+    blendMask(mask, r[i + 6], bx, by, x0, y0, x1, y1);
+  }
+
+  // Blends a mask in a colour into the pixels at (bx, by), only inside [x0, x1) x [y0, y1).
+  function blendMask(mask, rgb, bx, by, x0, y0, x1, y1) {
+    const solid = pixelOf(rgb), red = rgb >> 16 & 0xff, green = rgb >> 8 & 0xff, blue = rgb & 0xff;
     const pixels = display.pixels, stride = display.image.width;
     // (No destructuring here or below: Emscripten's minifier loses it.)
     const xs = mask.xs, ys = mask.ys, alphas = mask.alphas;
-    if (bx >= x0 && by >= y0 && bx + display.slotW <= x1 && by + display.slotH <= y1) {
+    if (bx >= x0 && by >= y0 && bx + mask.w <= x1 && by + mask.h <= y1) {
       // Wholly inside: the ink's offsets in the buffer, made once per buffer width.
       if (mask.stride !== stride) {
         mask.offsets = new Int32Array(xs.length);
@@ -365,6 +497,11 @@ var kxWeb = (function () {
 
   function present(records, count) {
     if (!display.ctx) return;
+    if (learnGlyphs(records, count)) {  // a larger glyph box: the atlas and ink anew
+      resetAtlas();
+      display.masks.clear();
+      display.pixelsShown = false;
+    }
     const now = cellsOf(records, count), before = display.lastCells;
     display.last = records;
     display.lastCount = count;
@@ -421,7 +558,7 @@ var kxWeb = (function () {
       cellW: width / columns, cellH: height / rows, background, last: null, lastCells: null,
     });
     display.size = Math.floor(fontScale * Math.min(display.cellW, display.cellH));
-    measureGlyphs();
+    forgetGlyphs();
     fit();
     window.addEventListener('resize', fit);
     input.attach(canvas);
@@ -431,6 +568,108 @@ var kxWeb = (function () {
   function close() {
     input.detach();
     window.removeEventListener('resize', fit);
+  }
+
+  // ---- cell shapes ---------------------------------------------------------------
+  // Box drawing (U+2500 to U+257F, but for its arcs and diagonals) and block elements
+  // (U+2580 to U+259F) are not taken from the font: they fill their cells in whole
+  // device pixels, so that neighbours join with no gap whatever the font and scale.
+
+  // The arms of each box-drawing character from U+2500, four digits each: left, right,
+  // up, down; 0 none, 1 light, 2 heavy, 3 double ('-' left to the font).
+  const ARMS =
+      '1100220000110022110022000011002211002200001100220101020101020202' +  // 2500
+      '1001200110022002011002100120022010102010102020200111021101210112' +  // 2510
+      '0122022102120222101120111021101210222021201220221101210112012201' +  // 2520
+      '1102210212022202111021101210221011202120122022201111211112112211' +  // 2530
+      '1121111211222121122121121212222122122122122222221100220000110022' +  // 2540
+      '3300003303010103030330011003300303100130033030101030303003110133' +  // 2550
+      '0333301110333033330111033303331011303330331111333333------------' +  // 2560
+      '----------------100000100100000120000020020000021200001221000021';   // 2570
+  // Dashed lines: how many dashes a cell holds.
+  const DASHES = {0x2504: 3, 0x2505: 3, 0x2506: 3, 0x2507: 3, 0x2508: 4, 0x2509: 4, 0x250A: 4,
+                  0x250B: 4, 0x254C: 2, 0x254D: 2, 0x254E: 2, 0x254F: 2};
+  // Block elements from U+2580 as rectangles in eighths of the cell (left, top, right,
+  // bottom); the shades (░ ▒ ▓) as a coverage of the whole cell instead.
+  const HALF = 4, FULL = 8;
+  const UL = [0, 0, HALF, HALF], UR = [HALF, 0, FULL, HALF];
+  const LL = [0, HALF, HALF, FULL], LR = [HALF, HALF, FULL, FULL];
+  const BLOCKS = [
+    [[0, 0, 8, 4]], [[0, 7, 8, 8]], [[0, 6, 8, 8]], [[0, 5, 8, 8]],  // ▀ ▁ ▂ ▃
+    [[0, 4, 8, 8]], [[0, 3, 8, 8]], [[0, 2, 8, 8]], [[0, 1, 8, 8]],  // ▄ ▅ ▆ ▇
+    [[0, 0, 8, 8]], [[0, 0, 7, 8]], [[0, 0, 6, 8]], [[0, 0, 5, 8]],  // █ ▉ ▊ ▋
+    [[0, 0, 4, 8]], [[0, 0, 3, 8]], [[0, 0, 2, 8]], [[0, 0, 1, 8]],  // ▌ ▍ ▎ ▏
+    [[4, 0, 8, 8]], 64, 128, 191,                                    // ▐ ░ ▒ ▓
+    [[0, 0, 8, 1]], [[7, 0, 8, 8]], [LL], [LR],                      // ▔ ▕ ▖ ▗
+    [UL], [UL, LL, LR], [UL, LR], [UL, UR, LL],                      // ▘ ▙ ▚ ▛
+    [UL, UR, LR], [UR], [UR, LL], [UR, LL, LR],                      // ▜ ▝ ▞ ▟
+  ];
+
+  function isShape(code) {
+    return code >= 0x2500 && code <= 0x259F && (code >= 0x2580 || ARMS[(code - 0x2500) * 4] !== '-');
+  }
+
+  // The coverage (0 to 255) of each of the w x h device pixels of a cell showing `code`.
+  function shapeAlphas(code, w, h) {
+    const alphas = new Uint8Array(w * h);
+    const fill = (left, top, right, bottom, alpha) => {
+      left = Math.max(0, left);
+      right = Math.min(w, right);
+      for (let y = Math.max(0, top); y < Math.min(h, bottom); y++)
+        if (right > left) alphas.fill(alpha, y * w + left, y * w + right);
+    };
+    if (code >= 0x2580) {
+      const block = BLOCKS[code - 0x2580];
+      if (typeof block === 'number') return alphas.fill(block);
+      for (const b of block)
+        fill(Math.round(b[0] * w / 8), Math.round(b[1] * h / 8), Math.round(b[2] * w / 8),
+             Math.round(b[3] * h / 8), 255);
+      return alphas;
+    }
+    drawArms(code, w, h, fill);
+    const dashes = DASHES[code];
+    if (dashes) {  // the line's gaps cut out, one at the end of each dash
+      const across = (code - 0x2504) % 4 < 2;  // horizontal
+      const length = across ? w : h, gap = Math.max(1, Math.round(length / dashes / 4));
+      for (let d = 1; d <= dashes; d++) {
+        const end = Math.round(d * length / dashes), start = end - gap;
+        if (across) fill(start, 0, end, h, 0);
+        else fill(0, start, w, end, 0);
+      }
+    }
+    return alphas;
+  }
+
+  // Lines from the cell's edges to its middle, light, heavy or double. An arm reaches
+  // across the line it meets, so that corners and crossings are closed; a double line's
+  // gap is cut out so that its corners nest, and a lone single arm meeting a double line
+  // that goes on both ways stops at its near side.
+  function drawArms(code, w, h, fill) {
+    const at = (code - 0x2500) * 4, arm = (d) => ARMS.charCodeAt(at + d) - 48;
+    const L = arm(0), R = arm(1), U = arm(2), D = arm(3);
+    const t = Math.max(1, Math.round(Math.min(w, h) / 8));
+    const widthOf = (weight) => (weight === 3 ? 3 * t : weight * t);
+    const start = (size, width) => Math.floor((size - width) / 2);
+    // The bands where the vertical and horizontal lines run (empty: the middle).
+    const vw = Math.max(widthOf(U), widthOf(D)), hw = Math.max(widthOf(L), widthOf(R));
+    const vx0 = start(w, vw), vx1 = vx0 + vw, hy0 = start(h, hw), hy1 = hy0 + hw;
+    const vDouble = U === 3 || D === 3, hDouble = L === 3 || R === 3;
+    const loneH = (L === 0) !== (R === 0) && U === 3 && D === 3 && !hDouble;
+    const loneV = (U === 0) !== (D === 0) && L === 3 && R === 3 && !vDouble;
+    const across = (weight, size) => {
+      const from = start(size, widthOf(weight));
+      return [from, from + widthOf(weight)];
+    };
+    if (L) { const b = across(L, h); fill(0, b[0], loneH ? vx0 + t : vx1, b[1], 255); }
+    if (R) { const b = across(R, h); fill(loneH ? vx0 + 2 * t : vx0, b[0], w, b[1], 255); }
+    if (U) { const b = across(U, w); fill(b[0], 0, b[1], loneV ? hy0 + t : hy1, 255); }
+    if (D) { const b = across(D, w); fill(b[0], loneV ? hy0 + 2 * t : hy0, b[1], h, 255); }
+    // The gaps of double lines, from the edge to where the line they meet lets them.
+    const vCross = vw > 0 && !loneV, hCross = hw > 0 && !loneH;
+    if (L === 3) fill(0, hy0 + t, vDouble ? vx0 + 2 * t : vCross ? vx0 : vx1, hy0 + 2 * t, 0);
+    if (R === 3) fill(vDouble ? vx0 + t : vCross ? vx1 : vx0, hy0 + t, w, hy0 + 2 * t, 0);
+    if (U === 3) fill(vx0 + t, 0, vx0 + 2 * t, hDouble ? hy0 + 2 * t : hCross ? hy0 : hy1, 0);
+    if (D === 3) fill(vx0 + t, hDouble ? hy0 + t : hCross ? hy1 : hy0, vx0 + 2 * t, h, 0);
   }
 
   // ---- input ---------------------------------------------------------------------

@@ -4,7 +4,8 @@
 //
 // 1. Drawing: 80 x 24 frames in which every cell changes, and frames in which none does,
 //    drawn by the web front end and by rot-js; the main thread's task time per frame
-//    (Chrome's TaskDuration), less that of the same loop drawing nothing.
+//    (Chrome's TaskDuration), less that of the same loop drawing nothing; and the web
+//    front end's frames of box-drawing and block characters, every cell changing.
 // 2. Skyraid: steps per second over N seconds (60 by default) of a game in play, and the
 //    "Can't keep up!" lines of the log.
 // 3. What a player downloads to start Skyraid: each file's size and gzip size.
@@ -39,7 +40,7 @@ async function drawing(browser, url) {
   await client.send('Performance.enable');
   const perFrame = {};
   for (const [kind, changing] of [['none', false], ['kestrix', true], ['rot', true],
-                                  ['kestrix', false], ['rot', false]]) {
+                                  ['kestrix', false], ['rot', false], ['kestrix-box', true]]) {
     const before = await taskSeconds(client);
     const inside = await page.evaluate((k, c, n) => window.bench.run(k, c, n, 16), kind, changing,
                                        FRAMES);
@@ -51,7 +52,7 @@ async function drawing(browser, url) {
   console.log('Drawing 80 x 24 frames (ms of main-thread task time per frame, less an idle loop):');
   for (const [name, figures] of Object.entries(perFrame)) {
     if (name.startsWith('none')) continue;
-    console.log(`  ${name.padEnd(20)} ${(figures.task_ms - idle).toFixed(3)} ms` +
+    console.log(`  ${name.padEnd(27)} ${(figures.task_ms - idle).toFixed(3)} ms` +
                 (name.startsWith('kestrix') ? `  (inside present + flush: ${figures.inside_ms.toFixed(3)} ms)` : ''));
   }
   const ratio = (a, b) => ((perFrame[a].task_ms - idle) / (perFrame[b].task_ms - idle)).toFixed(3);

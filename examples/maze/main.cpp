@@ -10,8 +10,11 @@
 //   4. moving with collisions (WorldManager::moveObject), HARD and SOFT objects;
 //   5. a path search (PathManager::findPath) that the object then follows;
 //   6. a score display (ViewObject) updated by sending an EventView;
-//   7. a sound, and ending the game.
+//   7. a sound, and ending the game;
+//   8. characters beyond ASCII: each wall draws the box-drawing line that joins it to
+//      its neighbours, one Unicode code point per cell.
 
+#include <cstddef>
 #include <string>
 
 #include "audio/Sound.h"
@@ -21,6 +24,7 @@
 #include "core/GameManager.h"
 #include "core/GameOptions.h"
 #include "core/LogManager.h"
+#include "graphics/DisplayManager.h"
 #include "graphics/ResourceManager.h"
 #include "graphics/ViewObject.h"
 #include "paths/PathManager.h"
@@ -88,15 +92,46 @@ void endGame(const std::string &message) {
   }
 }
 
-// (1, 2) A wall: HARD, so the hero cannot walk into it. Drawn from a simple-format sprite.
+// (8) The line a wall cell shows: it reaches out toward each neighbour that is a wall
+// too, so the walls join up into one drawing: ─ │ ┌ ┐ └ ┘ ├ ┤ ┬ ┴ ┼.
+bool isWall(int row, int column) {
+  const int rows = static_cast<int>(sizeof maze / sizeof maze[0]);
+  if (row < 0 || row >= rows || column < 0) return false;
+  const std::string line = maze[row];
+  return column < static_cast<int>(line.size()) && line[static_cast<std::size_t>(column)] == '#';
+}
+
+char32_t wallGlyph(int row, int column) {
+  const int up = isWall(row - 1, column) ? 1 : 0;
+  const int down = isWall(row + 1, column) ? 2 : 0;
+  const int left = isWall(row, column - 1) ? 4 : 0;
+  const int right = isWall(row, column + 1) ? 8 : 0;
+  // Indexed by the sum of the neighbours' bits; a wall alone is a short line.
+  static const char32_t glyphs[16] = {
+      U'─', U'│', U'│', U'│',  // none, up, down, up + down
+      U'─', U'┘', U'┐', U'┤',  // left, + up, + down, + both
+      U'─', U'└', U'┌', U'├',  // right, + up, + down, + both
+      U'─', U'┴', U'┬', U'┼',  // left + right, + up, + down, + both
+  };
+  return glyphs[up + down + left + right];
+}
+
+// (1, 8) A wall: HARD, so the hero cannot walk into it. It has no sprite: it draws its
+// one character itself, a code point (char32_t) beyond ASCII.
 class Wall : public kx::Object {
  public:
-  explicit Wall(kx::Vector where) {
+  Wall(kx::Vector where, char32_t line) : glyph(line) {
     setType("Wall");
-    setSprite("wall");
     useOneCellBox(this);
     setPosition(where);
   }
+
+  int draw() override {
+    return kx::DisplayManager::getInstance().drawCharacter(getPosition(), glyph, kx::BLUE);
+  }
+
+ private:
+  char32_t glyph;
 };
 
 // (3, 4) The hero: moves one cell at a time when a key says so. HARD, so walls stop it;
@@ -233,7 +268,7 @@ class Ghost : public kx::Object {
 bool loadResources() {
   kx::ResourceManager &resources = kx::ResourceManager::getInstance();
   bool ok = true;
-  for (const char *name : {"wall", "hero", "gem", "ghost"})
+  for (const char *name : {"hero", "gem", "ghost"})
     ok = resources.loadSprite(std::string("sprites/") + name + "-spr.txt", name) == 0 && ok;
   ok = resources.loadSound("sounds/gem.wav", "gem") == 0 && ok;
   return ok;
@@ -255,7 +290,7 @@ void populateWorld() {
       const kx::Vector where = cellPosition(column, row);
       switch (line[column]) {
         case '#':
-          new Wall(where);  // (1) owned by the world from here on
+          new Wall(where, wallGlyph(row, column));  // (1) owned by the world from here on
           break;
         case '*':
           new Gem(where);

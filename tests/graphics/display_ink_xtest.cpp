@@ -300,10 +300,15 @@ class ComposedFrames : public ShownWindow, public ::testing::WithParamInterface<
     kx::composeFramesAlways(false);
     ShownWindow::TearDown();
   }
-  /// The character of a cell in frame `n`: every printable one and some blanks.
-  static char cellChar(int x, int y, int n) {
-    const int k = (x * 7 + y * 13 + n * 5) % 100;
-    return k < 95 ? static_cast<char>(' ' + k) : ' ';
+  /// The character of a cell in frame `n`: every printable ASCII one, box drawing,
+  /// blocks and shades (drawn as rectangles), letters beyond ASCII, a code point the font
+  /// lacks (drawn as a box), and some blanks.
+  static char32_t cellChar(int x, int y, int n) {
+    static const std::u32string beyond = U"─━│┼╋╔═╗║╚╝╬╟╤┄┆╌╭╱╳╴╷█▀▄▌▐▁▇▏▉░▒▓▚▟éÅßαΩЖ☺\uE000";
+    const int ascii = 95, count = ascii + static_cast<int>(beyond.size());
+    const int k = (x * 7 + y * 13 + n * 5) % (count + 5);
+    if (k < ascii) return static_cast<char32_t>(' ' + k);
+    return k < count ? beyond[static_cast<std::size_t>(k - ascii)] : U' ';
   }
   /// Draws frame `n`: 0 and 5 fill the screen, 1 changes a few cells of 0 and leaves a
   /// block empty, 2 is 1 with a view corner between cells, 3 puts a rotated character
@@ -320,7 +325,7 @@ class ComposedFrames : public ShownWindow, public ::testing::WithParamInterface<
       for (int x = 0; x < columns; x++) {
         if ((n == 1 || n == 2) && x > 20 && x < 31 && y > 5 && y < 12) continue;
         const int shift = (n == 1 || n == 2) && (x + y) % 17 == 0 ? 3 : 0;
-        const char ch = cellChar(x, y, content + shift);
+        const char32_t ch = cellChar(x, y, content + shift);
         const kx::Vector at(static_cast<float>(x), static_cast<float>(y));
         if ((x + 2 * y) % 5 == 0)  // custom colours, some with no pure channel
           dm.drawCharacter(at, ch, static_cast<unsigned char>(x * 3), 200,

@@ -47,6 +47,8 @@ void PrintTo(const SpriteFileCase &c, std::ostream *os) {
 
 const Shape SHIP_ROBUST = {3, 2, kx::GREEN, 4, '#', {"o-o#^#", "O-O#v#"}};
 const Shape SHIP_SIMPLE = {3, 2, kx::GREEN, 4, 0, {"o-o#^#", "O-O#v#"}};
+// Box drawing and blocks: rows of 4 characters, 3 bytes each in UTF-8.
+const Shape BOX_ART = {4, 5, kx::CYAN, 0, 0, {"╔══╗║▒░║║▓█║╚══╝─│┼─"}};
 
 const Lines SHIP_DUMP = {"RM::loadSprite(): Sprite 'kx' frames:",
                          "\tFrame 1:",
@@ -98,6 +100,8 @@ const SpriteFileCase CASES[] = {
     {"simple-ship-crlf.txt", 20, true, SIMPLE_SHIP_TRACE, SHIP_SIMPLE},
     {"simple-ship.txt", 0, true, {}, SHIP_SIMPLE},
     {"simple-words.txt", 0, true, {}, {3, 1, kx::MAGENTA, 2, 0, {"abc"}}},
+    {"box-art-simple.txt", 0, true, {}, BOX_ART},
+    {"box-art-robust.txt", 0, true, {}, BOX_ART},
     {"robust-framesx.txt",
      1,
      true,
@@ -132,6 +136,13 @@ const SpriteFileCase CASES[] = {
       "RM::loadRobustSprite(): Warning! Unused FOOTER lines:", "\t'author kx'",
       "RM::loadSprite(): Sprite 'kx' loaded."},
      {3, 2, kx::WHITE, 2, ' ', {"o-o#^#", "O-O#v#"}}},
+    // A transparency beyond ASCII is not used: every cell is drawn.
+    {"robust-transparency-not-ascii.txt",
+     1,
+     true,
+     {"RM::loadSprite(): Loading sprite '$FILE'.",
+      "RM::loadRobustSprite(): Warning! Transparency '░' is not ASCII; none is used."},
+     {3, 1, kx::YELLOW, 0, 0, {"░x░"}}},
     {"robust-key-alone.txt",
      5,
      true,

@@ -1,8 +1,11 @@
-// The real kx-sprite program: the game's sprite files pass `check`, a table of broken
-// files fails with the loader's message at the right line, `convert` round-trips every
-// game sprite through the other format, and `show` prints the frames. `check` lists every
-// error of a broken file; write failures fail; oversized pictures and hostile files are
-// refused (the latter with bounded memory).
+// The real kx-sprite program:
+//   check      the game's sprite files pass; a table of broken files fails with the
+//              loader's message at the right line; every error of a file is listed
+//   convert    every game sprite round-trips through the other format, box art in UTF-8
+//              byte for byte; what the target format would read differently is refused
+//   show       prints the frames between rulers
+//   failures   usage errors, write failures, oversized pictures, and hostile files
+//              refused with bounded memory
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
@@ -199,6 +202,40 @@ TEST(KxSprite, ShowPrintsEachFrameBetweenRulers) {
   EXPECT_NE(run.out.find("frame 1 of 2\n+-----+\n|#\\_##|\n|=[O]>|\n"), std::string::npos)
       << run.out;
   EXPECT_NE(run.out.find("frame 2 of 2\n"), std::string::npos);
+}
+
+// Box drawing and block art, three bytes a character in UTF-8: `check` passes, `show`
+// draws its rows between rulers of its width in characters, and `convert` writes each
+// format as the other byte for byte (and a format as itself unchanged).
+TEST(KxSprite, BoxArtConvertsByteForByteBetweenTheFormats) {
+  kxtest::TempDirectory temp;
+  const std::string data = std::string(KX_TEST_DATA_DIR) + "/sprites/";
+  const std::string simple = data + "box-art-simple.txt";
+  const std::string robust = data + "box-art-robust.txt";
+  const struct {
+    const char *to;
+    std::string from, expected;
+  } cases[] = {{"robust", simple, robust},
+               {"simple", robust, simple},
+               {"robust", robust, robust},
+               {"simple", simple, simple}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.from + " to " + c.to);
+    EXPECT_EQ(runTool("check " + quote(c.from)).status, 0);
+    const std::string out = temp.path() + "/out.txt";
+    std::remove(out.c_str());
+    const ToolRun run =
+        runTool(std::string("convert --to ") + c.to + " " + quote(c.from) + " -o " + quote(out));
+    ASSERT_EQ(run.status, 0) << run.out;
+    EXPECT_EQ(kxtest::readFile(out), kxtest::readFile(c.expected));
+  }
+  const ToolRun shown = runTool("show " + quote(robust));
+  EXPECT_EQ(shown.status, 0);
+  EXPECT_NE(shown.out.find("1 frame, 4 x 5, colour cyan, slowdown 0"), std::string::npos)
+      << shown.out;
+  EXPECT_NE(shown.out.find("+----+\n|╔══╗|\n|║▒░║|\n|║▓█║|\n|╚══╝|\n|─│┼─|\n+----+\n"),
+            std::string::npos)
+      << shown.out;
 }
 
 TEST(KxSprite, UsageErrorsAndMissingFiles) {

@@ -7,6 +7,8 @@
 //   Sprites       the exact robust text of an image; layers composed or one frame
 //                 each; the colour and the transparency character chosen; the images a
 //                 sprite cannot hold; an ASCII image loads with the engine's own loader
+//   The tool      kx-sprite convert --from xp; box art in code page 437 becomes the
+//                 UTF-8 sprite file written by hand
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -473,4 +475,37 @@ TEST_F(XpImport, KxSpriteConvertsFromXp) {
   EXPECT_EQ(said.rfind(broken + ": ", 0), 0u) << said;
   kxtest::run("'" + tool + "' convert --from png '" + xp + "' 2>/dev/null", &status);
   EXPECT_EQ(status, 2) << "an unknown source format is a usage error";
+}
+
+// Box drawing and shades drawn in code page 437 come out as the same sprite, byte for
+// byte, as the one written by hand in UTF-8, and the engine's loader reads it.
+TEST_F(XpImport, CodePage437BoxArtBecomesTheUtf8SpriteFile) {
+  const std::string tool = std::string(KX_BINARY_DIR) + "/kit/kx-sprite";
+  const std::uint8_t glyphs[5][4] = {{0xC9, 0xCD, 0xCD, 0xBB},   // ╔══╗
+                                     {0xBA, 0xB1, 0xB0, 0xBA},   // ║▒░║
+                                     {0xBA, 0xB2, 0xDB, 0xBA},   // ║▓█║
+                                     {0xC8, 0xCD, 0xCD, 0xBC},   // ╚══╝
+                                     {0xC4, 0xB3, 0xC5, 0xC4}};  // ─│┼─
+  TestLayer art{4, 5, {}};
+  for (const auto &row : glyphs)
+    for (std::uint8_t glyph : row) art.rows.push_back({glyph, {10, 230, 220}, {0, 0, 40}});
+  const std::string out = path("box.txt");
+  int status = -1;
+  const std::string said =
+      kxtest::run("'" + tool + "' convert --from xp '" + writeXp("box.xp", xpData({art})) +
+                      "' -o '" + out + "' 2>&1",
+                  &status);
+  EXPECT_EQ(status, 0) << said;
+  EXPECT_EQ(readBytes(out),
+            readBytes(std::string(KX_TEST_DATA_DIR) + "/sprites/box-art-robust.txt"));
+
+  ASSERT_EQ(kxkit::startLoader(), 0);
+  kxkit::SpriteData data;
+  std::vector<kxkit::LoaderMessage> messages;
+  const bool loaded = kxkit::loadSpriteFile(out, &data, &messages);
+  kxkit::stopLoader();
+  ASSERT_TRUE(loaded) << (messages.empty() ? "" : messages.front().text);
+  EXPECT_EQ(data.width, 4);
+  ASSERT_EQ(data.frame_text.size(), 1u);
+  EXPECT_EQ(data.frame_text[0], "╔══╗║▒░║║▓█║╚══╝─│┼─");
 }

@@ -1,6 +1,11 @@
 // End to end: the real skyraid --terminal in a tmux pane. Keys are typed with send-keys,
 // mouse reports are sent as the SGR bytes a terminal would send, and the screen is read
 // back with capture-pane. After the game, the pane must hold a working shell again.
+//
+//   Pane            the tmux server of a test, its pane and what it shows
+//   TerminalGame    skyraid: play, sizes, options, signals, a viewer, no audio, stop/fg
+//   TerminalUtf8    characters beyond ASCII by the locale: box art and text shown by a
+//                   small game, and the maze's walls, in UTF-8 or as ASCII stand-ins
 
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
@@ -18,6 +23,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/Utf8.h"
 #include "support/ansi_grid.h"
 #include "support/engine_fixture.h"
 #include "support/shell.h"
@@ -32,7 +38,11 @@ using kxtest::run;
 class Pane {
  public:
   Pane(int columns, int rows) {
-    tmux = "tmux -L kxterm" + std::to_string(getpid()) + " -f /dev/null ";
+    // A server of its own for every pane: a server that is still going away must not
+    // take the next pane's session with it.
+    static int panes = 0;
+    tmux = "tmux -L kxterm" + std::to_string(getpid()) + "-" + std::to_string(panes++) +
+           " -f /dev/null ";
     run(tmux + "kill-server 2>/dev/null");
     run(tmux + "new-session -d -s g -x " + std::to_string(columns) + " -y " + std::to_string(rows) +
         " 'env PS1=$ bash --norc --noprofile'");
@@ -81,6 +91,12 @@ class Pane {
     type(std::string("cd ") + KX_GAME_DIR + " && env " + audio + " KESTRIX_CONFIG=" + config +
          " KESTRIX_LOG=" + temp.path() + "/game.log ./skyraid --terminal " + flags +
          (status ? "; echo EXIT=$?" : ""));
+    key("Enter");
+  }
+  // Starts `command` in the pane's shell from `directory`, with env's settings `env`; its
+  // exit status is printed as EXIT=n.
+  void startIn(const std::string &directory, const std::string &env, const std::string &command) {
+    type("cd " + quote(directory) + " && env " + env + " " + command + "; echo EXIT=$?");
     key("Enter");
   }
   // The game's process (the shell's child).
@@ -387,6 +403,97 @@ TEST(TerminalGame, StoppedGameGivesTheTerminalBackAndTakesItAgainInTheForeground
   pane.type("q");
   ASSERT_TRUE(pane.waitFor("FG=0", 5000)) << pane.screen();
   pane.expectRestored();
+}
+
+// Characters beyond ASCII reach the terminal in UTF-8 when the locale's character set
+// is UTF-8 (the first of LC_ALL, LC_CTYPE and LANG that is set decides), and as their
+// ASCII stand-ins when it is not: box drawing as + - | =, shades and blocks as : % @ #,
+// anything else as '?'.
+struct LocaleCase {
+  const char *name;
+  const char *env;
+  bool utf8;
+};
+
+const LocaleCase LOCALES[] = {
+    {"LANG=C.UTF-8", "-u LC_ALL -u LC_CTYPE LANG=C.UTF-8", true},
+    {"LC_CTYPE=en_US.utf8 over LANG=C", "-u LC_ALL LC_CTYPE=en_US.utf8 LANG=C", true},
+    {"LC_ALL=C", "-u LC_CTYPE -u LANG LC_ALL=C", false},
+    {"LC_ALL=C over LANG=C.UTF-8", "-u LC_CTYPE LANG=C.UTF-8 LC_ALL=C", false},
+};
+
+// The pane's line, in code points.
+std::u32string paneRow(Pane &pane, int row) {
+  const std::vector<std::string> lines = pane.lines();
+  if (row < 0 || static_cast<size_t>(row) >= lines.size()) return U"";
+  return kx::decodeUtf8(lines[static_cast<size_t>(row)]);
+}
+
+TEST(TerminalUtf8, BoxArtAndTextShowAsThemselvesOrAsAsciiByTheLocale) {
+  const std::string sprite = std::string(KX_TEST_DATA_DIR) + "/sprites/box-art-robust.txt";
+  const std::vector<std::string> utf8_rows = {"╔══╗", "║▒░║", "║▓█║", "╚══╝", "─│┼─"};
+  const std::vector<std::string> ascii_rows = {"+==+", "|%:|", "|@#|", "+==+", "-|+-"};
+  for (const LocaleCase &c : LOCALES) {
+    SCOPED_TRACE(c.name);
+    kxtest::TempDirectory temp;
+    temp.write("kx-config.txt", "random_seed:7,\n");
+    Pane pane(80, 24);
+    pane.startIn(temp.path(), std::string(c.env) + " ALSOFT_DRIVERS=null",
+                 std::string(KX_SHOW_SPRITE) + " --terminal --sprite " + quote(sprite) +
+                     " --text " + quote("├─ é ░▒▓ ─┤"));
+    const std::vector<std::string> &rows = c.utf8 ? utf8_rows : ascii_rows;
+    ASSERT_TRUE(pane.waitFor(rows[0])) << pane.screen();
+    // The sprite is centred on (40, 12): columns 39 to 42, rows 10 to 14.
+    const std::vector<std::string> lines = pane.lines();
+    ASSERT_GE(lines.size(), 21u) << pane.screen();
+    for (size_t i = 0; i < rows.size(); i++)
+      EXPECT_EQ(lines[10 + i], std::string(39, ' ') + rows[i]) << pane.screen();
+    // Eleven characters centred on column 40, from column 35.
+    EXPECT_EQ(lines[20], std::string(35, ' ') + (c.utf8 ? "├─ é ░▒▓ ─┤" : "+- ? :%@ -+"))
+        << pane.screen();
+    pane.type("q");
+    ASSERT_TRUE(pane.waitFor("EXIT=0", 5000)) << pane.screen();
+    pane.expectRestored();
+  }
+}
+
+// The maze's walls are box-drawing lines, each joining its wall neighbours; the maze is
+// drawn from (2, 3).
+TEST(TerminalUtf8, MazeWallsAreLinesOrTheirStandIns) {
+  const std::vector<std::u32string> walls = {
+      U"┌─────┬─────────┬─────────────┐", U"│     │         │             │",
+      U"│ ┌── │ ┌─────┐ │ ┌───────┐ │ │", U"│ │   │ │     │   │       │ │ │",
+      U"│ │ ──┘ │ ┌─┐ └───┘ ┌───┐ │ │ │", U"│ │     │ │ │       │   │ │   │",
+      U"│ └─────┘ │ └───────┘ │ └─┴── │", U"│         │           │       │",
+      U"└─────────┴───────────┴───────┘"};
+  for (const LocaleCase &c : LOCALES) {
+    SCOPED_TRACE(c.name);
+    kxtest::TempDirectory temp;
+    Pane pane(80, 24);
+    pane.startIn(KX_MAZE_DIR,
+                 std::string(c.env) + " ALSOFT_DRIVERS=null KESTRIX_LOG=" + temp.path() +
+                     "/maze.log KESTRIX_CONFIG=" + temp.write("kx-config.txt", "random_seed:7,\n"),
+                 "./maze --terminal");
+    ASSERT_TRUE(pane.waitFor(c.utf8 ? "┌─────┬" : "+-----+")) << pane.screen();
+    for (size_t r = 0; r < walls.size(); r++) {
+      SCOPED_TRACE(r);
+      const std::u32string row = paneRow(pane, 3 + static_cast<int>(r));
+      ASSERT_GE(row.size(), walls[r].size() + 2) << pane.screen();
+      // Wall cells only: the hero, the gems and the ghost move about the corridors.
+      for (size_t column = 0; column < walls[r].size(); column++) {
+        const char32_t wall = walls[r][column];
+        if (wall == U' ') continue;
+        const char32_t shown = c.utf8 ? wall
+                                      : static_cast<char32_t>(wall == U'─'   ? '-'
+                                                              : wall == U'│' ? '|'
+                                                                             : '+');
+        EXPECT_EQ(row[2 + column], shown) << "column " << column << "\n" << pane.screen();
+      }
+    }
+    pane.type("q");
+    ASSERT_TRUE(pane.waitFor("EXIT=0", 5000)) << pane.screen();
+    pane.expectRestored();
+  }
 }
 
 }  // namespace

@@ -1,11 +1,13 @@
 // Skyraid and the maze example in headless Chromium: the web build's pages, played with
 // real key presses and clicks through DevTools, and replays both ways between the browser
-// and the native game.
+// and the native game; characters beyond ASCII on a page of their own and in the
+// spectators' viewer.
 //
 //   node games_test.js SITE NATIVE_GAME_DIR REPLAY_DIR
 //
 // SITE is build-web/site, NATIVE_GAME_DIR the native build's game folder (skyraid and its
-// data), REPLAY_DIR the kept recordings (tests/data/replay).
+// data), REPLAY_DIR the kept recordings (tests/data/replay). The glyph page
+// (kx_glyph_page.html) is taken from the web build beside SITE.
 'use strict';
 
 const {execFileSync, spawn} = require('child_process');
@@ -57,7 +59,115 @@ function nativeReplay(file) {
   }
 }
 
+// The glyph page's board (tests/web/wasm/glyph_page.cpp): its colours, and what the
+// canvas shows of it. A line runs from one cell to another, across a row or down a
+// column: through the middle of its first cell it shows `lines` thin lines, each inked
+// all along without a gap. A cell's regions (fractions of the cell: left, top, right,
+// bottom, then `low` and `high`) show the colour over between `low` and `high` of their
+// pixels, give or take 4 %.
+const WHITE = [255, 255, 255], YELLOW = [255, 255, 0], GREEN = [0, 255, 0];
+const RED = [255, 0, 0], MAGENTA = [255, 0, 255];
+const BOARD_LINES = [
+  {what: '─ across ten cells', from: [5, 2], to: [14, 2], across: true, color: WHITE, lines: 1},
+  {what: '═ across three cells', from: [5, 4], to: [7, 4], across: true, color: YELLOW, lines: 2},
+  {what: '│ down three rows', from: [35, 2], to: [35, 4], across: false, color: WHITE, lines: 1},
+  {what: '║ between ╔ and ╚', from: [20, 5], to: [20, 5], across: false, color: GREEN, lines: 2},
+];
+const FULL_BLOCK = {what: '█ fills its cell', cell: [5, 8], color: MAGENTA, regions: [[0, 0, 1, 1, 1, 1]]};
+const HALF_BLOCK = {what: '▀ fills the upper half only', cell: [5, 8], color: MAGENTA,
+                    regions: [[0, 0, 1, 0.5, 1, 1], [0, 0.5, 1, 1, 0, 0]]};
+const BOARD_CELLS = [
+  {what: '░ covers a quarter', cell: [30, 4], color: WHITE, regions: [[0, 0, 1, 1, 0.25, 0.25]]},
+  {what: '▒ covers a half', cell: [31, 4], color: WHITE, regions: [[0, 0, 1, 1, 0.5, 0.5]]},
+  {what: '▓ covers three quarters', cell: [32, 4], color: WHITE, regions: [[0, 0, 1, 1, 0.75, 0.75]]},
+  {what: '▌ the left half', cell: [30, 6], color: RED, regions: [[0, 0, 0.5, 1, 1, 1], [0.5, 0, 1, 1, 0, 0]]},
+  {what: '▐ the right half', cell: [31, 6], color: RED, regions: [[0, 0, 0.5, 1, 0, 0], [0.5, 0, 1, 1, 1, 1]]},
+  {what: '▄ the lower half', cell: [32, 6], color: RED, regions: [[0, 0, 1, 0.5, 0, 0], [0, 0.5, 1, 1, 1, 1]]},
+  {what: '╔ leaves its outer and inner corners empty', cell: [20, 4], color: GREEN,
+   regions: [[0, 0, 0.25, 0.25, 0, 0], [0.75, 0.75, 1, 1, 0, 0]]},
+  {what: 'é has the ink of a letter', cell: [20, 2], color: WHITE, regions: [[0, 0, 1, 1, 0.05, 0.4]]},
+];
+
+// What the page's canvas shows of the lines and cells (BOARD_LINES and BOARD_CELLS'
+// form), read back in the page: per line the widths of the lines across its first cell
+// and the pixels missing along each; per cell each region's coverage.
+function readBoard(page, lines, cells) {
+  return page.evaluate((lines, cells) => {
+    const d = kxWeb.display, k = d.scale, canvas = d.canvas;
+    const image = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height);
+    const at = (x, y, channel) => image.data[(y * image.width + x) * 4 + channel] / 255;
+    const box = (cell) => ({x0: Math.round(cell[0] * d.cellW * k),
+                            x1: Math.round((cell[0] + 1) * d.cellW * k),
+                            y0: Math.round(cell[1] * d.cellH * k),
+                            y1: Math.round((cell[1] + 1) * d.cellH * k)});
+    const channelOf = (color) => color.indexOf(255);
+    const lineReadings = lines.map((line) => {
+      const channel = channelOf(line.color), first = box(line.from), last = box(line.to);
+      const across = line.across;
+      // Across the first cell's middle: the runs of inked pixels.
+      const inked = across ? (p) => at(Math.floor((first.x0 + first.x1) / 2), p, channel) > 0.9
+                           : (p) => at(p, Math.floor((first.y0 + first.y1) / 2), channel) > 0.9;
+      const runs = [];
+      for (let p = across ? first.y0 : first.x0, end = across ? first.y1 : first.x1; p < end; p++)
+        if (inked(p)) {
+          if (runs.length && runs[runs.length - 1][1] === p) runs[runs.length - 1][1] = p + 1;
+          else runs.push([p, p + 1]);
+        }
+      return runs.map((run) => {
+        const middle = Math.floor((run[0] + run[1]) / 2);
+        let missing = 0;
+        for (let p = across ? first.x0 : first.y0, end = across ? last.x1 : last.y1; p < end; p++)
+          if (!((across ? at(p, middle, channel) : at(middle, p, channel)) > 0.9)) missing++;
+        return {width: run[1] - run[0], missing};
+      });
+    });
+    const cellReadings = cells.map((cell) => cell.regions.map((g) => {
+      const b = box(cell.cell), w = b.x1 - b.x0, h = b.y1 - b.y0, channel = channelOf(cell.color);
+      // A pixel's margin inside the cell, where a region's edge may fall either way.
+      const from = (f, size) => Math.ceil(f * size) + (f > 0 ? 1 : 0);
+      const to = (f, size) => Math.floor(f * size) - (f < 1 ? 1 : 0);
+      const x0 = b.x0 + from(g[0], w), x1 = b.x0 + to(g[2], w);
+      const y0 = b.y0 + from(g[1], h), y1 = b.y0 + to(g[3], h);
+      let sum = 0, n = 0;
+      for (let y = y0; y < y1; y++)
+        for (let x = x0; x < x1; x++, n++) sum += at(x, y, channel);
+      return n ? sum / n : -1;
+    }));
+    return {lines: lineReadings, cells: cellReadings, cellSize: [d.cellW * k, d.cellH * k]};
+  }, lines, cells);
+}
+
+// Checks the board on the canvas; `how` names the way the page painted it.
+async function checkBoard(page, how, cells) {
+  const read = await readBoard(page, BOARD_LINES, cells);
+  const wrong = [];
+  BOARD_LINES.forEach((line, n) => {
+    const runs = read.lines[n], thin = (line.across ? read.cellSize[1] : read.cellSize[0]) / 4;
+    if (runs.length !== line.lines || runs.some((run) => run.width > thin || run.missing > 0))
+      wrong.push(`${line.what}: ${JSON.stringify(runs)} (${line.lines} wanted, each thinner than ${thin} ` +
+                 'and missing no pixel)');
+  });
+  cells.forEach((cell, n) => cell.regions.forEach((g, r) => {
+    const got = read.cells[n][r];
+    if (!(got >= g[4] - 0.04 && got <= g[5] + 0.04))
+      wrong.push(`${cell.what}: region ${g.slice(0, 4)} covered ${got.toFixed(3)}, not ${g[4]} to ${g[5]}`);
+  }));
+  if (wrong.length) throw new Error(`${how}:\n  ${wrong.join('\n  ')}`);
+}
+
 // A free port on 127.0.0.1 (free a moment ago).
+// The spectators' viewer page of a game starting to listen on `port`, once it is connected.
+async function openViewer(browser, port) {
+  let page = null;
+  for (let i = 0; i < 100 && !page; i++) {
+    await sleep(100);
+    page = await h.openPage(browser, `http://127.0.0.1:${port}/`).catch(() => null);
+  }
+  if (!page) throw new Error('the game never listened');
+  await page.waitForFunction(() => window.kxViewer && window.kxViewer.connected, {timeout: 10000});
+  return page;
+}
+
 function freePort() {
   return new Promise((resolve) => {
     const probe = net.createServer();
@@ -69,7 +179,7 @@ function freePort() {
 }
 
 (async () => {
-  const server = await h.serve([site, replayDir]);
+  const server = await h.serve([site, replayDir, path.join(site, '..', 'tests', 'web', 'wasm')]);
   const chromium = await h.launch();
   const browser = chromium.browser;
   let recorded = null;
@@ -173,13 +283,7 @@ function freePort() {
                          {cwd: nativeDir, stdio: 'ignore',
                           env: Object.assign({ALSOFT_DRIVERS: 'null'}, process.env, {KESTRIX_LOG: log})});
       try {
-        let page = null;
-        for (let i = 0; i < 100 && !page; i++) {
-          await sleep(100);
-          page = await h.openPage(browser, `http://127.0.0.1:${port}/`).catch(() => null);
-        }
-        if (!page) throw new Error('the game never listened');
-        await page.waitForFunction(() => window.kxViewer && window.kxViewer.connected, {timeout: 10000});
+        const page = await openViewer(browser, port);
         const end = Date.now() + 20000;
         let text = '';
         while (Date.now() < end && !text.includes('P  play')) {
@@ -195,7 +299,7 @@ function freePort() {
     }],
     ['maze: the example starts and its hero walks', async () => {
       const page = await h.openPage(browser, `${server.url}maze.html`);
-      const first = await h.waitForScreen(page, (t) => h.characters(t).includes('#####'), 30000,
+      const first = await h.waitForScreen(page, (t) => h.characters(t).includes('┌─────┬'), 30000,
                                           'the maze');
       await page.keyboard.down('ArrowDown');
       await sleep(600);
@@ -203,6 +307,153 @@ function freePort() {
       await h.waitForScreen(page, (t) => h.characters(t) !== h.characters(first), 5000,
                             'the hero moved');
       await page.close();
+    }],
+    ['glyph page: beyond ASCII in the screen text, and on the canvas painted each way', async () => {
+      const page = await h.openPage(browser, `${server.url}kx_glyph_page.html`);
+      const text = h.characters(await h.waitForScreen(page, (t) => t.includes('──────────'), 30000,
+                                                      'the board'));
+      const rows = text.split('\n');
+      for (const [column, row, shown] of [[5, 2, '──────────'], [20, 2, 'é Ωß'], [20, 4, '╔═╗'],
+                                          [20, 5, '║ ║'], [30, 4, '░▒▓'], [30, 6, '▌▐▄'], [5, 8, '█'],
+                                          [35, 3, '│']]) {
+        const got = Array.from(rows[row] || '').slice(column, column + Array.from(shown).length).join('');
+        if (got !== shown) throw new Error(`row ${row} from column ${column}: '${got}', not '${shown}'`);
+      }
+      // Cells of whole device pixels, and of fractions of them (their widths alternate).
+      for (const view of [{width: 1024, height: 768, deviceScaleFactor: 1},
+                          {width: 1333, height: 1000, deviceScaleFactor: 1},
+                          {width: 900, height: 700, deviceScaleFactor: 2}]) {
+        const at = `${view.width} x ${view.height} at ${view.deviceScaleFactor}`;
+        await page.setViewport(view);
+        await sleep(300);
+        await checkBoard(page, `${at}, own pixels, whole`, BOARD_CELLS.concat([FULL_BLOCK]));
+        // A turned character: whole frames from the glyph atlas.
+        await page.keyboard.press('KeyT');
+        await h.waitForScreen(page, (t) => h.characters(t).includes('A'), 5000, 'the turned A');
+        await sleep(300);
+        await checkBoard(page, `${at}, glyph atlas`, BOARD_CELLS.concat([FULL_BLOCK]));
+        await page.keyboard.press('KeyT');
+        await h.waitForScreen(page, (t) => !h.characters(t).includes('A'), 5000, 'no turned A');
+        await sleep(300);
+        // One cell changes: repainted alone, what the full block covered goes.
+        await page.keyboard.press('KeyB');
+        await h.waitForScreen(page, (t) => h.characters(t).includes('▀'), 5000, 'the half block');
+        await sleep(300);
+        await checkBoard(page, `${at}, own pixels, one cell repainted`, BOARD_CELLS.concat([HALF_BLOCK]));
+        await page.keyboard.press('KeyB');
+        await h.waitForScreen(page, (t) => h.characters(t).includes('█'), 5000, 'the full block');
+      }
+      const errors = page.consoleLines.filter((line) => line.startsWith('pageerror'));
+      if (errors.length) throw new Error(errors.join('\n'));
+      await page.close();
+    }],
+    ['glyph page: many distinct characters keep the caches bounded; bad code points draw', async () => {
+      const page = await h.openPage(browser, `${server.url}kx_glyph_page.html`);
+      await h.waitForScreen(page, (t) => t.includes('──────────'), 30000, 'the board');
+      const kept = await page.evaluate(() => {
+        const d = kxWeb.display, cells = d.columns * d.rows, count = 1200;
+        const records = (first, angle) => {
+          const r = new Float32Array(count * 8);
+          for (let n = 0; n < count; n++)
+            r.set([0, (n % d.columns) * d.cellW, Math.floor(n / d.columns) % d.rows * d.cellH, 0, 0,
+                   first + n, 0xffffff, n === 0 ? angle : 0], n * 8);
+          return r;
+        };
+        let most = {masks: 0, slots: 0};
+        for (let round = 0; round < 2 && count <= cells; round++) {
+          const first = 0x4E00 + round * count;
+          kxWeb.present(records(first, 0), count);   // upright: ink for the pixel buffer
+          kxWeb.present(records(first, 30), count);  // one turned: the glyph atlas
+          most = {masks: Math.max(most.masks, d.masks.size), slots: Math.max(most.slots, d.slots.size)};
+        }
+        // Code points no character has, and values no code point is: U+FFFD.
+        const bad = [-1, 0x110000, 0xD800, 0xDFFF, 65.5, NaN, 2 ** 32];
+        const r = new Float32Array(bad.length * 8);
+        bad.forEach((code, n) => r.set([0, n * d.cellW, 0, 0, 0, code, 0xffffff, 0], n * 8));
+        kxWeb.present(r, bad.length);
+        const shown = Array.from(r.filter((v, i) => i % 8 === 5));
+        return {most, limits: d.limits, shown};
+      });
+      if (kept.most.masks > kept.limits.masks || kept.most.slots > kept.limits.slots)
+        throw new Error(`kept ${JSON.stringify(kept.most)}, limits ${JSON.stringify(kept.limits)}`);
+      if (kept.shown.some((code) => code !== 0xFFFD)) throw new Error(`drawn as ${kept.shown}`);
+      const inked = await inkedPixels(page);
+      if (inked < 100) throw new Error(`only ${inked} pixels drawn after the bad code points`);
+      const errors = page.consoleLines.filter((line) => line.startsWith('pageerror'));
+      if (errors.length) throw new Error(errors.join('\n'));
+      await page.close();
+    }],
+    ['native spectators: box drawing reaches the viewer as UTF-8, cut anywhere', async () => {
+      // Skyraid's title with its frame of + - | drawn in box-drawing characters instead,
+      // in a game whose locale says UTF-8.
+      const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'kx-web-boxed-'));
+      fs.mkdirSync(path.join(dir, 'sprites'));
+      for (const name of fs.readdirSync(path.join(nativeDir, 'sprites'))) {
+        let sprite = fs.readFileSync(path.join(nativeDir, 'sprites', name), 'utf8');
+        if (name === 'gamestart-spr.txt') {
+          let corners = 0;
+          sprite = sprite.split('\n').map((line) => {
+            if (/^`+\+-+\+`+$/.test(line)) {
+              const top = corners++ === 0;
+              return line.replace(/-/g, '─').replace('+', top ? '┌' : '└').replace('+', top ? '┐' : '┘');
+            }
+            return /^`+\|.*\|`+$/.test(line) ? line.replace(/\|/g, '│') : line;
+          }).join('\n');
+        }
+        fs.writeFileSync(path.join(dir, 'sprites', name), sprite);
+      }
+      const port = await freePort();
+      const game = spawn(path.resolve(nativeDir, 'skyraid'), ['--headless', '--spectate', `${port}`],
+                         {cwd: dir, stdio: 'ignore',
+                          env: Object.assign({ALSOFT_DRIVERS: 'null'}, process.env,
+                                             {KESTRIX_LOG: path.join(dir, 'game.log'),
+                                              LC_ALL: 'C.UTF-8'})});
+      try {
+        const page = await openViewer(browser, port);
+        const framed = (t) => t.includes('┌─────') && t.includes('│  P  play') && t.includes('quit │') &&
+                              t.includes('─────┘');
+        const end = Date.now() + 20000;
+        let text = '';
+        while (Date.now() < end && !framed(text)) {
+          text = await page.evaluate(() => window.kxViewer.screenText());
+          await sleep(100);
+        }
+        if (!framed(text)) throw new Error(`the viewer shows:\n${text}`);
+        game.kill('SIGTERM');
+        await page.waitForFunction(() => window.kxViewer.closed, {timeout: 10000});
+        // The viewer's decoder, given bytes cut between messages anywhere: each case on a
+        // row of its own below the game's.
+        const utf8 = (t) => Array.from(Buffer.from(t, 'utf8'));
+        const cases = [
+          ['╬ cut after each byte', utf8('╬'), [1, 2], '╬'],
+          ['é cut in two', utf8('xé'), [2], 'xé'],
+          ['four bytes cut after each', utf8('𐍈!'), [1, 2, 3], '𐍈!'],
+          ['a character cut short by a sequence', [0xE2, 0x95, 27, 91, 109, 0x41], [1], '\uFFFDA'],
+          ['a byte that starts nothing', [0x41, 0xFF, 0x42], [2], 'A\uFFFDB'],
+          ['control characters take no cell', [0x41, 0x0D, 0x0A, 0xC2, 0x85, 0x42], [4], 'AB'],
+        ];
+        const wrong = [];
+        for (let n = 0; n < cases.length; n++) {
+          const [what, bytes, cuts, shown] = cases[n];
+          const row = 40 + n, message = utf8(`\x1b[${row};1H`).concat(bytes);
+          const offset = message.length - bytes.length;
+          let from = 0;
+          for (const cut of cuts.concat([bytes.length])) {
+            const piece = message.slice(from, offset + cut);
+            await page.evaluate((bytes) => window.kxViewer.feed(bytes), piece);
+            from = offset + cut;
+          }
+          const text = await page.evaluate(() => window.kxViewer.screenText());
+          const line = h.characters(text).split('\n')[row - 1];
+          const got = Array.from(line || '').slice(0, Array.from(shown).length).join('');
+          if (got !== shown) wrong.push(`${what}: '${got}', not '${shown}'`);
+        }
+        if (wrong.length) throw new Error(wrong.join('\n'));
+        await page.close();
+      } finally {
+        game.kill('SIGTERM');
+        fs.rmSync(dir, {recursive: true, force: true});
+      }
     }],
   ]);
 

@@ -26,6 +26,9 @@ const std::size_t PICTURE_SLACK = 16;
 /// What setting up one glyph quad costs the software renderer, in pixels it blends.
 const long long GLYPH_SETUP = 250;
 
+/// Code points below this have their ink in a table; the rest in a map.
+const char32_t DENSE_INKS = 0x2600;
+
 /// The index of (column, row) in a grid kept row by row, `columns` wide.
 inline std::size_t at(int column, int row, int columns) {
   return static_cast<std::size_t>(row) * static_cast<std::size_t>(columns) +
@@ -130,28 +133,44 @@ FrameComposer::FrameComposer(sf::Font &glyph_font, unsigned glyph_size, bool gly
   band_changed.assign(static_cast<std::size_t>(tiles_y), true);
 }
 
-bool FrameComposer::canCompose(char32_t ch) {
-  if (ch > 0xFF) return false;
-  learnInk(static_cast<unsigned char>(ch));
-  return inks[ch].exact;
+const std::vector<CellRect> &ArtShapes::of(char32_t ch, int width, int height, int line) {
+  const auto key = std::make_tuple(ch, width, height, line);
+  auto found = known.find(key);
+  if (found != known.end()) return found->second;
+  std::vector<CellRect> &rects = known[key];
+  if (!cellArt(ch, width, height, rects, line)) missingGlyphBox(width, height, line, rects);
+  return rects;
 }
 
-void FrameComposer::learnInk(unsigned char ch) {
-  if (inks[ch].known) return;
-  // The first unknown character brings in every printable one: the font's texture is
-  // read back once for all of them rather than once each.
-  std::vector<unsigned char> learning{ch};
-  if (!inks[static_cast<unsigned char>('A')].known)
-    for (int c = '!'; c <= '~'; c++)
-      if (c != ch) learning.push_back(static_cast<unsigned char>(c));
-  for (const unsigned char c : learning) {
+bool FrameComposer::canCompose(char32_t ch) {
+  learnInk(ch);
+  return inkOf(ch).exact;
+}
+
+FrameComposer::Ink &FrameComposer::inkOf(char32_t ch) {
+  if (ch >= DENSE_INKS) return other_inks[ch];
+  if (dense_inks.empty()) dense_inks.resize(DENSE_INKS);
+  return dense_inks[ch];
+}
+
+void FrameComposer::learnInk(char32_t ch) {
+  if (!inkOf(ch).known) learnInks({ch});
+}
+
+void FrameComposer::learnInks(std::vector<char32_t> learning) {
+  // The first characters learnt bring in every printable ASCII one: the font's texture
+  // is read back once for all of them rather than once each.
+  if (!inkOf('A').known)
+    for (char32_t c = '!'; c <= '~'; c++)
+      if (std::find(learning.begin(), learning.end(), c) == learning.end()) learning.push_back(c);
+  for (const char32_t c : learning) {
     sf::Uint32 code = 0;
     if (inkedCode(c, code)) (void)font.getGlyph(code, size, bold);
   }
   // The glyphs are made before the texture is read: a new glyph may grow it.
   const sf::Image atlas = font.getTexture(size).copyToImage();
-  for (const unsigned char c : learning) {
-    Ink &ink = inks[c];
+  for (const char32_t c : learning) {
+    Ink &ink = inkOf(c);
     ink = Ink();
     ink.known = true;
     sf::Uint32 code = 0;
@@ -207,8 +226,13 @@ void FrameComposer::trimInk(Ink &ink) {
   ink.height = bottom < 0 ? 0 : bottom - top + 1;
 }
 
-bool FrameComposer::inkBox(const ComposedGlyph &g, int &x0, int &y0, int &x1, int &y1) const {
-  const Ink &ink = inks[g.ch];
+bool FrameComposer::inkBox(const ComposedGlyph &g, int &x0, int &y0, int &x1, int &y1) {
+  if (g.art_width > 0) {
+    x0 = std::max(0, g.art_x), y0 = std::max(0, g.art_y);
+    x1 = std::min(width, g.art_x + g.art_width), y1 = std::min(height, g.art_y + g.art_height);
+    return x0 < x1 && y0 < y1;
+  }
+  const Ink &ink = inkOf(g.ch);
   if (ink.width == 0) return false;
   x0 = std::max(0, g.x + ink.left);
   y0 = std::max(0, g.y + ink.top);
@@ -217,9 +241,18 @@ bool FrameComposer::inkBox(const ComposedGlyph &g, int &x0, int &y0, int &x1, in
   return x0 < x1 && y0 < y1;
 }
 
+void FrameComposer::learnInksOf(const std::vector<ComposedGlyph> &glyphs) {
+  std::vector<char32_t> unknown;
+  for (const ComposedGlyph &g : glyphs)
+    if (g.art_width == 0 && !inkOf(g.ch).known &&
+        std::find(unknown.begin(), unknown.end(), g.ch) == unknown.end())
+      unknown.push_back(g.ch);
+  if (!unknown.empty()) learnInks(unknown);
+}
+
 bool FrameComposer::paint(sf::RenderTarget &target, const std::vector<ComposedGlyph> &glyphs,
                           bool whatever_cost) {
-  for (const ComposedGlyph &g : glyphs) learnInk(static_cast<unsigned char>(g.ch));
+  learnInksOf(glyphs);
   // The renderer's cost goes with the pixels it samples: every pixel of the tiles drawn
   // here (a pass over each, after their composing on the CPU), or each glyph's own box,
   // blended, and a setup for each glyph's quad worth about GLYPH_SETUP pixels. Measured
@@ -236,7 +269,7 @@ bool FrameComposer::paint(sf::RenderTarget &target, const std::vector<ComposedGl
 }
 
 void FrameComposer::compose(const std::vector<ComposedGlyph> &glyphs) {
-  for (const ComposedGlyph &g : glyphs) learnInk(static_cast<unsigned char>(g.ch));
+  learnInksOf(glyphs);
   (void)listTiles(glyphs);
   composeChanged(glyphs);
 }
@@ -296,12 +329,28 @@ void FrameComposer::composeTile(int tx, int ty, const std::vector<ComposedGlyph>
 }
 
 void FrameComposer::blendGlyph(const ComposedGlyph &g, int x0, int y0, int x1, int y1) {
-  const Ink &ink = inks[g.ch];
+  if (g.art_width > 0) {
+    blendArt(g, x0, y0, x1, y1);
+    return;
+  }
+  const Ink &ink = inkOf(g.ch);
   const std::uint8_t color[4] = {g.blue, g.green, g.red, 255};
   const int ink_x = g.x + ink.left, ink_y = g.y + ink.top;
   for (int y = y0; y < y1; y++)
     blendRow(&pixels[at(x0, y, width) * 4], color, &ink.alpha[at(x0 - ink_x, y - ink_y, ink.width)],
              x1 - x0);
+}
+
+void FrameComposer::blendArt(const ComposedGlyph &g, int x0, int y0, int x1, int y1) {
+  const std::uint8_t color[4] = {g.blue, g.green, g.red, 255};
+  for (const CellRect &r : art.of(g.ch, g.art_width, g.art_height, g.art_line)) {
+    const int left = std::max(x0, g.art_x + r.x), right = std::min(x1, g.art_x + r.x + r.w);
+    const int top = std::max(y0, g.art_y + r.y), bottom = std::min(y1, g.art_y + r.y + r.h);
+    if (left >= right || top >= bottom) continue;
+    art_row.assign(static_cast<std::size_t>(right - left), r.coverage);
+    for (int y = top; y < bottom; y++)
+      blendRow(&pixels[at(left, y, width) * 4], color, art_row.data(), right - left);
+  }
 }
 
 void FrameComposer::upload() {

@@ -10,12 +10,19 @@
 #include <SFML/Graphics/Texture.hpp>
 #include <SFML/Graphics/VertexArray.hpp>
 #include <cstdint>
+#include <map>
+#include <tuple>
+#include <unordered_map>
 #include <vector>
+
+#include "core/CellArt.h"
 
 namespace kx {
 
 /// One upright character for the composer: its glyph's origin on a whole pixel (the
-/// shaken cell corner, rounded) and its colour.
+/// shaken cell corner, rounded) and its colour. A character drawn as rectangles rather
+/// than from the font (box drawing and blocks, or the box for a glyph the font lacks) has
+/// an `art_width` above 0: its cell's box in whole pixels and its lines' thickness.
 struct ComposedGlyph {
   int x = 0;
   int y = 0;
@@ -23,9 +30,26 @@ struct ComposedGlyph {
   sf::Uint8 red = 0;
   sf::Uint8 green = 0;
   sf::Uint8 blue = 0;
+  int art_x = 0;
+  int art_y = 0;
+  int art_width = 0;
+  int art_height = 0;
+  int art_line = 0;
   bool operator==(const ComposedGlyph &o) const {
-    return x == o.x && y == o.y && ch == o.ch && red == o.red && green == o.green && blue == o.blue;
+    return x == o.x && y == o.y && ch == o.ch && red == o.red && green == o.green &&
+           blue == o.blue && art_x == o.art_x && art_y == o.art_y && art_width == o.art_width &&
+           art_height == o.art_height && art_line == o.art_line;
   }
+};
+
+/// The rectangles of the characters drawn as rectangles, for each cell size they meet:
+/// `cellArt` for box drawing and blocks, else the box for a glyph the font lacks.
+class ArtShapes {
+ public:
+  const std::vector<CellRect> &of(char32_t ch, int width, int height, int line);
+
+ private:
+  std::map<std::tuple<char32_t, int, int, int>, std::vector<CellRect>> known;
 };
 
 /// The font's code of a character; false for characters without ink (blanks, tabs, line
@@ -49,8 +73,7 @@ class FrameComposer {
                 unsigned height, std::uint8_t *memory = nullptr);
 
   /// True when the character's glyph quad lies on whole pixels with one texel a pixel
-  /// or a little less, so its picture here is exact. Characters beyond U+00FF are left
-  /// to their quads.
+  /// or a little less, so its picture here is exact.
   bool canCompose(char32_t ch);
 
   /// Draws the characters, in order, into `target`, which holds only the background
@@ -81,14 +104,20 @@ class FrameComposer {
     std::vector<int> now;
   };
 
+  /// The ink kept for a character.
+  Ink &inkOf(char32_t ch);
   /// Makes the ink of the character known.
-  void learnInk(unsigned char ch);
+  void learnInk(char32_t ch);
+  /// Makes the ink of the characters known, reading the font's texture once.
+  void learnInks(std::vector<char32_t> learning);
+  /// Makes the ink of every character of the list known.
+  void learnInksOf(const std::vector<ComposedGlyph> &glyphs);
   /// Reads one glyph's coverage from the font texture's pixels.
   void readInk(Ink &ink, const sf::Glyph &glyph, const sf::Image &atlas) const;
   /// Leaves out the ink's outer rows and columns without coverage.
   static void trimInk(Ink &ink);
   /// The glyph's ink box in the picture, clipped; false when nothing of it is inside.
-  bool inkBox(const ComposedGlyph &g, int &x0, int &y0, int &x1, int &y1) const;
+  bool inkBox(const ComposedGlyph &g, int &x0, int &y0, int &x1, int &y1);
   /// What a frame's characters cover: the pixels of their ink boxes, how many have ink,
   /// and the pixels of the tiles that hold any.
   struct Coverage {
@@ -104,6 +133,8 @@ class FrameComposer {
   void composeTile(int tx, int ty, const std::vector<ComposedGlyph> &glyphs);
   /// Blends the part of one glyph inside the pixel box (x0, y0)-(x1, y1).
   void blendGlyph(const ComposedGlyph &g, int x0, int y0, int x1, int y1);
+  /// The same for a character drawn as rectangles.
+  void blendArt(const ComposedGlyph &g, int x0, int y0, int x1, int y1);
   /// Puts the changed bands of tiles into the texture.
   void upload();
   /// Puts the picture's rows from `top` to `bottom` into the texture.
@@ -126,7 +157,13 @@ class FrameComposer {
   std::vector<std::uint8_t> background_row;
   sf::Texture texture;
   bool texture_ready = false;
-  Ink inks[256];
+  /// Inks by code point: a table for the first ones (ASCII, Latin, Greek, Cyrillic, the
+  /// symbols up to U+25FF), the others as they come.
+  std::vector<Ink> dense_inks;
+  std::unordered_map<char32_t, Ink> other_inks;
+  ArtShapes art;
+  /// A row of one coverage, for blending the rectangles of cell art.
+  std::vector<std::uint8_t> art_row;
   int tiles_x = 0;
   int tiles_y = 0;
   std::vector<Tile> tiles;

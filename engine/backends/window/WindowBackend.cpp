@@ -29,13 +29,16 @@
 #include <cstdlib>
 #include <locale>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
+#include "backends/window/FontCoverage.h"
 #include "backends/window/FrameComposer.h"
 #include "backends/window/InputTranslation.h"
 #include "backends/window/RenderWindowAccess.h"
 #include "backends/window/WindowPicture.h"
 #include "backends/window/WindowSystemErrors.h"
+#include "core/CellArt.h"
 #include "core/Config.h"
 #include "core/LogManager.h"
 #include "core/Utf8.h"
@@ -227,8 +230,19 @@ class WindowBackend : public DisplayBackend {
     static const int order[6] = {0, 1, 3, 3, 1, 2};
     for (int i : order) to.append(sf::Vertex(corner[i], color, tex[i]));
   }
+  /// How a character is drawn: the font's glyph of `code`, or (`art`) rectangles in its
+  /// cell: box drawing and blocks, or the box for a code point the font lacks.
+  struct GlyphLook {
+    char32_t code;
+    bool art;
+  };
+  GlyphLook lookOf(char32_t ch);
+  /// The pixels of the cell a character drawn as rectangles fills: those its background
+  /// rectangle covers, moved with the shake.
+  void artBox(const GlyphDraw &g, int &x, int &y, int &w, int &h) const;
   void addRectangle(sf::VertexArray &to, const GlyphDraw &g);
   void addGlyph(sf::VertexArray &to, const GlyphDraw &g);
+  void addArt(sf::VertexArray &to, const GlyphDraw &g, char32_t ch);
   /// The index of the cell nearest the character's position; -1 outside the grid.
   int cellIndex(const GlyphDraw &g) const;
   /// Paints the batch into `target` (rectangles only when `rectangles`) and empties it.
@@ -280,6 +294,11 @@ class WindowBackend : public DisplayBackend {
   bool renderer_unsure = true;
   std::unique_ptr<FrameComposer> composer;
   std::vector<ComposedGlyph> composed;
+  /// Which code points the font has glyphs for.
+  FontCoverage coverage;
+  ArtShapes art;
+  /// The thickness of the lines of box drawing, the same in every cell.
+  int art_line = 1;
   /// Where each run of the batch starts, and whether its texture is filtered.
   struct Run {
     std::size_t first;
@@ -361,12 +380,14 @@ bool WindowBackend::open(int &width, int &height) {
                          config.getFontFile().c_str());
     return false;
   }
+  (void)coverage.open(font_file);  // unread, every glyph counts as there
   window_width = static_cast<float>(width);
   window_height = static_cast<float>(height);
   columns = config.getWindowHorizontalChars();
   rows = config.getWindowVerticalChars();
   cell_width = columns > 0 ? static_cast<float>(width) / static_cast<float>(columns) : 0;
   cell_height = rows > 0 ? static_cast<float>(height) / static_cast<float>(rows) : 0;
+  art_line = lightLine(static_cast<int>(std::lround(cell_width)));
   if (columns > 0 && rows > 0 && columns <= 4096 && rows <= 4096)
     cell_last.assign(static_cast<size_t>(columns) * static_cast<size_t>(rows), -1);
   rectangle = std::make_unique<sf::RectangleShape>(sf::Vector2f(cell_width, cell_height));
@@ -465,6 +486,56 @@ void WindowBackend::addRectangle(sf::VertexArray &to, const GlyphDraw &g) {
   addQuad(to, box, plain, background);
 }
 
+WindowBackend::GlyphLook WindowBackend::lookOf(char32_t ch) {
+  if (isCellArt(ch)) return {ch, true};
+  if (isWideOrEmoji(ch)) ch = REPLACEMENT_CHARACTER;  // a cell holds one column
+  sf::Uint32 code = 0;
+  if (!inkedCode(ch, code) || coverage.has(ch)) return {ch, false};
+  // Once per code point (up to a bound) for the whole run, however often it is drawn.
+  static std::unordered_set<char32_t> reported;
+  if (reported.size() < 4096 && reported.insert(ch).second)
+    LogManager::getInstance().writeLog(
+        "DisplayManager: the font has no glyph for U+%04X; drawing a box.",
+        static_cast<unsigned>(ch));
+  return {ch, true};
+}
+
+void WindowBackend::artBox(const GlyphDraw &g, int &x, int &y, int &w, int &h) const {
+  // The background rectangle's corners as it is placed, and the pixels whose centres it
+  // covers; the shake moves the box by whole pixels.
+  const float left = g.x - cell_width / 10, top = g.y + cell_height / 5;
+  auto first = [](float edge) { return static_cast<int>(std::ceil(edge - 0.5F)); };
+  const int shake_x = static_cast<int>(std::lround(g.shake_x));
+  const int shake_y = static_cast<int>(std::lround(g.shake_y));
+  x = first(left) + shake_x, y = first(top) + shake_y;
+  w = first(left + cell_width) + shake_x - x, h = first(top + cell_height) + shake_y - y;
+}
+
+void WindowBackend::addArt(sf::VertexArray &to, const GlyphDraw &g, char32_t ch) {
+  // Solid rectangles through the font texture's white square, each at its coverage;
+  // upright on whole pixels, rotated about the glyph's corner as its glyph would be.
+  int x = 0, y = 0, w = 0, h = 0;
+  artBox(g, x, y, w, h);
+  if (w <= 0 || h <= 0) return;
+  const sf::Vector2f white(1, 1);
+  const sf::Vector2f plain[4] = {white, white, white, white};
+  sf::Transform at;
+  if (g.angle == 0) {
+    at.translate(static_cast<float>(x), static_cast<float>(y));
+  } else {
+    at.translate(g.x + g.shake_x, g.y + g.shake_y).rotate(g.angle);
+    at.translate(static_cast<float>(x) - std::round(g.x + g.shake_x),
+                 static_cast<float>(y) - std::round(g.y + g.shake_y));
+  }
+  for (const CellRect &r : art.of(ch, w, h, art_line)) {
+    const auto left = static_cast<float>(r.x), top = static_cast<float>(r.y);
+    const auto right = static_cast<float>(r.x + r.w), bottom = static_cast<float>(r.y + r.h);
+    const sf::Vector2f box[4] = {at.transformPoint(left, top), at.transformPoint(right, top),
+                                 at.transformPoint(right, bottom), at.transformPoint(left, bottom)};
+    addQuad(to, box, plain, sf::Color(g.red, g.green, g.blue, r.coverage));
+  }
+}
+
 void WindowBackend::addGlyph(sf::VertexArray &to, const GlyphDraw &g) {
   // The glyph, placed as a one-character text at the (shaken) cell corner: its quad
   // stands on the baseline, one character size down. An upright glyph goes to the
@@ -477,8 +548,13 @@ void WindowBackend::addGlyph(sf::VertexArray &to, const GlyphDraw &g) {
   // texel depending on the glyph's place in the window. The texture coordinates of an
   // upright glyph are moved by a small fraction of a texel so that the texel right of
   // and below the edge is always taken: every cell shows the same pixels.
+  const GlyphLook look = lookOf(g.ch);
+  if (look.art) {
+    addArt(to, g, look.code);
+    return;
+  }
   sf::Uint32 code = 0;
-  if (!inkedCode(g.ch, code)) return;
+  if (!inkedCode(look.code, code)) return;
   const unsigned size = text->getCharacterSize();
   const bool bold = (text->getStyle() & sf::Text::Bold) != 0;
   const sf::Glyph &glyph = font->getGlyph(code, size, bold);
@@ -549,11 +625,21 @@ std::size_t WindowBackend::collectComposed() {
     const Pending &p = pending[end];
     if (p.hidden) continue;
     const GlyphDraw &g = p.draw;
-    const char32_t ch = g.ch;
-    if (g.angle != 0 || !composer->canCompose(ch)) break;
+    const GlyphLook look = lookOf(g.ch);
+    if (g.angle != 0 || (!look.art && !composer->canCompose(look.code))) break;
     // The glyph's origin on the nearest whole pixel, as its quad would be.
-    composed.push_back({static_cast<int>(std::round(g.x + g.shake_x)),
-                        static_cast<int>(std::round(g.y + g.shake_y)), ch, g.red, g.green, g.blue});
+    ComposedGlyph glyph{static_cast<int>(std::round(g.x + g.shake_x)),
+                        static_cast<int>(std::round(g.y + g.shake_y)),
+                        look.code,
+                        g.red,
+                        g.green,
+                        g.blue};
+    if (look.art) {
+      artBox(g, glyph.art_x, glyph.art_y, glyph.art_width, glyph.art_height);
+      glyph.art_line = art_line;
+      if (glyph.art_width <= 0 || glyph.art_height <= 0) continue;  // a cell of no pixels
+    }
+    composed.push_back(glyph);
   }
   return end;
 }
