@@ -1,6 +1,7 @@
 // Frame cost of the display: a full screen of characters (80 x 24 by default) drawn
 // through DisplayManager::drawCharacter and presented (every cell changing each frame, or
-// the same screen again), an empty frame, and Skyraid's title and play screens; the same
+// the same screen again, or changing with a small figure on top, which takes the frame
+// through the GL renderer), an empty frame, and Skyraid's title and play screens; the same
 // with every character drawn as a glyph quad of its own (engine_quads_*, the display's
 // reference drawing); beside them a plain SFML loop drawing the same cells with the same
 // rectangle-and-text calls into the same window, and libtcod's OpenGL 2 renderer printing
