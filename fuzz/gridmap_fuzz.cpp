@@ -58,13 +58,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const auto width = static_cast<std::int16_t>(data[0] | (data[1] << 8));
     const auto height = static_cast<std::int16_t>(data[2] | (data[3] << 8));
     const kx::Frame frame(width, height, input.substr(4));
+    // A cell is one code point of the UTF-8 text, broken bytes read as U+FFFD.
+    const std::u32string cells = frame.getCells();
     kx::GridMap map;
     if (kx::GridMap::fromFrame(frame, table, &map) == 0) {
       check(map.getWidth() == width && map.getHeight() == height,
             "the map's size is not the frame's");
       for (int y = 0; y < height; y++)
         for (int x = 0; x < width; x++) {
-          const kx::GridCell want = table.get(input[4 + static_cast<std::size_t>(y * width + x)]);
+          const kx::GridCell want = table.get(cells[static_cast<std::size_t>(y * width + x)]);
           const kx::GridCell got = map.getCell(x, y);
           check(want.transparent == got.transparent && want.walkable == got.walkable &&
                     want.cost == got.cost,
@@ -72,7 +74,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         }
       exercise(map);
     } else {
-      check(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) != size - 4 ||
+      check(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) != cells.size() ||
                 width < 0 || height < 0 || width > kx::GridMap::MAX_SIDE ||
                 height > kx::GridMap::MAX_SIDE,
             "a frame that fills its size was refused");

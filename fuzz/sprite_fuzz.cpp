@@ -45,7 +45,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
                             static_cast<long long>(p_sprite->getHeight());
     for (int i = 0; i < p_sprite->getFrameCount(); i++) {
       const kx::Frame frame = p_sprite->getFrame(i);
-      check(static_cast<long long>(frame.getString().size()) == cells, "frame size");
+      // A cell is one code point: the UTF-8 text may be longer.
+      check(static_cast<long long>(frame.getCells().size()) == cells, "frame size");
       check(frame.getWidth() == p_sprite->getWidth(), "frame width");
       check(frame.getHeight() == p_sprite->getHeight(), "frame height");
     }
