@@ -26,7 +26,7 @@ void appendCellText(std::string &text, const ScreenCell &cell) {
   } else if (ch < 0xA0) {
     text += '?';
   } else {
-    appendUtf8(text, isWideOrEmoji(ch) ? REPLACEMENT_CHARACTER : ch);
+    appendUtf8(text, ch);
   }
 }
 
@@ -50,7 +50,7 @@ bool Screen::put(float x, float y, char32_t ch, unsigned char red, unsigned char
   if (column < 0 || row < 0 || column >= columns || row >= rows) return false;
   ScreenCell &cell = cells[static_cast<std::size_t>(row) * static_cast<std::size_t>(columns) +
                            static_cast<std::size_t>(column)];
-  cell.ch = ch;
+  cell.ch = cellCharacter(ch);
   cell.red = red;
   cell.green = green;
   cell.blue = blue;

@@ -8,7 +8,7 @@
 namespace kx {
 
 /// One cell of the screen: the last character drawn there in this frame (one Unicode code
-/// point) and its colour.
+/// point, as cellCharacter gives it) and its colour.
 struct ScreenCell {
   char32_t ch = U' ';
   unsigned char red = 0;
@@ -41,9 +41,7 @@ class Screen {
   /// The text form, in UTF-8: `rows` lines of `columns` characters, an empty line, then
   /// the same grid of colour letters (see colorLetter); every line ends in a newline.
   /// Cells where nothing was drawn are blanks in both grids. Control characters (below
-  /// U+0020, U+007F to U+009F) show as '?', and characters a cell cannot show at their
-  /// true width (East Asian wide characters, emoji) as U+FFFD, as the window draws them;
-  /// every other code point is itself.
+  /// U+0020, U+007F to U+009F) show as '?'; every other code point is itself.
   std::string toText() const;
 
  private:

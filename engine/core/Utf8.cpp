@@ -157,4 +157,9 @@ bool isWideOrEmoji(char32_t code_point) {
   return p != std::begin(WIDE_RANGES) && code_point <= (p - 1)->last;
 }
 
+char32_t cellCharacter(char32_t code_point) {
+  return code_point > MAX_CODE_POINT || isWideOrEmoji(code_point) ? REPLACEMENT_CHARACTER
+                                                                  : code_point;
+}
+
 }  // namespace kx

@@ -49,4 +49,8 @@ std::string encodeUtf8(char32_t code_point);
 /// point per cell. Combining marks and zero-width characters are not covered.
 bool isWideOrEmoji(char32_t code_point);
 
+/// The character a cell shows for a code point: the code point itself, or U+FFFD for one
+/// a cell cannot hold (wide characters, emoji, values above U+10FFFF).
+char32_t cellCharacter(char32_t code_point);
+
 }  // namespace kx

@@ -197,7 +197,7 @@ int DisplayManager::drawCharacter(Vector world_pos, char32_t ch, unsigned char r
     return -1;
   }
   if (!backend) return -1;
-  if (ch > MAX_CODE_POINT || isWideOrEmoji(ch)) ch = REPLACEMENT_CHARACTER;
+  ch = cellCharacter(ch);
 
   const Vector view_pos = worldToView(world_pos);
   const float px = view_pos.getX() * cellWidth();

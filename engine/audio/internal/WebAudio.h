@@ -25,5 +25,15 @@ void stop(int player);
 /// True while the player plays, or waits for the page to allow sound to start its music.
 bool isPlaying(int player);
 
+/// A player of its own for as long as this lives, and whether a file is loaded in it.
+struct Slot {
+  int id = create();
+  bool loaded = false;
+  Slot() = default;
+  Slot(const Slot &) = delete;
+  void operator=(const Slot &) = delete;
+  ~Slot() { destroy(id); }
+};
+
 }  // namespace webaudio
 }  // namespace kx

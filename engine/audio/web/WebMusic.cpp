@@ -7,14 +7,7 @@
 
 namespace kx {
 
-struct Music::Stream {
-  int id = webaudio::create();
-  bool is_open = false;
-  Stream() = default;
-  Stream(const Stream &) = delete;
-  void operator=(const Stream &) = delete;
-  ~Stream() { webaudio::destroy(id); }
-};
+struct Music::Stream : webaudio::Slot {};
 
 Music::Music() : label("[Undefined]") {}
 
@@ -24,19 +17,19 @@ int Music::loadMusic(std::string filename) {
   if (!p_stream) p_stream = std::make_unique<Stream>();
   webaudio::stop(p_stream->id);
   // A failed open leaves the slot with no file, whatever it held before.
-  p_stream->is_open = webaudio::load(p_stream->id, filename) == 0;
-  return p_stream->is_open ? 0 : -1;
+  p_stream->loaded = webaudio::load(p_stream->id, filename) == 0;
+  return p_stream->loaded ? 0 : -1;
 }
 
 void Music::play(bool loop) {
   LogManager::getInstance().writeLog(5, "Music::play(): Playing music.");
-  if (!p_stream || !p_stream->is_open) return;
+  if (!p_stream || !p_stream->loaded) return;
   webaudio::play(p_stream->id, loop, true);
 }
 
 void Music::stop() {
   LogManager::getInstance().writeLog(5, "Music::stop(): Stopping music.");
-  if (p_stream && p_stream->is_open) webaudio::stop(p_stream->id);
+  if (p_stream && p_stream->loaded) webaudio::stop(p_stream->id);
 }
 
 void Music::finish() {}

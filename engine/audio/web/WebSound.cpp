@@ -6,14 +6,7 @@
 
 namespace kx {
 
-struct Sound::Player {
-  int id = webaudio::create();
-  bool loaded = false;
-  Player() = default;
-  Player(const Player &) = delete;
-  void operator=(const Player &) = delete;
-  ~Player() { webaudio::destroy(id); }
-};
+struct Sound::Player : webaudio::Slot {};
 
 Sound::Sound() : label("[Undefined]") {}
 

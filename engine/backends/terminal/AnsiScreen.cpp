@@ -46,12 +46,11 @@ AnsiPainter::Shown AnsiPainter::shownOf(const ScreenCell &cell) const {
   if (!cell.drawn) return s;
   s.drawn = true;
   const char32_t ch = cell.ch;
-  if (ch >= U' ' && ch <= U'~')
+  const bool printable_ascii = ch >= U' ' && ch <= U'~';
+  if (printable_ascii || (ch >= 0xA0 && utf8))
     s.ch = ch;
   else if (ch < 0xA0)
     s.ch = U'?';
-  else if (utf8)
-    s.ch = isWideOrEmoji(ch) ? REPLACEMENT_CHARACTER : ch;
   else
     s.ch = static_cast<char32_t>(asciiFallback(ch));
   s.red = cell.red;

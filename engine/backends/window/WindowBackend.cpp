@@ -488,7 +488,6 @@ void WindowBackend::addRectangle(sf::VertexArray &to, const GlyphDraw &g) {
 
 WindowBackend::GlyphLook WindowBackend::lookOf(char32_t ch) {
   if (isCellArt(ch)) return {ch, true};
-  if (isWideOrEmoji(ch)) ch = REPLACEMENT_CHARACTER;  // a cell holds one column
   sf::Uint32 code = 0;
   if (!inkedCode(ch, code) || coverage.has(ch)) return {ch, false};
   // Once per code point (up to a bound) for the whole run, however often it is drawn.
