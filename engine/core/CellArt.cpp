@@ -1,9 +1,9 @@
 // Box-drawing and block characters as rectangles of a cell:
-//   Lines and junctions   the arms of each character, their weights and where they meet
-//   Dashed lines          dashes centred in their shares of the cell
-//   Blocks                halves, eighths, quadrants and shades in eighths of the cell
-//   Arcs and diagonals    antialiased strokes: a path of pieces, sampled 16 times a pixel
-//   Merging, entry points  rectangles joined into longer ones; cellArt and the missing box
+//   Lines and junctions  the arms of each character, their weights and where they meet
+//   Dashed lines         dashes centred in their shares of the cell
+//   Blocks               halves, eighths, quadrants and shades in eighths of the cell
+//   Arcs and diagonals   antialiased strokes: a path of pieces, sampled 16 times a pixel
+//   Entry points         rectangles merged; cellArt, isCellArt and the missing glyph box
 #include "core/CellArt.h"
 
 #include <algorithm>
