@@ -1,6 +1,13 @@
+// Box-drawing and block characters as rectangles of a cell:
+//   Lines and junctions  the arms of each character, their weights and where they meet
+//   Dashed lines         dashes centred in their shares of the cell
+//   Blocks               halves, eighths, quadrants and shades in eighths of the cell
+//   Arcs and diagonals   antialiased strokes: a path of pieces, sampled 16 times a pixel
+//   Entry points         rectangles merged; cellArt, isCellArt and the missing glyph box
 #include "core/CellArt.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <tuple>
 #include <utility>
@@ -248,6 +255,112 @@ void drawBlock(Painter &painter, const Block &block, int width, int height) {
   }
 }
 
+/// One piece of the path a curved or slanted stroke follows, in cell pixels.
+struct Piece {
+  enum Kind : unsigned char { SEGMENT, LINE, QUARTER };
+  Kind kind;
+  double ax, ay, bx, by;         ///< the ends; for a line, two of its points
+  double cx = 0, cy = 0, r = 0;  ///< a quarter circle's centre and radius
+  double qx = 0, qy = 0;         ///< the signs of x and y toward the quarter from its centre
+};
+
+double length(double x, double y) {
+  return std::sqrt(x * x + y * y);
+}
+
+/// The distance from (x, y) to the nearest point of `piece`.
+double distanceTo(const Piece &piece, double x, double y) {
+  const double dx = piece.bx - piece.ax, dy = piece.by - piece.ay;
+  const double squared = dx * dx + dy * dy;
+  switch (piece.kind) {
+    case Piece::SEGMENT: {
+      double s = squared > 0 ? ((x - piece.ax) * dx + (y - piece.ay) * dy) / squared : 0;
+      s = std::min(1.0, std::max(0.0, s));
+      return length(x - (piece.ax + s * dx), y - (piece.ay + s * dy));
+    }
+    case Piece::LINE:
+      return std::fabs(dx * (y - piece.ay) - dy * (x - piece.ax)) / std::sqrt(squared);
+    case Piece::QUARTER:
+    default: {
+      const double ox = x - piece.cx, oy = y - piece.cy;
+      if (ox * piece.qx >= 0 && oy * piece.qy >= 0) return std::fabs(length(ox, oy) - piece.r);
+      return std::min(length(x - piece.ax, y - piece.ay), length(x - piece.bx, y - piece.by));
+    }
+  }
+}
+
+/// The path of an arc with arms toward the right or left side and toward the bottom or
+/// top: a straight part from each edge it reaches to a quarter circle that joins them,
+/// all on the centre lines (`cx`, `cy`) of the straight lines.
+std::vector<Piece> arcPath(bool right, bool down, int width, int height, double cx, double cy) {
+  const double r = std::max(0.0, std::min({cx, width - cx, cy, height - cy}) - 1);
+  const double sx = right ? 1 : -1, sy = down ? 1 : -1;
+  const double ox = cx + sx * r, oy = cy + sy * r;  // the circle's centre
+  const double edge_x = right ? width : 0, edge_y = down ? height : 0;
+  Piece across{Piece::SEGMENT, edge_x, cy, ox, cy};
+  Piece quarter{Piece::QUARTER, ox, cy, cx, oy, ox, oy, r, -sx, -sy};
+  Piece along{Piece::SEGMENT, cx, oy, cx, edge_y};
+  return {across, quarter, along};
+}
+
+/// The path of the arcs U+256D to U+2570 and the diagonals U+2571 to U+2573, whose
+/// stroke is a light line `light` pixels thick.
+std::vector<Piece> curvePath(char32_t code_point, int width, int height, int light) {
+  const Axis horizontal{width, light}, vertical{height, light};
+  const double cx = horizontal.start(horizontal.thickness(LIGHT)) + light / 2.0;
+  const double cy = vertical.start(vertical.thickness(LIGHT)) + light / 2.0;
+  const Piece falling{Piece::LINE, 0, 0, static_cast<double>(width), static_cast<double>(height)};
+  const Piece rising{Piece::LINE, static_cast<double>(width), 0, 0, static_cast<double>(height)};
+  switch (code_point) {
+    case 0x256D:  // ╭
+      return arcPath(true, true, width, height, cx, cy);
+    case 0x256E:  // ╮
+      return arcPath(false, true, width, height, cx, cy);
+    case 0x256F:  // ╯
+      return arcPath(false, false, width, height, cx, cy);
+    case 0x2570:  // ╰
+      return arcPath(true, false, width, height, cx, cy);
+    case 0x2571:  // ╱
+      return {rising};
+    case 0x2572:  // ╲
+      return {falling};
+    default:  // ╳
+      return {rising, falling};
+  }
+}
+
+/// The coverage of pixel (x, y) by the stroke along `path`, `half` pixels to each side:
+/// the share of 16 points spread evenly over the pixel that lie within the stroke.
+unsigned char strokeCoverage(const std::vector<Piece> &path, double half, int x, int y) {
+  int inside = 0;
+  for (int j = 0; j < 4; j++)
+    for (int i = 0; i < 4; i++) {
+      const double sx = x + (i + 0.5) / 4, sy = y + (j + 0.5) / 4;
+      for (const Piece &piece : path)
+        if (distanceTo(piece, sx, sy) <= half) {
+          inside++;  // once, however many pieces reach it
+          break;
+        }
+    }
+  return static_cast<unsigned char>((inside * 255 + 8) / 16);
+}
+
+/// Draws an arc or a diagonal antialiased: each run of equal coverage along a pixel row
+/// becomes one rectangle.
+void drawCurve(Painter &painter, char32_t code_point, int width, int height, int light) {
+  const std::vector<Piece> path = curvePath(code_point, width, height, light);
+  for (int y = 0; y < height; y++) {
+    int begin = 0;
+    unsigned char run = 0;
+    for (int x = 0; x <= width; x++) {
+      const unsigned char coverage = x < width ? strokeCoverage(path, light / 2.0, x, y) : 0;
+      if (x < width && coverage == run) continue;
+      if (run > 0) painter.add(begin, x, y, y + 1, false, run);
+      begin = x, run = coverage;
+    }
+  }
+}
+
 /// True when `b` lies beside or over `a` along one axis with the same extent across.
 bool mergeInto(CellRect &a, const CellRect &b) {
   if (a.coverage != b.coverage) return false;
@@ -280,9 +393,7 @@ void mergeRects(std::vector<CellRect> &rects) {
 }  // namespace
 
 bool isCellArt(char32_t code_point) {
-  if (code_point >= 0x2580 && code_point <= 0x259F) return true;
-  if (code_point < 0x2500 || code_point > 0x257F) return false;
-  return code_point < 0x256D || code_point > 0x2573;
+  return code_point >= 0x2500 && code_point <= 0x259F;
 }
 
 int lightLine(int cell_width) {
@@ -297,6 +408,10 @@ bool cellArt(char32_t code_point, int cell_width, int cell_height, std::vector<C
   Painter painter(out, cell_width, cell_height);
   if (code_point >= 0x2580) {
     drawBlock(painter, BLOCKS[code_point - 0x2580], cell_width, cell_height);
+    return true;
+  }
+  if (code_point >= 0x256D && code_point <= 0x2573) {
+    drawCurve(painter, code_point, cell_width, cell_height, light);
     return true;
   }
   const char *arms = &BOX_ARMS[static_cast<std::size_t>(code_point - 0x2500) * 5];

@@ -18,9 +18,8 @@ struct CellRect {
   unsigned char coverage;  ///< 255 solid, less blended
 };
 
-/// True for the code points `cellArt` draws: box drawing U+2500 to U+257F except the
-/// arcs U+256D to U+2570 and the diagonals U+2571 to U+2573 (which look right only drawn
-/// as curves and slants, so the font draws them), and block elements U+2580 to U+259F.
+/// True for the code points `cellArt` draws: box drawing U+2500 to U+257F and block
+/// elements U+2580 to U+259F.
 bool isCellArt(char32_t code_point);
 
 /// Describes the character as rectangles inside a cell of `cell_width` x `cell_height`
@@ -35,6 +34,15 @@ bool isCellArt(char32_t code_point);
 /// their arms inside the cell without gaps; dashed lines are two, three or four dashes, each
 /// centred in its share of the cell with a gap of about a quarter of that share; half
 /// lines end just past the centre.
+///
+/// Arcs and diagonals are antialiased light strokes, one rectangle for each run of equal
+/// coverage along a pixel row. A pixel's coverage is the share of 16 points spread evenly
+/// over it (at a quarter pixel's steps from an eighth in) that lie within half a light
+/// line of the stroke's path. An arc's path runs along the straight lines' centre lines
+/// from the two edges its arms reach to a quarter circle joining them, whose radius stops
+/// one pixel short of the cell's nearest edge: the last pixel row or column at each edge is
+/// exactly the straight line's. The diagonals run through opposite corners of the cell
+/// (╳ both, each point counted once), so diagonal neighbours touch at their corners.
 ///
 /// Blocks: eighths are cut at the pixel nearest to each eighth of the cell, halves and
 /// quadrants at the nearest to the middle, so that complementary blocks (upper and lower

@@ -1,7 +1,6 @@
-// Box-drawing and block characters as rectangles, in six groups, each at the cell sizes of
-// the usual fonts (and, for the first, at tiny and large ones):
-//   Every code point  the two ranges give rectangles inside the cell, or false for the
-//                     arcs and diagonals; everything else false
+// Box-drawing and block characters as rectangles, in eight groups, each at the cell sizes of
+// the usual fonts (and, for the first and the arcs, at tiny and large ones):
+//   Every code point  the two ranges give rectangles inside the cell; everything else false
 //   Thickness         light lines are round(width / 8) thick, heavy twice, double two
 //                     light lines a light line apart, on the cell's centre lines
 //   Unions            junctions are exactly their arms; blocks exactly their parts
@@ -9,6 +8,8 @@
 //   Joins             every edge a line leaves by looks like a plain line's edge; whole
 //                     boxes drawn over several cells are closed rings
 //   Dashes, eighths   dashes are separate runs on the plain line; eighths are nearest
+//   Arcs, diagonals   antialiased strokes: known coverages, arcs ending in the straight
+//                     lines' edges, mirror images, diagonals reaching the corners, ╳ a union
 //   Missing glyphs    the box drawn instead: a hollow ring inside the cell, each pixel once
 
 #include "core/CellArt.h"
@@ -42,6 +43,7 @@ struct Canvas {
   int rows;
   std::vector<int> count;
   std::vector<int> coverage;
+  int light = 0;  ///< the light line thickness passed to `cellArt` (0: its own)
 
   Canvas(Size cell, int cols = 1, int rws = 1)
       : cw(cell.w),
@@ -53,12 +55,13 @@ struct Canvas {
   int width() const { return cw * columns; }
   int height() const { return ch * rows; }
   int &at(int x, int y) { return count[static_cast<std::size_t>(y * width() + x)]; }
+  int coverageAt(int x, int y) const { return coverage[static_cast<std::size_t>(y * width() + x)]; }
   bool ink(int x, int y) const { return count[static_cast<std::size_t>(y * width() + x)] > 0; }
 
   /// Draws the character into cell (column, row); fails the test when it draws nothing.
   void put(char32_t cp, int column = 0, int row = 0) {
     std::vector<CellRect> rects;
-    ASSERT_TRUE(kx::cellArt(cp, cw, ch, rects)) << hex(cp);
+    ASSERT_TRUE(kx::cellArt(cp, cw, ch, rects, light)) << hex(cp);
     for (const CellRect &r : rects)
       for (int y = r.y; y < r.y + r.h; y++)
         for (int x = r.x; x < r.x + r.w; x++) {
@@ -137,18 +140,13 @@ std::pair<int, int> oneRun(const std::string &line) {
 
 class EveryCodePoint : public testing::TestWithParam<Size> {};
 
-TEST_P(EveryCodePoint, GivesRectanglesInsideTheCellOrFalseAsDocumented) {
+TEST_P(EveryCodePoint, GivesRectanglesInsideTheCell) {
   const Size cell = GetParam();
   for (char32_t cp = 0x2500; cp <= 0x259F; cp++) {
     SCOPED_TRACE(hex(cp));
     std::vector<CellRect> rects{{9, 9, 9, 9, 9}};
-    const bool font_draws = cp >= 0x256D && cp <= 0x2573;  // arcs and diagonals
-    EXPECT_EQ(kx::isCellArt(cp), !font_draws);
-    ASSERT_EQ(kx::cellArt(cp, cell.w, cell.h, rects), !font_draws);
-    if (font_draws) {
-      EXPECT_TRUE(rects.empty());
-      continue;
-    }
+    EXPECT_TRUE(kx::isCellArt(cp));
+    ASSERT_TRUE(kx::cellArt(cp, cell.w, cell.h, rects));
     // In a cell of a few pixels an eighth or a quadrant may round to nothing.
     EXPECT_TRUE(!rects.empty() || cell.w < 8 || cell.h < 8);
     for (const CellRect &r : rects) {
@@ -375,9 +373,10 @@ TEST_P(CellArtAt, EveryEdgeALineLeavesByMatchesAPlainLine) {
       {0x255C, "d..l"}, {0x255E, "ldl."}, {0x255F, "dld."}, {0x2561, "l.ld"}, {0x2562, "d.dl"},
       {0x2564, ".dld"}, {0x2565, ".ldl"}, {0x2567, "ld.d"}, {0x2568, "dl.l"}, {0x256A, "ldld"},
       {0x256B, "dldl"}, {0x257C, ".h.l"}, {0x257D, "l.h."}, {0x257E, ".l.h"}, {0x257F, "h.l."},
+      {0x256D, ".ll."}, {0x256E, "..ll"}, {0x256F, "l..l"}, {0x2570, "ll.."},  // ╭ ╮ ╯ ╰
   };
   for (char32_t cp = 0x2500; cp <= 0x257F; cp++) {
-    if (!kx::isCellArt(cp)) continue;
+    if (cp >= 0x2571 && cp <= 0x2573) continue;  // diagonals leave by the corners (below)
     SCOPED_TRACE(hex(cp));
     const Canvas c = of(cp);
     const std::string arms = {
@@ -413,6 +412,9 @@ TEST_P(CellArtAt, BoxesOverSeveralCellsAreClosedRings) {
       {"double through single", {U" ║ ", U"─╫─", U" ║ "}, 1},
       {"mixed weights in a row", {U"─━─╼━╾─"}, 1},
       {"half lines meeting", {U"╶╴"}, 1},
+      {"rounded box", {U"╭──╮", U"│  │", U"╰──╯"}, 1},
+      {"rounded grid", {U"╭─┬─╮", U"├─┼─┤", U"╰─┴─╯"}, 1},
+      {"rounded corners alone", {U"╭╮", U"╰╯"}, 1},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.name);
@@ -498,6 +500,194 @@ TEST_P(CellArtAt, AGivenLineThicknessHoldsForEveryLine) {
               (std::vector<std::pair<int, int>>{{(cell.w - light) / 2, light}}));
   }
   EXPECT_EQ(kx::lightLine(cell.w), lightThickness(cell.w));
+}
+
+// ---------------------------------------------------------------------------------------
+// Arcs and diagonals: antialiased strokes along the straight lines' centre lines.
+
+const char32_t ARCS[] = {0x256D, 0x256E, 0x256F, 0x2570};   // ╭ ╮ ╯ ╰
+const char32_t CURVES[] = {0x256D, 0x256E, 0x256F, 0x2570,  // ╭ ╮ ╯ ╰
+                           0x2571, 0x2572, 0x2573};         // ╱ ╲ ╳
+
+TEST(CellArt, ArcsAndDiagonalsHaveTheirSampledCoverage) {
+  // Worked by hand: the share of 16 points, a quarter pixel apart and an eighth in from
+  // the pixel's sides, within half a light line of the path, as round(n * 255 / 16).
+  const struct {
+    const char *what;
+    char32_t cp;
+    Size cell;
+    int x;
+    int y;
+    int coverage;
+  } cases[] = {
+      // 11 x 21, light line 1: centre lines x = 5.5, y = 10.5, radius 4.5, so ╭'s circle
+      // is centred at (10, 15).
+      {"the straight part at the right edge", 0x256D, {11, 21}, 10, 10, 255},
+      {"the straight part at the bottom edge", 0x256D, {11, 21}, 5, 20, 255},
+      {"just outside the straight part", 0x256D, {11, 21}, 10, 11, 0},
+      {"on the circle, 13 of 16 points", 0x256D, {11, 21}, 6, 12, 207},
+      {"the same point of ╯", 0x256F, {11, 21}, 4, 8, 207},
+      {"where the circle meets the vertical", 0x256D, {11, 21}, 5, 14, 255},
+      {"the inner side of the bend, 5 of 16 points", 0x256D, {11, 21}, 6, 13, 80},
+      {"inside the bend", 0x256D, {11, 21}, 7, 14, 0},
+      // 8 x 8: the line y = x; points with |i - j| <= 2 count (14), then i - j in -2, -3 (3).
+      {"╲ in its corner", 0x2572, {8, 8}, 0, 0, 223},
+      {"╲ beside its corner", 0x2572, {8, 8}, 1, 0, 48},
+      {"╲ at the far corner", 0x2572, {8, 8}, 7, 7, 223},
+      {"╱ in its corner", 0x2571, {8, 8}, 7, 0, 223},
+      {"╱ beside its corner", 0x2571, {8, 8}, 6, 0, 48},
+      {"╳ on one line only", 0x2573, {8, 8}, 1, 0, 48},
+      {"╲ off the line", 0x2572, {8, 8}, 3, 0, 0},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    Canvas canvas(c.cell);
+    canvas.put(c.cp);
+    EXPECT_EQ(canvas.coverageAt(c.x, c.y), c.coverage);
+    EXPECT_EQ(canvas.at(c.x, c.y), c.coverage > 0 ? 1 : 0);
+  }
+}
+
+class Curves : public testing::TestWithParam<Size> {
+ protected:
+  Size cell = GetParam();
+  Canvas of(char32_t cp, int light = 0) {
+    Canvas canvas(cell);
+    canvas.light = light;
+    canvas.put(cp);
+    return canvas;
+  }
+  /// The coverage along row y (or column x when `column`), 0 where there is no ink.
+  static std::vector<int> profile(const Canvas &c, int at_index, bool column) {
+    std::vector<int> p;
+    const int n = column ? c.height() : c.width();
+    for (int i = 0; i < n; i++) {
+      const int x = column ? at_index : i, y = column ? i : at_index;
+      p.push_back(c.ink(x, y) ? c.coverageAt(x, y) : 0);
+    }
+    return p;
+  }
+};
+
+INSTANTIATE_TEST_SUITE_P(Sizes, Curves,
+                         testing::Values(Size{1, 1}, Size{2, 3}, Size{3, 2}, Size{5, 9},
+                                         Size{8, 16}, Size{11, 21}, Size{12, 32}, Size{18, 36},
+                                         Size{40, 80}, Size{33, 7}),
+                         sizeName);
+
+TEST_P(Curves, AreRowRunsOfCoverageCoveringEachPixelOnce) {
+  for (const char32_t cp : CURVES) {
+    SCOPED_TRACE(hex(cp));
+    std::vector<CellRect> rects;
+    ASSERT_TRUE(kx::cellArt(cp, cell.w, cell.h, rects));
+    EXPECT_FALSE(rects.empty());
+    for (const CellRect &r : rects) {
+      EXPECT_TRUE(r.x >= 0 && r.w >= 1 && r.x + r.w <= cell.w) << r.x << "+" << r.w;
+      EXPECT_TRUE(r.y >= 0 && r.y < cell.h) << r.y;
+      EXPECT_EQ(r.h, 1);  // one pixel row each
+      EXPECT_GT(r.coverage, 0);
+      // Runs are whole: the next run along the row differs or leaves a gap.
+      for (const CellRect &n : rects)
+        EXPECT_FALSE(n.y == r.y && n.x == r.x + r.w && n.coverage == r.coverage) << r.x;
+    }
+    for (const int n : of(cp).count) ASSERT_LE(n, 1) << "a pixel drawn twice";
+  }
+}
+
+TEST_P(Curves, ArcsEndInTheStraightLinesEdges) {
+  const struct {
+    char32_t cp;
+    bool right;
+    bool down;
+  } arcs[] = {
+      {0x256D, true, true}, {0x256E, false, true}, {0x256F, false, false}, {0x2570, true, false}};
+  for (const int light : {0, 1, 3}) {
+    if (light > cell.w || light > cell.h) continue;
+    const Canvas across = of(0x2500, light), down = of(0x2502, light), both = of(0x253C, light);
+    // Where the straight lines keep clear of the sides, an arm's last column (row) is the
+    // straight line's, solid; an edge the straight line touches shows the crossing too.
+    const auto band_across = runsOf(across.line(0, true)).at(0);
+    const auto band_down = runsOf(down.line(0, false)).at(0);
+    const bool across_clear =
+        band_across.first >= 1 && band_across.first + band_across.second < cell.h;
+    const bool down_clear = band_down.first >= 1 && band_down.first + band_down.second < cell.w;
+    for (const auto &a : arcs) {
+      SCOPED_TRACE(hex(a.cp) + " light " + std::to_string(light));
+      const Canvas arc = of(a.cp, light);
+      const int arm_column = a.right ? cell.w - 1 : 0, bare_column = cell.w - 1 - arm_column;
+      const int arm_row = a.down ? cell.h - 1 : 0, bare_row = cell.h - 1 - arm_row;
+      if (down_clear) {
+        EXPECT_EQ(profile(arc, arm_column, true), profile(across, arm_column, true));
+        for (const int v : profile(arc, arm_column, true)) EXPECT_TRUE(v == 0 || v == 255) << v;
+      }
+      if (across_clear) {
+        EXPECT_EQ(profile(arc, arm_row, false), profile(down, arm_row, false));
+        for (const int v : profile(arc, arm_row, false)) EXPECT_TRUE(v == 0 || v == 255) << v;
+      }
+      // The sides with no arm show nothing the straight lines do not.
+      for (int y = 0; y < cell.h; y++)
+        EXPECT_TRUE(!arc.ink(bare_column, y) || both.ink(bare_column, y)) << "row " << y;
+      for (int x = 0; x < cell.w; x++)
+        EXPECT_TRUE(!arc.ink(x, bare_row) || both.ink(x, bare_row)) << "column " << x;
+    }
+  }
+}
+
+TEST_P(Curves, AreMirrorImagesOfEachOther) {
+  // ╲ and ╱ at every size; the arcs where the centre lines sit in the cell's middle.
+  const int t = lightThickness(cell.w);
+  const bool centred = (cell.w - t) % 2 == 0 && (cell.h - t) % 2 == 0;
+  const struct {
+    char32_t from;
+    char32_t to;
+    bool flip_x;
+    bool flip_y;
+    bool always;
+  } pairs[] = {
+      {0x2572, 0x2571, true, false, true},  {0x2572, 0x2571, false, true, true},
+      {0x2573, 0x2573, true, false, true},  {0x2573, 0x2573, false, true, true},
+      {0x256D, 0x256E, true, false, false}, {0x256D, 0x2570, false, true, false},
+      {0x256D, 0x256F, true, true, false},  {0x256F, 0x2570, true, false, false},
+      {0x256E, 0x256F, false, true, false},
+  };
+  for (const auto &p : pairs) {
+    if (!p.always && !centred) continue;
+    SCOPED_TRACE(hex(p.from) + " to " + hex(p.to));
+    const Canvas from = of(p.from), to = of(p.to);
+    for (int y = 0; y < cell.h; y++)
+      for (int x = 0; x < cell.w; x++) {
+        const int mx = p.flip_x ? cell.w - 1 - x : x, my = p.flip_y ? cell.h - 1 - y : y;
+        ASSERT_EQ(from.ink(x, y), to.ink(mx, my)) << x << "," << y;
+        if (from.ink(x, y)) {
+          ASSERT_EQ(from.coverageAt(x, y), to.coverageAt(mx, my)) << x << "," << y;
+        }
+      }
+  }
+}
+
+TEST_P(Curves, DiagonalsReachTheCornersAndCrossAsAUnion) {
+  const Canvas falling = of(0x2572), rising = of(0x2571), both = of(0x2573);
+  const int right = cell.w - 1, bottom = cell.h - 1;
+  EXPECT_TRUE(falling.ink(0, 0) && falling.ink(right, bottom));
+  EXPECT_TRUE(rising.ink(right, 0) && rising.ink(0, bottom));
+  // Neighbours along a diagonal touch corner to corner.
+  Canvas steps(cell, 3, 3), stairs(cell, 3, 3);
+  steps.put({U"╲  ", U" ╲ ", U"  ╲"});
+  stairs.put({U"  ╱", U" ╱ ", U"╱  "});
+  for (const int k : {1, 2}) {
+    EXPECT_TRUE(steps.ink(k * cell.w - 1, k * cell.h - 1) && steps.ink(k * cell.w, k * cell.h));
+    EXPECT_TRUE(stairs.ink(3 * cell.w - k * cell.w, k * cell.h - 1) &&
+                stairs.ink(3 * cell.w - k * cell.w - 1, k * cell.h));
+  }
+  // ╳ covers each pixel at least as much as either line, and no more than both together.
+  for (int y = 0; y < cell.h; y++)
+    for (int x = 0; x < cell.w; x++) {
+      const int a = falling.ink(x, y) ? falling.coverageAt(x, y) : 0;
+      const int b = rising.ink(x, y) ? rising.coverageAt(x, y) : 0;
+      const int ab = both.ink(x, y) ? both.coverageAt(x, y) : 0;
+      ASSERT_GE(ab, std::max(a, b)) << x << "," << y;
+      ASSERT_LE(ab, std::min(255, a + b + 1)) << x << "," << y;
+    }
 }
 
 class MissingGlyph : public testing::TestWithParam<Size> {};

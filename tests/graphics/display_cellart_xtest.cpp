@@ -1,9 +1,9 @@
 // Characters beyond ASCII in a real window, drawn through the composed picture and
 // through one quad per glyph, on the default cells (12.8 x 32 pixels) and on cells of
-// fractional height too: lines of box drawing join across cells with no gap, blocks fill
-// exactly their cell (the pixels its background rectangle covers), shades blend, letters
-// beyond ASCII draw from the font, and a code point the font lacks shows a box and is
-// logged once.
+// fractional height too: lines of box drawing join across cells with no gap (rounded
+// corners included, diagonals corner to corner), blocks fill exactly their cell (the
+// pixels its background rectangle covers), shades blend, letters beyond ASCII draw from
+// the font, and a code point the font lacks shows a box and is logged once.
 #include <algorithm>
 #include <cmath>
 #include <string>
@@ -120,6 +120,86 @@ TEST_P(CellArtWindow, RowOfLinesHasNoGapInItsMiddleRows) {
             .count == bottom.bottom - top.top + 1)
       full_columns++;
   EXPECT_EQ(full_columns, full_rows);
+}
+
+TEST_P(CellArtWindow, RoundedBoxJoinsItsStraightLinesWithoutSteps) {
+  const std::u32string box[] = {U"╭─╮", U"│ │", U"╰─╯"};
+  for (int row = 0; row < 3; row++)
+    for (int column = 0; column < 3; column++)
+      if (box[row][column] != U' ') draw(box[row][column], 10 + column, 5 + row);
+  const sf::Image image = picture();
+  // A run of pixels: '#' white (solid ink), '+' partly inked, '.' background.
+  auto pixels = [&](int x0, int y0, int x1, int y1) {
+    std::string s;
+    for (int y = y0; y <= y1; y++)
+      for (int x = x0; x <= x1; x++) {
+        const sf::Color c = image.getPixel(static_cast<unsigned>(x), static_cast<unsigned>(y));
+        s += exactly(sf::Color::White)(c) ? '#' : exactly(sf::Color::Black)(c) ? '.' : '+';
+      }
+    return s;
+  };
+  // Each pair of neighbours: the pixels on the two sides of their shared edge are the same
+  // solid line, with no partly inked pixel beside it.
+  const struct {
+    const char *what;
+    int column, row;  // the first cell; the second is right of it or below it
+    bool beside;
+  } joins[] = {
+      {"╭ and ─", 10, 5, true},   {"─ and ╮", 11, 5, true},   {"╰ and ─", 10, 7, true},
+      {"─ and ╯", 11, 7, true},   {"╭ over │", 10, 5, false}, {"│ over ╰", 10, 6, false},
+      {"╮ over │", 12, 5, false}, {"│ over ╯", 12, 6, false},
+  };
+  for (const auto &j : joins) {
+    SCOPED_TRACE(j.what);
+    const Box a = cell(j.column, j.row);
+    const Box b = j.beside ? cell(j.column + 1, j.row) : cell(j.column, j.row + 1);
+    const std::string first = j.beside ? pixels(a.right, a.top, a.right, a.bottom)
+                                       : pixels(a.left, a.bottom, a.right, a.bottom);
+    const std::string second =
+        j.beside ? pixels(b.left, b.top, b.left, b.bottom) : pixels(b.left, b.top, b.right, b.top);
+    EXPECT_EQ(first, second);
+    EXPECT_NE(first.find('#'), std::string::npos) << first;
+    EXPECT_EQ(first.find('+'), std::string::npos) << first;
+  }
+  // The middle row of the top line runs solid from the arc into the line and on into the
+  // other arc; the middle column of the left side from the arc down into the one below.
+  const Box corner = cell(10, 5), line = cell(11, 5), side = cell(10, 6), end = cell(12, 5);
+  const std::string across = pixels(line.left, line.top, line.left, line.bottom);
+  const int middle_y = line.top + static_cast<int>((across.find('#') + across.rfind('#')) / 2);
+  EXPECT_EQ(pixels(corner.right - 1, middle_y, end.left + 1, middle_y),
+            std::string(static_cast<std::size_t>(end.left - corner.right + 3), '#'));
+  const std::string down = pixels(side.left, side.top, side.right, side.top);
+  const int middle_x = side.left + static_cast<int>((down.find('#') + down.rfind('#')) / 2);
+  const Box below = cell(10, 7);
+  EXPECT_EQ(pixels(middle_x, corner.bottom - 1, middle_x, below.top + 1),
+            std::string(static_cast<std::size_t>(below.top - corner.bottom + 3), '#'));
+  EXPECT_EQ(countContaining(messages(), "has no glyph"), 0);
+}
+
+TEST_P(CellArtWindow, DiagonalsTouchCornerToCorner) {
+  for (int k = 0; k < 3; k++) {
+    draw(0x2572, k, k);           // ╲ down to the right
+    draw(0x2571, 10 - k, 2 + k);  // ╱ down to the left
+  }
+  draw(0x2573, 20, 5);  // ╳
+  const sf::Image image = picture();
+  auto inked = [&](int x, int y) {
+    return !exactly(sf::Color::Black)(
+        image.getPixel(static_cast<unsigned>(x), static_cast<unsigned>(y)));
+  };
+  for (int k = 0; k < 2; k++) {
+    SCOPED_TRACE(k);
+    const Box falling = cell(k, k), next_falling = cell(k + 1, k + 1);
+    EXPECT_TRUE(inked(falling.right, falling.bottom));
+    EXPECT_TRUE(inked(next_falling.left, next_falling.top));
+    const Box rising = cell(10 - k, 2 + k), next_rising = cell(9 - k, 3 + k);
+    EXPECT_TRUE(inked(rising.left, rising.bottom));
+    EXPECT_TRUE(inked(next_rising.right, next_rising.top));
+  }
+  const Box cross = cell(20, 5);
+  for (const int x : {cross.left, cross.right})
+    for (const int y : {cross.top, cross.bottom}) EXPECT_TRUE(inked(x, y)) << x << "," << y;
+  EXPECT_EQ(countContaining(messages(), "has no glyph"), 0);
 }
 
 TEST_P(CellArtWindow, BlocksFillExactlyTheirCell) {
