@@ -8,6 +8,12 @@
 // SITE is build-web/site, NATIVE_GAME_DIR the native build's game folder (skyraid and its
 // data), REPLAY_DIR the kept recordings (tests/data/replay). The glyph page
 // (kx_glyph_page.html) is taken from the web build beside SITE.
+//
+// Contents
+//   helpers: the ship's column, inked pixels, the native game's replay
+//   the glyph board: its lines and cells, where its cells meet, read back from the canvas
+//   the spectators' viewer: the boxed title, its canvas read back, the viewer page
+//   the cases
 'use strict';
 
 const {execFileSync, spawn} = require('child_process');
@@ -246,6 +252,86 @@ async function openViewer(browser, port) {
   return page;
 }
 
+// A game folder for the spectators' viewer case: Skyraid's sprites, its title's frame of
+// + - | drawn in box-drawing characters instead (its corners rounded) and its name's # in
+// full blocks. The caller removes it.
+function boxedTitle() {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'kx-web-boxed-'));
+  fs.mkdirSync(path.join(dir, 'sprites'));
+  for (const name of fs.readdirSync(path.join(nativeDir, 'sprites'))) {
+    let sprite = fs.readFileSync(path.join(nativeDir, 'sprites', name), 'utf8');
+    if (name === 'gamestart-spr.txt') {
+      let corners = 0;
+      sprite = sprite.split('\n').map((line) => {
+        if (/^`+\+-+\+`+$/.test(line)) {
+          const top = corners++ === 0;
+          return line.replace(/-/g, '─').replace('+', top ? '╭' : '╰').replace('+', top ? '╮' : '╯');
+        }
+        if (/^`+\|.*\|`+$/.test(line)) return line.replace(/\|/g, '│');
+        return /^[`#]+$/.test(line) ? line.replace(/#/g, '█') : line;
+      }).join('\n');
+    }
+    fs.writeFileSync(path.join(dir, 'sprites', name), sprite);
+  }
+  return dir;
+}
+
+// What the viewer's canvas shows of the boxed title's ─ row (the runs of inked pixel rows
+// across its first ─ cell, and the pixels missing along the run's middle from the last
+// column of ╭ to the first of ╮) and of a █ (its cell's pixels not inked).
+function readViewerArt(page, top, left, right, block) {
+  return page.evaluate((top, left, right, block) => {
+    const canvas = document.getElementById('screen'), v = window.kxViewer;
+    const image = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height);
+    const inked = (x, y) => image.data[(y * image.width + x) * 4] > 0.9 * 255;
+    const first = v.cellBox(left + 1, top), middle = Math.floor((first.x0 + first.x1) / 2);
+    const runs = [];
+    for (let y = first.y0; y < first.y1; y++)
+      if (inked(middle, y)) {
+        if (runs.length && runs[runs.length - 1][1] === y) runs[runs.length - 1][1] = y + 1;
+        else runs.push([y, y + 1]);
+      }
+    let gaps = 0;
+    if (runs.length === 1) {
+      const y = Math.floor((runs[0][0] + runs[0][1]) / 2);
+      for (let x = v.cellBox(left, top).x1 - 1; x <= v.cellBox(right, top).x0; x++) if (!inked(x, y)) gaps++;
+    }
+    const b = v.cellBox(block[0], block[1]);
+    let empty = 0;
+    for (let y = b.y0; y < b.y1; y++) for (let x = b.x0; x < b.x1; x++) if (!inked(x, y)) empty++;
+    return {runs, gaps, empty, blockPixels: (b.x1 - b.x0) * (b.y1 - b.y0)};
+  }, top, left, right, block);
+}
+
+// Checks the boxed title (its screen text `text`) on the viewer's canvas at a whole and a
+// fractional scale: the frame's lines unbroken and joining its arcs with no step, a full
+// block covering its cell.
+async function checkViewerArt(page, text) {
+  const rows = h.characters(text).split('\n').map((line) => Array.from(line));
+  const top = rows.findIndex((line) => line.includes('╭')), bottom = top + 2;
+  const left = rows[top].indexOf('╭'), right = rows[top].indexOf('╮');
+  const blockRow = rows.findIndex((line) => line.includes('█'));
+  const block = [rows[blockRow].indexOf('█'), blockRow];
+  const joins = [
+    {what: '╭ meets ─', a: [left, top], b: [left + 1, top], across: true, color: YELLOW},
+    {what: '─ meets ╮', a: [right - 1, top], b: [right, top], across: true, color: YELLOW},
+    {what: '╰ meets ─', a: [left, bottom], b: [left + 1, bottom], across: true, color: YELLOW},
+    {what: '─ meets ╯', a: [right - 1, bottom], b: [right, bottom], across: true, color: YELLOW},
+    {what: '╭ meets │ below', a: [left, top], b: [left, top + 1], across: false, color: YELLOW},
+    {what: '│ meets ╯ below', a: [right, top + 1], b: [right, bottom], across: false, color: YELLOW},
+  ];
+  for (const view of [{width: 1024, height: 768, deviceScaleFactor: 1},
+                      {width: 900, height: 700, deviceScaleFactor: 2}]) {
+    await page.setViewport(view);
+    await sleep(300);
+    const wrong = await checkJoins(page, joins, [], true);
+    const art = await readViewerArt(page, top, left, right, block);
+    if (art.runs.length !== 1 || art.gaps) wrong.push(`the ─ row: lines ${JSON.stringify(art.runs)}, ${art.gaps} gaps`);
+    if (art.empty || !art.blockPixels) wrong.push(`█ leaves ${art.empty} of ${art.blockPixels} pixels empty`);
+    if (wrong.length) throw new Error(`${view.width} x ${view.height} at ${view.deviceScaleFactor}:\n  ${wrong.join('\n  ')}`);
+  }
+}
+
 function freePort() {
   return new Promise((resolve) => {
     const probe = net.createServer();
@@ -463,25 +549,7 @@ function freePort() {
       await page.close();
     }],
     ['native spectators: box drawing reaches the viewer as UTF-8, cut anywhere, drawn as cell shapes', async () => {
-      // Skyraid's title with its frame of + - | drawn in box-drawing characters instead (its
-      // corners rounded) and its name's # in full blocks, in a game whose locale says UTF-8.
-      const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'kx-web-boxed-'));
-      fs.mkdirSync(path.join(dir, 'sprites'));
-      for (const name of fs.readdirSync(path.join(nativeDir, 'sprites'))) {
-        let sprite = fs.readFileSync(path.join(nativeDir, 'sprites', name), 'utf8');
-        if (name === 'gamestart-spr.txt') {
-          let corners = 0;
-          sprite = sprite.split('\n').map((line) => {
-            if (/^`+\+-+\+`+$/.test(line)) {
-              const top = corners++ === 0;
-              return line.replace(/-/g, '─').replace('+', top ? '╭' : '╰').replace('+', top ? '╮' : '╯');
-            }
-            if (/^`+\|.*\|`+$/.test(line)) return line.replace(/\|/g, '│');
-            return /^[`#]+$/.test(line) ? line.replace(/#/g, '█') : line;
-          }).join('\n');
-        }
-        fs.writeFileSync(path.join(dir, 'sprites', name), sprite);
-      }
+      const dir = boxedTitle();
       const port = await freePort();
       const game = spawn(path.resolve(nativeDir, 'skyraid'), ['--headless', '--spectate', `${port}`],
                          {cwd: dir, stdio: 'ignore',
@@ -499,53 +567,7 @@ function freePort() {
           await sleep(100);
         }
         if (!framed(text)) throw new Error(`the viewer shows:\n${text}`);
-        // On the canvas, at a whole and a fractional scale: the frame's lines unbroken and
-        // joining its arcs, a full block covering its cell.
-        const rows = h.characters(text).split('\n').map((line) => Array.from(line));
-        const top = rows.findIndex((line) => line.includes('╭')), bottom = top + 2;
-        const left = rows[top].indexOf('╭'), right = rows[top].indexOf('╮');
-        const blockRow = rows.findIndex((line) => line.includes('█'));
-        const block = [rows[blockRow].indexOf('█'), blockRow];
-        const joins = [
-          {what: '╭ meets ─', a: [left, top], b: [left + 1, top], across: true, color: YELLOW},
-          {what: '─ meets ╮', a: [right - 1, top], b: [right, top], across: true, color: YELLOW},
-          {what: '╰ meets ─', a: [left, bottom], b: [left + 1, bottom], across: true, color: YELLOW},
-          {what: '─ meets ╯', a: [right - 1, bottom], b: [right, bottom], across: true, color: YELLOW},
-          {what: '╭ meets │ below', a: [left, top], b: [left, top + 1], across: false, color: YELLOW},
-          {what: '│ meets ╯ below', a: [right, top + 1], b: [right, bottom], across: false, color: YELLOW},
-        ];
-        for (const view of [{width: 1024, height: 768, deviceScaleFactor: 1},
-                            {width: 900, height: 700, deviceScaleFactor: 2}]) {
-          await page.setViewport(view);
-          await sleep(300);
-          const wrong = await checkJoins(page, joins, [], true);
-          const art = await page.evaluate((top, left, right, block) => {
-            const canvas = document.getElementById('screen'), v = window.kxViewer;
-            const image = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height);
-            const inked = (x, y) => image.data[(y * image.width + x) * 4] > 0.9 * 255;
-            // The ─ row's line, found across its first cell's middle, along its middle.
-            const first = v.cellBox(left + 1, top), middle = Math.floor((first.x0 + first.x1) / 2);
-            const runs = [];
-            for (let y = first.y0; y < first.y1; y++)
-              if (inked(middle, y)) {
-                if (runs.length && runs[runs.length - 1][1] === y) runs[runs.length - 1][1] = y + 1;
-                else runs.push([y, y + 1]);
-              }
-            let gaps = 0;
-            if (runs.length === 1) {
-              const y = Math.floor((runs[0][0] + runs[0][1]) / 2);
-              for (let x = v.cellBox(left, top).x1 - 1; x <= v.cellBox(right, top).x0; x++) if (!inked(x, y)) gaps++;
-            }
-            const b = v.cellBox(block[0], block[1]);
-            let empty = 0;
-            for (let y = b.y0; y < b.y1; y++) for (let x = b.x0; x < b.x1; x++) if (!inked(x, y)) empty++;
-            return {runs, gaps, empty, blockPixels: (b.x1 - b.x0) * (b.y1 - b.y0)};
-          }, top, left, right, block);
-          if (art.runs.length !== 1 || art.gaps) wrong.push(`the ─ row: lines ${JSON.stringify(art.runs)}, ${art.gaps} gaps`);
-          if (art.empty || !art.blockPixels) wrong.push(`█ leaves ${art.empty} of ${art.blockPixels} pixels empty`);
-          const at = `${view.width} x ${view.height} at ${view.deviceScaleFactor}`;
-          if (wrong.length) throw new Error(`${at}:\n  ${wrong.join('\n  ')}`);
-        }
+        await checkViewerArt(page, text);
         game.kill('SIGTERM');
         await page.waitForFunction(() => window.kxViewer.closed, {timeout: 10000});
         // The viewer's decoder, given bytes cut between messages anywhere: each case on a
