@@ -25,6 +25,15 @@ set(KX_WEB_LINK_OPTIONS
     -sEXPORTED_RUNTIME_METHODS=FS,UTF8ToString
     -sMINIFY_HTML=0
     CACHE INTERNAL "Link options of web games")
+# The page's side of the front end, packed into every game's .js in this order: the cell
+# shapes first (kestrix.js draws with them).
+set(KX_WEB_PRE_JS ${KX_WEB_ROOT}/web/cellshapes.js ${KX_WEB_ROOT}/web/kestrix.js
+    CACHE INTERNAL "Scripts packed into every web game's .js")
+set(pre_js_options)
+foreach(script ${KX_WEB_PRE_JS})
+  list(APPEND pre_js_options "SHELL:--pre-js ${script}")
+endforeach()
+set(KX_WEB_PRE_JS_OPTIONS ${pre_js_options} CACHE INTERNAL "--pre-js options of web programs")
 
 function(kestrix_web_package target)
   cmake_parse_arguments(PARSE_ARGV 1 KX_WEB "" "" "DATA")
@@ -34,15 +43,14 @@ function(kestrix_web_package target)
   # SHELL: keeps the repeated option from being merged into one.
   set(packed "SHELL:--preload-file ${KX_WEB_FONT}@/kx-font.ttf"
              "SHELL:--preload-file ${config}@/kx-config.txt")
-  set(depends ${KX_WEB_FONT} ${config} ${KX_WEB_ROOT}/web/shell.html ${KX_WEB_ROOT}/web/kestrix.js)
+  set(depends ${KX_WEB_FONT} ${config} ${KX_WEB_ROOT}/web/shell.html ${KX_WEB_PRE_JS})
   foreach(path ${KX_WEB_DATA})
     get_filename_component(name ${path} NAME)
     list(APPEND packed "SHELL:--preload-file ${path}@/${name}")
   endforeach()
   set_target_properties(${target} PROPERTIES SUFFIX ".html" LINK_DEPENDS "${depends}")
   target_link_options(${target} PRIVATE ${KX_WEB_LINK_OPTIONS} ${packed}
-                      "SHELL:--shell-file ${KX_WEB_ROOT}/web/shell.html"
-                      "SHELL:--pre-js ${KX_WEB_ROOT}/web/kestrix.js")
+                      "SHELL:--shell-file ${KX_WEB_ROOT}/web/shell.html" ${KX_WEB_PRE_JS_OPTIONS})
 endfunction()
 
 function(kestrix_add_web_game target)

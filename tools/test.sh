@@ -156,9 +156,13 @@ run_web() {
     echo "web: npm ci failed in tests/web"; status=1; failed=$((failed + 1)); return
   fi
   local out="$root/build-web/browser-tests.log"
+  # The cell shapes' geometry in node alone, then the pages in Chromium.
+  (cd "$root/tests/web" && timeout 300 node cellshapes_test.js) 2>&1 | tee "$out"
+  local shapes_rc=${PIPESTATUS[0]}
   (cd "$root/tests/web" && timeout 900 node games_test.js "$root/build-web/site" "$root/build/game" \
-     "$root/tests/data/replay") 2>&1 | tee "$out"
+     "$root/tests/data/replay") 2>&1 | tee -a "$out"
   local rc=${PIPESTATUS[0]} oks fails
+  [ "$shapes_rc" -ne 0 ] && rc=$shapes_rc
   oks=$(grep -c '^ok ' "$out")
   fails=$(grep -c '^FAIL ' "$out")
   passed=$((passed + oks))

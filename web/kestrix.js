@@ -1,10 +1,10 @@
 // Kestrix in the browser: the page's side of the web front end. Packed into every web
 // game's .js (--pre-js), so it shares the module's scope (FS, HEAP32, HEAPF32, ...). The
-// engine calls the global kxWeb; the page (web/shell.html) sets Module.kxPage.
+// engine calls the global kxWeb; the page (web/shell.html) sets Module.kxPage. Box drawing
+// and block elements are drawn as cell shapes (web/cellshapes.js, packed before this).
 //
 // Contents
 //   display: the canvas, the glyph atlas, whole and partial repaints, figures
-//   cell shapes: box drawing and block elements as rectangles that fill their cells
 //   input: the keyboard and mouse as a queue of events for the engine
 //   audio: Web Audio buffers, started at the player's first key or click
 //   page: options from the address, the replay file, the recording's download, window.kx
@@ -18,6 +18,8 @@ var kxWeb = (function () {
   // Bounds of what is kept per character: slots of the glyph atlas (a character in a
   // colour), the atlas's side in pixels, and the characters' ink for the pixel buffer.
   const MAX_SLOTS = 2048, MAX_ATLAS_SIDE = 2048, MAX_MASKS = 1024;
+  // Box drawing and block elements fill their cells in device pixels (web/cellshapes.js).
+  const isShape = KestrixCellShapes.isShape, shapeAlphas = KestrixCellShapes.shapeAlphas;
   const display = {
     canvas: null, ctx: null, width: 0, height: 0, columns: 0, rows: 0,
     cellW: 0, cellH: 0, size: 0, background: 0, scale: 1,
@@ -200,21 +202,23 @@ var kxWeb = (function () {
     ctx.setTransform(1, 0, 0, 1, 0, 0);
   }
 
-  // A position a float's rounding away from a cell's edge: that edge, so that a cell and
-  // its neighbour round to the same device pixel between them.
-  function onGrid(v, cell) {
-    const edge = Math.round(v / cell) * cell;
-    return Math.abs(v - edge) < 1e-3 ? edge : v;
+  // The device pixels [start, end) of a cell from `v` (engine pixels) along an axis of
+  // cells `cell` wide. On the grid (v a float's rounding away from a cell's edge) both
+  // edges come from the cell's index, so that a cell and its neighbour round to the same
+  // device pixel between them.
+  function cellSpan(v, cell, k) {
+    const index = Math.round(v / cell);
+    if (Math.abs(v - index * cell) < 1e-3)
+      return [Math.round(index * cell * k), Math.round((index + 1) * cell * k)];
+    return [Math.round(v * k), Math.round((v + cell) * k)];
   }
 
   // A cell shape fills its cell: upright, exactly its device pixels; turned, filtered.
   function paintShape(code, rgb, x, y, angle) {
     const ctx = display.ctx, k = display.scale;
     if (angle === 0) {
-      const cx = onGrid(x, display.cellW), cy = onGrid(y, display.cellH);
-      const left = Math.round(cx * k), top = Math.round(cy * k);
-      const w = Math.round((cx + display.cellW) * k) - left;
-      const h = Math.round((cy + display.cellH) * k) - top;
+      const across = cellSpan(x, display.cellW, k), down = cellSpan(y, display.cellH, k);
+      const left = across[0], top = down[0], w = across[1] - left, h = down[1] - top;
       const slot = shapeSlotOf(code, rgb, w, h);
       ctx.drawImage(display.atlas, slot.x, slot.y, w, h, left, top, w, h);
       return;
@@ -389,11 +393,10 @@ var kxWeb = (function () {
     const x = r[i + 1] + r[i + 3], y = r[i + 2] + r[i + 4], k = display.scale;
     let mask, bx, by;
     if (isShape(code)) {  // the cell's own device pixels
-      const cx = onGrid(x, display.cellW), cy = onGrid(y, display.cellH);
-      bx = Math.round(cx * k);
-      by = Math.round(cy * k);
-      mask = shapeMaskOf(code, Math.round((cx + display.cellW) * k) - bx,
-                         Math.round((cy + display.cellH) * k) - by);
+      const across = cellSpan(x, display.cellW, k), down = cellSpan(y, display.cellH, k);
+      bx = across[0];
+      by = down[0];
+      mask = shapeMaskOf(code, across[1] - bx, down[1] - by);
     } else {
       mask = maskOf(code);
       bx = Math.round(x * k) - display.originX;
@@ -568,108 +571,6 @@ var kxWeb = (function () {
   function close() {
     input.detach();
     window.removeEventListener('resize', fit);
-  }
-
-  // ---- cell shapes ---------------------------------------------------------------
-  // Box drawing (U+2500 to U+257F, but for its arcs and diagonals) and block elements
-  // (U+2580 to U+259F) are not taken from the font: they fill their cells in whole
-  // device pixels, so that neighbours join with no gap whatever the font and scale.
-
-  // The arms of each box-drawing character from U+2500, four digits each: left, right,
-  // up, down; 0 none, 1 light, 2 heavy, 3 double ('-' left to the font).
-  const ARMS =
-      '1100220000110022110022000011002211002200001100220101020101020202' +  // 2500
-      '1001200110022002011002100120022010102010102020200111021101210112' +  // 2510
-      '0122022102120222101120111021101210222021201220221101210112012201' +  // 2520
-      '1102210212022202111021101210221011202120122022201111211112112211' +  // 2530
-      '1121111211222121122121121212222122122122122222221100220000110022' +  // 2540
-      '3300003303010103030330011003300303100130033030101030303003110133' +  // 2550
-      '0333301110333033330111033303331011303330331111333333------------' +  // 2560
-      '----------------100000100100000120000020020000021200001221000021';   // 2570
-  // Dashed lines: how many dashes a cell holds.
-  const DASHES = {0x2504: 3, 0x2505: 3, 0x2506: 3, 0x2507: 3, 0x2508: 4, 0x2509: 4, 0x250A: 4,
-                  0x250B: 4, 0x254C: 2, 0x254D: 2, 0x254E: 2, 0x254F: 2};
-  // Block elements from U+2580 as rectangles in eighths of the cell (left, top, right,
-  // bottom); the shades (░ ▒ ▓) as a coverage of the whole cell instead.
-  const HALF = 4, FULL = 8;
-  const UL = [0, 0, HALF, HALF], UR = [HALF, 0, FULL, HALF];
-  const LL = [0, HALF, HALF, FULL], LR = [HALF, HALF, FULL, FULL];
-  const BLOCKS = [
-    [[0, 0, 8, 4]], [[0, 7, 8, 8]], [[0, 6, 8, 8]], [[0, 5, 8, 8]],  // ▀ ▁ ▂ ▃
-    [[0, 4, 8, 8]], [[0, 3, 8, 8]], [[0, 2, 8, 8]], [[0, 1, 8, 8]],  // ▄ ▅ ▆ ▇
-    [[0, 0, 8, 8]], [[0, 0, 7, 8]], [[0, 0, 6, 8]], [[0, 0, 5, 8]],  // █ ▉ ▊ ▋
-    [[0, 0, 4, 8]], [[0, 0, 3, 8]], [[0, 0, 2, 8]], [[0, 0, 1, 8]],  // ▌ ▍ ▎ ▏
-    [[4, 0, 8, 8]], 64, 128, 191,                                    // ▐ ░ ▒ ▓
-    [[0, 0, 8, 1]], [[7, 0, 8, 8]], [LL], [LR],                      // ▔ ▕ ▖ ▗
-    [UL], [UL, LL, LR], [UL, LR], [UL, UR, LL],                      // ▘ ▙ ▚ ▛
-    [UL, UR, LR], [UR], [UR, LL], [UR, LL, LR],                      // ▜ ▝ ▞ ▟
-  ];
-
-  function isShape(code) {
-    return code >= 0x2500 && code <= 0x259F && (code >= 0x2580 || ARMS[(code - 0x2500) * 4] !== '-');
-  }
-
-  // The coverage (0 to 255) of each of the w x h device pixels of a cell showing `code`.
-  function shapeAlphas(code, w, h) {
-    const alphas = new Uint8Array(w * h);
-    const fill = (left, top, right, bottom, alpha) => {
-      left = Math.max(0, left);
-      right = Math.min(w, right);
-      for (let y = Math.max(0, top); y < Math.min(h, bottom); y++)
-        if (right > left) alphas.fill(alpha, y * w + left, y * w + right);
-    };
-    if (code >= 0x2580) {
-      const block = BLOCKS[code - 0x2580];
-      if (typeof block === 'number') return alphas.fill(block);
-      for (const b of block)
-        fill(Math.round(b[0] * w / 8), Math.round(b[1] * h / 8), Math.round(b[2] * w / 8),
-             Math.round(b[3] * h / 8), 255);
-      return alphas;
-    }
-    drawArms(code, w, h, fill);
-    const dashes = DASHES[code];
-    if (dashes) {  // the line's gaps cut out, one at the end of each dash
-      const across = (code - 0x2504) % 4 < 2;  // horizontal
-      const length = across ? w : h, gap = Math.max(1, Math.round(length / dashes / 4));
-      for (let d = 1; d <= dashes; d++) {
-        const end = Math.round(d * length / dashes), start = end - gap;
-        if (across) fill(start, 0, end, h, 0);
-        else fill(0, start, w, end, 0);
-      }
-    }
-    return alphas;
-  }
-
-  // Lines from the cell's edges to its middle, light, heavy or double. An arm reaches
-  // across the line it meets, so that corners and crossings are closed; a double line's
-  // gap is cut out so that its corners nest, and a lone single arm meeting a double line
-  // that goes on both ways stops at its near side.
-  function drawArms(code, w, h, fill) {
-    const at = (code - 0x2500) * 4, arm = (d) => ARMS.charCodeAt(at + d) - 48;
-    const L = arm(0), R = arm(1), U = arm(2), D = arm(3);
-    const t = Math.max(1, Math.round(Math.min(w, h) / 8));
-    const widthOf = (weight) => (weight === 3 ? 3 * t : weight * t);
-    const start = (size, width) => Math.floor((size - width) / 2);
-    // The bands where the vertical and horizontal lines run (empty: the middle).
-    const vw = Math.max(widthOf(U), widthOf(D)), hw = Math.max(widthOf(L), widthOf(R));
-    const vx0 = start(w, vw), vx1 = vx0 + vw, hy0 = start(h, hw), hy1 = hy0 + hw;
-    const vDouble = U === 3 || D === 3, hDouble = L === 3 || R === 3;
-    const loneH = (L === 0) !== (R === 0) && U === 3 && D === 3 && !hDouble;
-    const loneV = (U === 0) !== (D === 0) && L === 3 && R === 3 && !vDouble;
-    const across = (weight, size) => {
-      const from = start(size, widthOf(weight));
-      return [from, from + widthOf(weight)];
-    };
-    if (L) { const b = across(L, h); fill(0, b[0], loneH ? vx0 + t : vx1, b[1], 255); }
-    if (R) { const b = across(R, h); fill(loneH ? vx0 + 2 * t : vx0, b[0], w, b[1], 255); }
-    if (U) { const b = across(U, w); fill(b[0], 0, b[1], loneV ? hy0 + t : hy1, 255); }
-    if (D) { const b = across(D, w); fill(b[0], loneV ? hy0 + 2 * t : hy0, b[1], h, 255); }
-    // The gaps of double lines, from the edge to where the line they meet lets them.
-    const vCross = vw > 0 && !loneV, hCross = hw > 0 && !loneH;
-    if (L === 3) fill(0, hy0 + t, vDouble ? vx0 + 2 * t : vCross ? vx0 : vx1, hy0 + 2 * t, 0);
-    if (R === 3) fill(vDouble ? vx0 + t : vCross ? vx1 : vx0, hy0 + t, w, hy0 + 2 * t, 0);
-    if (U === 3) fill(vx0 + t, 0, vx0 + 2 * t, hDouble ? hy0 + 2 * t : hCross ? hy0 : hy1, 0);
-    if (D === 3) fill(vx0 + t, hDouble ? hy0 + t : hCross ? hy1 : hy0, vx0 + 2 * t, h, 0);
   }
 
   // ---- input ---------------------------------------------------------------------

@@ -1,13 +1,19 @@
 // Skyraid and the maze example in headless Chromium: the web build's pages, played with
 // real key presses and clicks through DevTools, and replays both ways between the browser
-// and the native game; characters beyond ASCII on a page of their own and in the
-// spectators' viewer.
+// and the native game; characters beyond ASCII (box drawing joining at cell edges among
+// them) on a page of their own and in the spectators' viewer.
 //
 //   node games_test.js SITE NATIVE_GAME_DIR REPLAY_DIR
 //
 // SITE is build-web/site, NATIVE_GAME_DIR the native build's game folder (skyraid and its
 // data), REPLAY_DIR the kept recordings (tests/data/replay). The glyph page
 // (kx_glyph_page.html) is taken from the web build beside SITE.
+//
+// Contents
+//   helpers: the ship's column, inked pixels, the native game's replay
+//   the glyph board: its lines and cells, where its cells meet, read back from the canvas
+//   the spectators' viewer: the boxed title, its canvas read back, the viewer page
+//   the cases
 'use strict';
 
 const {execFileSync, spawn} = require('child_process');
@@ -137,10 +143,88 @@ function readBoard(page, lines, cells) {
   }, lines, cells);
 }
 
+// Where box drawing meets at a cell edge (`a` left of or above `b`): the pixels on either
+// side of that edge, across it, show the same lines: no gap and no step. Where diagonals
+// meet corner to corner: the corner pixels on either side both have ink.
+const CYAN = [0, 255, 255];
+const BOARD_JOINS = [
+  {what: '╭ meets ─', a: [40, 2], b: [41, 2], across: true, color: CYAN},
+  {what: '─ meets ╮', a: [41, 2], b: [42, 2], across: true, color: CYAN},
+  {what: '╰ meets ─', a: [40, 4], b: [41, 4], across: true, color: CYAN},
+  {what: '─ meets ╯', a: [41, 4], b: [42, 4], across: true, color: CYAN},
+  {what: '╭ meets │ below', a: [40, 2], b: [40, 3], across: false, color: CYAN},
+  {what: '│ meets ╰ below', a: [40, 3], b: [40, 4], across: false, color: CYAN},
+  {what: '╮ meets │ below', a: [42, 2], b: [42, 3], across: false, color: CYAN},
+  {what: '│ meets ╯ below', a: [42, 3], b: [42, 4], across: false, color: CYAN},
+];
+const BOARD_CORNERS = [
+  {what: '╲ touches ╲ corner to corner', a: [45, 2], b: [46, 3], color: WHITE},
+  {what: '╲ touches ╲ corner to corner, below', a: [46, 3], b: [47, 4], color: WHITE},
+];
+
+// What a canvas shows where cells meet (BOARD_JOINS and BOARD_CORNERS' form), read back in
+// the page: per join the pixels on each side of the shared edge as '#' (inked), '.'
+// (empty) or '+' (partly); per corner the ink of the two corner pixels. `viewer`: the
+// spectators' viewer's canvas, otherwise the game page's.
+function readJoins(page, joins, corners, viewer) {
+  return page.evaluate((joins, corners, viewer) => {
+    let canvas, box;
+    if (viewer) {
+      canvas = document.getElementById('screen');
+      box = (cell) => window.kxViewer.cellBox(cell[0], cell[1]);
+    } else {
+      const d = kxWeb.display, k = d.scale;
+      canvas = d.canvas;
+      box = (cell) => ({x0: Math.round(cell[0] * d.cellW * k), x1: Math.round((cell[0] + 1) * d.cellW * k),
+                        y0: Math.round(cell[1] * d.cellH * k), y1: Math.round((cell[1] + 1) * d.cellH * k)});
+    }
+    const image = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height);
+    const at = (x, y, color) => image.data[(y * image.width + x) * 4 + color.indexOf(255)] / 255;
+    const mark = (v) => (v > 0.9 ? '#' : v < 0.1 ? '.' : '+');
+    const joinReadings = joins.map((join) => {
+      const a = box(join.a), b = box(join.b);
+      let before = '', after = '';
+      if (join.across)
+        for (let y = a.y0; y < a.y1; y++) {
+          before += mark(at(a.x1 - 1, y, join.color));
+          after += mark(at(b.x0, y, join.color));
+        }
+      else
+        for (let x = a.x0; x < a.x1; x++) {
+          before += mark(at(x, a.y1 - 1, join.color));
+          after += mark(at(x, b.y0, join.color));
+        }
+      return {before, after};
+    });
+    const cornerReadings = corners.map((corner) => {
+      const a = box(corner.a), b = box(corner.b);
+      return [at(a.x1 - 1, a.y1 - 1, corner.color), at(b.x0, b.y0, corner.color)];
+    });
+    return {joins: joinReadings, corners: cornerReadings};
+  }, joins, corners, viewer);
+}
+
+// What is wrong where the cells of `joins` and `corners` meet on the canvas.
+async function checkJoins(page, joins, corners, viewer) {
+  const read = await readJoins(page, joins, corners, viewer);
+  const wrong = [];
+  joins.forEach((join, n) => {
+    const got = read.joins[n];
+    if (got.before !== got.after || !got.before.includes('#'))
+      wrong.push(`${join.what}: ${got.before} | ${got.after} (the same lines on both sides wanted)`);
+  });
+  corners.forEach((corner, n) => {
+    const got = read.corners[n];
+    if (!(got[0] >= 0.25 && got[1] >= 0.25))
+      wrong.push(`${corner.what}: corner pixels inked ${got.map((v) => v.toFixed(2))}, not both`);
+  });
+  return wrong;
+}
+
 // Checks the board on the canvas; `how` names the way the page painted it.
 async function checkBoard(page, how, cells) {
   const read = await readBoard(page, BOARD_LINES, cells);
-  const wrong = [];
+  const wrong = await checkJoins(page, BOARD_JOINS, BOARD_CORNERS, false);
   BOARD_LINES.forEach((line, n) => {
     const runs = read.lines[n], thin = (line.across ? read.cellSize[1] : read.cellSize[0]) / 4;
     if (runs.length !== line.lines || runs.some((run) => run.width > thin || run.missing > 0))
@@ -166,6 +250,86 @@ async function openViewer(browser, port) {
   if (!page) throw new Error('the game never listened');
   await page.waitForFunction(() => window.kxViewer && window.kxViewer.connected, {timeout: 10000});
   return page;
+}
+
+// A game folder for the spectators' viewer case: Skyraid's sprites, its title's frame of
+// + - | drawn in box-drawing characters instead (its corners rounded) and its name's # in
+// full blocks. The caller removes it.
+function boxedTitle() {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'kx-web-boxed-'));
+  fs.mkdirSync(path.join(dir, 'sprites'));
+  for (const name of fs.readdirSync(path.join(nativeDir, 'sprites'))) {
+    let sprite = fs.readFileSync(path.join(nativeDir, 'sprites', name), 'utf8');
+    if (name === 'gamestart-spr.txt') {
+      let corners = 0;
+      sprite = sprite.split('\n').map((line) => {
+        if (/^`+\+-+\+`+$/.test(line)) {
+          const top = corners++ === 0;
+          return line.replace(/-/g, '─').replace('+', top ? '╭' : '╰').replace('+', top ? '╮' : '╯');
+        }
+        if (/^`+\|.*\|`+$/.test(line)) return line.replace(/\|/g, '│');
+        return /^[`#]+$/.test(line) ? line.replace(/#/g, '█') : line;
+      }).join('\n');
+    }
+    fs.writeFileSync(path.join(dir, 'sprites', name), sprite);
+  }
+  return dir;
+}
+
+// What the viewer's canvas shows of the boxed title's ─ row (the runs of inked pixel rows
+// across its first ─ cell, and the pixels missing along the run's middle from the last
+// column of ╭ to the first of ╮) and of a █ (its cell's pixels not inked).
+function readViewerArt(page, top, left, right, block) {
+  return page.evaluate((top, left, right, block) => {
+    const canvas = document.getElementById('screen'), v = window.kxViewer;
+    const image = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height);
+    const inked = (x, y) => image.data[(y * image.width + x) * 4] > 0.9 * 255;
+    const first = v.cellBox(left + 1, top), middle = Math.floor((first.x0 + first.x1) / 2);
+    const runs = [];
+    for (let y = first.y0; y < first.y1; y++)
+      if (inked(middle, y)) {
+        if (runs.length && runs[runs.length - 1][1] === y) runs[runs.length - 1][1] = y + 1;
+        else runs.push([y, y + 1]);
+      }
+    let gaps = 0;
+    if (runs.length === 1) {
+      const y = Math.floor((runs[0][0] + runs[0][1]) / 2);
+      for (let x = v.cellBox(left, top).x1 - 1; x <= v.cellBox(right, top).x0; x++) if (!inked(x, y)) gaps++;
+    }
+    const b = v.cellBox(block[0], block[1]);
+    let empty = 0;
+    for (let y = b.y0; y < b.y1; y++) for (let x = b.x0; x < b.x1; x++) if (!inked(x, y)) empty++;
+    return {runs, gaps, empty, blockPixels: (b.x1 - b.x0) * (b.y1 - b.y0)};
+  }, top, left, right, block);
+}
+
+// Checks the boxed title (its screen text `text`) on the viewer's canvas at a whole and a
+// fractional scale: the frame's lines unbroken and joining its arcs with no step, a full
+// block covering its cell.
+async function checkViewerArt(page, text) {
+  const rows = h.characters(text).split('\n').map((line) => Array.from(line));
+  const top = rows.findIndex((line) => line.includes('╭')), bottom = top + 2;
+  const left = rows[top].indexOf('╭'), right = rows[top].indexOf('╮');
+  const blockRow = rows.findIndex((line) => line.includes('█'));
+  const block = [rows[blockRow].indexOf('█'), blockRow];
+  const joins = [
+    {what: '╭ meets ─', a: [left, top], b: [left + 1, top], across: true, color: YELLOW},
+    {what: '─ meets ╮', a: [right - 1, top], b: [right, top], across: true, color: YELLOW},
+    {what: '╰ meets ─', a: [left, bottom], b: [left + 1, bottom], across: true, color: YELLOW},
+    {what: '─ meets ╯', a: [right - 1, bottom], b: [right, bottom], across: true, color: YELLOW},
+    {what: '╭ meets │ below', a: [left, top], b: [left, top + 1], across: false, color: YELLOW},
+    {what: '│ meets ╯ below', a: [right, top + 1], b: [right, bottom], across: false, color: YELLOW},
+  ];
+  for (const view of [{width: 1024, height: 768, deviceScaleFactor: 1},
+                      {width: 900, height: 700, deviceScaleFactor: 2}]) {
+    await page.setViewport(view);
+    await sleep(300);
+    const wrong = await checkJoins(page, joins, [], true);
+    const art = await readViewerArt(page, top, left, right, block);
+    if (art.runs.length !== 1 || art.gaps) wrong.push(`the ─ row: lines ${JSON.stringify(art.runs)}, ${art.gaps} gaps`);
+    if (art.empty || !art.blockPixels) wrong.push(`█ leaves ${art.empty} of ${art.blockPixels} pixels empty`);
+    if (wrong.length) throw new Error(`${view.width} x ${view.height} at ${view.deviceScaleFactor}:\n  ${wrong.join('\n  ')}`);
+  }
 }
 
 function freePort() {
@@ -315,7 +479,8 @@ function freePort() {
       const rows = text.split('\n');
       for (const [column, row, shown] of [[5, 2, '──────────'], [20, 2, 'é Ωß'], [20, 4, '╔═╗'],
                                           [20, 5, '║ ║'], [30, 4, '░▒▓'], [30, 6, '▌▐▄'], [5, 8, '█'],
-                                          [35, 3, '│']]) {
+                                          [35, 3, '│'], [40, 2, '╭─╮'], [40, 3, '│ │'], [40, 4, '╰─╯'],
+                                          [45, 2, '╲'], [46, 3, '╲'], [47, 4, '╲']]) {
         const got = Array.from(rows[row] || '').slice(column, column + Array.from(shown).length).join('');
         if (got !== shown) throw new Error(`row ${row} from column ${column}: '${got}', not '${shown}'`);
       }
@@ -383,25 +548,8 @@ function freePort() {
       if (errors.length) throw new Error(errors.join('\n'));
       await page.close();
     }],
-    ['native spectators: box drawing reaches the viewer as UTF-8, cut anywhere', async () => {
-      // Skyraid's title with its frame of + - | drawn in box-drawing characters instead,
-      // in a game whose locale says UTF-8.
-      const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'kx-web-boxed-'));
-      fs.mkdirSync(path.join(dir, 'sprites'));
-      for (const name of fs.readdirSync(path.join(nativeDir, 'sprites'))) {
-        let sprite = fs.readFileSync(path.join(nativeDir, 'sprites', name), 'utf8');
-        if (name === 'gamestart-spr.txt') {
-          let corners = 0;
-          sprite = sprite.split('\n').map((line) => {
-            if (/^`+\+-+\+`+$/.test(line)) {
-              const top = corners++ === 0;
-              return line.replace(/-/g, '─').replace('+', top ? '┌' : '└').replace('+', top ? '┐' : '┘');
-            }
-            return /^`+\|.*\|`+$/.test(line) ? line.replace(/\|/g, '│') : line;
-          }).join('\n');
-        }
-        fs.writeFileSync(path.join(dir, 'sprites', name), sprite);
-      }
+    ['native spectators: box drawing reaches the viewer as UTF-8, cut anywhere, drawn as cell shapes', async () => {
+      const dir = boxedTitle();
       const port = await freePort();
       const game = spawn(path.resolve(nativeDir, 'skyraid'), ['--headless', '--spectate', `${port}`],
                          {cwd: dir, stdio: 'ignore',
@@ -410,8 +558,8 @@ function freePort() {
                                               LC_ALL: 'C.UTF-8'})});
       try {
         const page = await openViewer(browser, port);
-        const framed = (t) => t.includes('┌─────') && t.includes('│  P  play') && t.includes('quit │') &&
-                              t.includes('─────┘');
+        const framed = (t) => t.includes('╭─────') && t.includes('│  P  play') && t.includes('quit │') &&
+                              t.includes('─────╯') && t.includes('█');
         const end = Date.now() + 20000;
         let text = '';
         while (Date.now() < end && !framed(text)) {
@@ -419,6 +567,7 @@ function freePort() {
           await sleep(100);
         }
         if (!framed(text)) throw new Error(`the viewer shows:\n${text}`);
+        await checkViewerArt(page, text);
         game.kill('SIGTERM');
         await page.waitForFunction(() => window.kxViewer.closed, {timeout: 10000});
         // The viewer's decoder, given bytes cut between messages anywhere: each case on a

@@ -82,10 +82,13 @@ function characters(text) {
   return text.split('\n\n')[0];
 }
 
-// Runs the named cases in order; a failing case fails the program.
+// Runs the named cases in order; a failing case fails the program. KX_WEB_ONLY (a regular
+// expression) runs only the cases whose names it finds.
 async function runCases(cases) {
+  const only = process.env.KX_WEB_ONLY ? new RegExp(process.env.KX_WEB_ONLY) : null;
   let failed = 0;
   for (const [name, body] of cases) {
+    if (only && !only.test(name)) continue;
     const start = Date.now();
     try {
       await body();

@@ -1,5 +1,6 @@
 // A page for the browser tests of characters beyond ASCII: a board of box-drawing lines,
-// blocks, shades and accented letters at known cells, drawn every step.
+// a rounded box, a diagonal, blocks, shades and accented letters at known cells, drawn
+// every step.
 //
 //   B  swaps the full block at (5, 8) for an upper half block (a repaint of one cell)
 //   T  adds a turned character in the corner, which makes the page paint whole frames
@@ -25,9 +26,19 @@ struct Line {
 const Line board[] = {
     {5, 2, "──────────", kx::WHITE},  // a light line across ten cells
     {5, 4, "═══", kx::YELLOW},        // a double line across three
-    {20, 2, "é", kx::WHITE},         {22, 2, "Ωß", kx::CYAN},   {20, 4, "╔═╗", kx::GREEN},
-    {20, 5, "║ ║", kx::GREEN},       {20, 6, "╚═╝", kx::GREEN}, {30, 4, "░▒▓", kx::WHITE},
+    {20, 2, "é", kx::WHITE},
+    {22, 2, "Ωß", kx::CYAN},
+    {20, 4, "╔═╗", kx::GREEN},
+    {20, 5, "║ ║", kx::GREEN},
+    {20, 6, "╚═╝", kx::GREEN},
+    {30, 4, "░▒▓", kx::WHITE},
     {30, 6, "▌▐▄", kx::RED},
+    {40, 2, "╭─╮", kx::CYAN},  // a rounded box: arcs meeting straight lines
+    {40, 3, "│ │", kx::CYAN},
+    {40, 4, "╰─╯", kx::CYAN},
+    {45, 2, "╲", kx::WHITE},  // a diagonal across three cells, corner to corner
+    {46, 3, "╲", kx::WHITE},
+    {47, 4, "╲", kx::WHITE},
 };
 const kx::Vector VERTICAL(35, 2);  // │ in three rows from here
 const kx::Vector BLOCK(5, 8);      // █, or ▀ after B
