@@ -538,6 +538,10 @@ TEST(CellArt, ArcsAndDiagonalsHaveTheirSampledCoverage) {
       {"╱ beside its corner", 0x2571, {8, 8}, 6, 0, 48},
       {"╳ on one line only", 0x2573, {8, 8}, 1, 0, 48},
       {"╲ off the line", 0x2572, {8, 8}, 3, 0, 0},
+      // 8 x 8, the browser's case too: centre lines at 3.5, radius 2.5 about (6, 6).
+      {"╭ of 8 x 8 on its bend, 10 of 16 points", 0x256D, {8, 8}, 4, 4, 159},
+      {"╭ of 8 x 8 at its arm's edge", 0x256D, {8, 8}, 7, 3, 255},
+      {"╭ of 8 x 8 below its arm", 0x256D, {8, 8}, 7, 4, 0},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.what);

@@ -94,11 +94,13 @@ const cases = [
     // Worked by hand: ╲ in 8 x 8 (a stroke of 1 along x = y) covers 14 samples of the
     // corner pixel and 3 of its right neighbour; ╭ in 8 x 8 (centre lines at 3.5, radius
     // 2.5 about (6, 6)) covers 10 samples of pixel (4, 4) and all of its arm's edge pixel.
+    // The ╭ of 11 x 21 (centre lines at 5.5 and 10.5, radius 4.5) is the window's case too.
     const table = [
       [FALLING, 8, 8, 0, 0, 223], [FALLING, 8, 8, 1, 0, 48], [FALLING, 8, 8, 7, 7, 223],
       [RISING, 8, 8, 7, 0, 223], [ARC_DR, 8, 8, 4, 4, 159], [ARC_DR, 8, 8, 7, 3, 255],
       [ARC_DR, 8, 8, 7, 4, 0], [ARC_DR, 8, 8, 0, 0, 0], [H_LINE, 8, 8, 0, 3, 255],
-      [FULL_BLOCK, 8, 8, 7, 7, 255],
+      [FULL_BLOCK, 8, 8, 7, 7, 255], [ARC_DR, 11, 21, 6, 12, 207], [ARC_DR, 11, 21, 6, 13, 80],
+      [ARC_DR, 11, 21, 7, 14, 0], [ARC_DR, 11, 21, 10, 10, 255],
     ];
     const wrong = [];
     for (const [code, w, h, x, y, want] of table) {
