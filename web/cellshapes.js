@@ -154,12 +154,10 @@ var KestrixCellShapes = (function () {
     const edgeX = sx > 0 ? w : 0, edgeY = sy > 0 ? h : 0;
     return (x, y) => {
       const dx = x - ox, dy = y - oy;
-      // Within the quarter (seen from the centre, away from the arms): the circle;
-      // beyond it, its nearer end.
+      // The circle counts within its quarter (seen from the centre, away from the arms);
+      // beyond it the nearest point is one of the quarter's ends, which end the arms too.
       const onQuarter = dx * sx <= 0 && dy * sy <= 0;
-      const toQuarter = onQuarter ? Math.abs(Math.sqrt(dx * dx + dy * dy) - r)
-                                  : Math.min(segmentDistance(x, y, ox, cy, ox, cy),
-                                             segmentDistance(x, y, cx, oy, cx, oy));
+      const toQuarter = onQuarter ? Math.abs(Math.sqrt(dx * dx + dy * dy) - r) : Infinity;
       return Math.min(toQuarter, segmentDistance(x, y, edgeX, cy, ox, cy),
                       segmentDistance(x, y, cx, edgeY, cx, oy));
     };

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <tuple>
 #include <utility>
 
@@ -282,9 +283,11 @@ double distanceTo(const Piece &piece, double x, double y) {
       return std::fabs(dx * (y - piece.ay) - dy * (x - piece.ax)) / std::sqrt(squared);
     case Piece::QUARTER:
     default: {
+      // The circle counts within its quarter; beyond it the nearest point is one of the
+      // quarter's ends, which the straight parts of the path end in too.
       const double ox = x - piece.cx, oy = y - piece.cy;
       if (ox * piece.qx >= 0 && oy * piece.qy >= 0) return std::fabs(length(ox, oy) - piece.r);
-      return std::min(length(x - piece.ax, y - piece.ay), length(x - piece.bx, y - piece.by));
+      return std::numeric_limits<double>::infinity();
     }
   }
 }
