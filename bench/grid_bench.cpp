@@ -16,6 +16,7 @@
 #include "grid/DistanceMap.h"
 #include "grid/FieldOfView.h"
 #include "grid/MapGenerator.h"
+#include "grid_maps.h"
 
 #ifdef KX_HAVE_LIBTCOD
 #include <libtcod/fov.h>
@@ -24,32 +25,14 @@
 
 namespace {
 
-enum MapKind { OPEN = 0, CAVE = 1 };
-
-kx::GridMap makeMap(int kind, int side) {
-  const int w = side == 80 ? 80 : side, h = side == 80 ? 50 : side;
-  if (kind == CAVE) {
-    kx::Random random(2024);
-    return kx::generateCaves(w, h, random);
-  }
-  kx::GridMap map(w, h);
-  for (int y = 1; y < h - 1; y++)
-    for (int x = 1; x < w - 1; x++) map.setFloor(x, y);
-  return map;
-}
-
-// The floor cell nearest to (x, y), searched outward ring by ring.
-kx::GridPoint floorNear(const kx::GridMap &map, int x, int y) {
-  for (int r = 0; r < map.getWidth() + map.getHeight(); r++)
-    for (int dy = -r; dy <= r; dy++)
-      for (int dx = -r; dx <= r; dx++)
-        if (map.isWalkable(x + dx, y + dy)) return kx::GridPoint(x + dx, y + dy);
-  return kx::GridPoint(x, y);
-}
-
-kx::GridPoint middle(const kx::GridMap &map) {
-  return floorNear(map, map.getWidth() / 2, map.getHeight() / 2);
-}
+using gridbench::CAVE;
+using gridbench::floorNear;
+using gridbench::makeMap;
+using gridbench::middle;
+using gridbench::OPEN;
+#ifdef KX_HAVE_LIBTCOD
+using gridbench::tcodMap;
+#endif
 
 void setLabel(benchmark::State &state) {
   state.SetLabel(std::string(state.range(0) == CAVE ? "cave" : "open") + "/" +
@@ -156,15 +139,6 @@ void BM_GenerateDrunkard(benchmark::State &state) {
 }
 
 #ifdef KX_HAVE_LIBTCOD
-// A libtcod map with the same cells.
-TCOD_Map *tcodMap(const kx::GridMap &map) {
-  TCOD_Map *p_map = TCOD_map_new(map.getWidth(), map.getHeight());
-  for (int y = 0; y < map.getHeight(); y++)
-    for (int x = 0; x < map.getWidth(); x++)
-      TCOD_map_set_properties(p_map, x, y, map.isTransparent(x, y), map.isWalkable(x, y));
-  return p_map;
-}
-
 void BM_FovTcod(benchmark::State &state) {
   const kx::GridMap map =
       makeMap(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));

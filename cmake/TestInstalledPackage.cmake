@@ -75,18 +75,23 @@ message(STATUS "run the example: ok")
 
 # Run from another directory: the configuration copied beside the program by
 # kestrix_add_game(CONFIG) is found there (its log file is minimal.log), and so is the font.
+# That directory is not the game's, so the log goes to the state folder.
 if(NOT EXISTS ${example_build}/kx-config.txt)
   message(FATAL_ERROR "kestrix_add_game(CONFIG) did not copy the configuration")
 endif()
 set(elsewhere ${work}/elsewhere)
-file(MAKE_DIRECTORY ${elsewhere})
+set(home ${work}/home)
+file(MAKE_DIRECTORY ${elsewhere} ${home})
 execute_process(COMMAND ${CMAKE_COMMAND} -E env --unset=KESTRIX_LOG --unset=KESTRIX_CONFIG
-                        ${example_build}/minimal --headless
+                        --unset=XDG_STATE_HOME HOME=${home} ${example_build}/minimal --headless
                 WORKING_DIRECTORY ${elsewhere} TIMEOUT 4 RESULT_VARIABLE ignored)
-if(NOT EXISTS ${elsewhere}/minimal.log)
+if(NOT EXISTS ${home}/.local/state/minimal/minimal.log)
   message(FATAL_ERROR "run from another directory, the example did not read its configuration")
 endif()
-file(READ ${elsewhere}/minimal.log log_text)
+if(EXISTS ${elsewhere}/minimal.log)
+  message(FATAL_ERROR "run from another directory, the example logged there")
+endif()
+file(READ ${home}/.local/state/minimal/minimal.log log_text)
 if(NOT log_text MATCHES "Game engine started")
   message(FATAL_ERROR "the example did not start from another directory:\n${log_text}")
 endif()
@@ -107,13 +112,27 @@ file(GLOB maze_sprites ${data}/examples/maze/sprites/*.txt)
 run_step("kx-sprite check the maze's sprites" ${prefix}/bin/kx-sprite check ${maze_sprites})
 
 # A failed start-up says so: status 1 and the log's path on the standard error stream.
-execute_process(COMMAND ${CMAKE_COMMAND} -E env KESTRIX_LOG=${run_dir} ${example_build}/minimal
+file(WRITE ${run_dir}/bad-window.txt "headless:false,window_horizontal_pixels:-1,\n")
+execute_process(COMMAND ${CMAKE_COMMAND} -E env KESTRIX_LOG=${run_dir}/failed.log
+                        KESTRIX_CONFIG=${run_dir}/bad-window.txt ${example_build}/minimal
                 WORKING_DIRECTORY ${run_dir} TIMEOUT 20 RESULT_VARIABLE result
                 ERROR_VARIABLE err OUTPUT_QUIET)
-if(NOT result EQUAL 1 OR NOT err MATCHES "Error starting game manager! See the log: ${run_dir}")
+if(NOT result EQUAL 1
+   OR NOT err MATCHES "Error starting game manager! See the log: ${run_dir}/failed.log")
   message(FATAL_ERROR "a failed start-up of the example gave ${result}:\n${err}")
 endif()
 message(STATUS "failed start-up of the example: status 1 and the log's path")
+
+# A log that can go nowhere: status 1, each file refused with its reason.
+execute_process(COMMAND ${CMAKE_COMMAND} -E env KESTRIX_LOG=${run_dir} --unset=HOME
+                        --unset=XDG_STATE_HOME TMPDIR=${run_dir}/missing ${example_build}/minimal
+                WORKING_DIRECTORY ${run_dir} TIMEOUT 20 RESULT_VARIABLE result
+                ERROR_VARIABLE err OUTPUT_QUIET)
+if(NOT result EQUAL 1 OR NOT err MATCHES "Cannot log to '${run_dir}': it is a directory"
+   OR NOT err MATCHES "Error starting game manager! No log file could be opened")
+  message(FATAL_ERROR "a start-up without a log file gave ${result}:\n${err}")
+endif()
+message(STATUS "start-up without a log file: status 1 and the reasons")
 
 # The maze, built from the installed copy, plays headless until the ghost catches the
 # hero (no input arrives), then ends by itself.

@@ -1,7 +1,8 @@
 // libFuzzer target for the replay file reader. Every input is read as a replay file;
 // a file that is refused gets one message naming it and a line of it, a file that is
 // taken holds only steps before its end, in order and within the caps, each with known
-// keys and buttons and finite positions.
+// keys and buttons and finite positions, and game options within their cap whose values
+// are written back as they were read.
 
 #include <cmath>
 #include <cstddef>
@@ -43,6 +44,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     if (event.key < kx::Keyboard::UNDEFINED_KEY || event.key >= kx::KEY_LIMIT) std::abort();
     if (event.button < kx::Mouse::UNDEFINED_MOUSE_BUTTON || event.button > kx::Mouse::MIDDLE)
       std::abort();
+  }
+  // The game's options: within their cap, named "--...", each value written back by
+  // replayWord reads as itself.
+  if (script.options.size() > kx::MAX_REPLAY_OPTIONS) std::abort();
+  for (const kx::ReplayOption &option : script.options) {
+    if (option.name.rfind("--", 0) != 0) std::abort();
+    for (const std::string &value : option.values) {
+      std::string back;
+      if (!kx::parseReplayWord(kx::replayWord(value), back) || back != value) std::abort();
+    }
   }
   return 0;
 }

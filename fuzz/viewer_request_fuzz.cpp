@@ -3,7 +3,9 @@
 // in pieces whose sizes come from the input itself. Each reading must be consistent: a
 // request once RAW stays RAW, an answer (page, WebSocket, not found, bad) is final, a
 // WebSocket answer carries a 28-character accept value, and a request that grows past
-// the limit without its end is refused.
+// the limit without its end is refused. A WebSocket request's Origin is read for its host
+// as the origin check reads it: a host found is allowed by a list that names it, and by
+// no list that does not.
 
 #include <cstddef>
 #include <cstdint>
@@ -23,6 +25,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     const kx::ViewerRequest request = kx::readViewerRequest(bytes);
     if (settled != kx::ViewerRequest::INCOMPLETE && request.kind != settled) std::abort();
     if (request.kind == kx::ViewerRequest::WEBSOCKET && request.accept.size() != 28) std::abort();
+    if (request.kind == kx::ViewerRequest::WEBSOCKET && !request.origin.empty()) {
+      const std::string host = kx::originHost(request.origin);
+      if (!host.empty() && !kx::originAllowed(request.origin, {host})) std::abort();
+      if (kx::originAllowed(request.origin, {host + "x"})) std::abort();
+    }
     if (request.kind == kx::ViewerRequest::BAD && request.reason.empty()) std::abort();
     if (request.kind == kx::ViewerRequest::INCOMPLETE && bytes.size() >= kx::MAX_VIEWER_REQUEST)
       std::abort();

@@ -46,6 +46,12 @@ int Background::eventHandler(const kx::Event *p_e) {
   return 1;
 }
 
+BackgroundCloud::BackgroundCloud(kx::Vector start) : Background(CLOUDS, start) {}
+
+BackgroundFar::BackgroundFar(kx::Vector start) : Background(MOUNTAINS, start) {}
+
+BackgroundMid::BackgroundMid(kx::Vector start) : Background(CITY, start) {}
+
 // --- Ground ----------------------------------------------------------------
 
 Ground::Ground() : p_music(nullptr) {

@@ -35,14 +35,35 @@ extern const BackgroundLayer MOUNTAINS;
 extern const BackgroundLayer CITY;
 
 /// A piece of scrolling scenery: spectral, it drifts left and wraps round when it
-/// leaves the world.
+/// leaves the world. The game makes its layers through the three classes below.
 class Background : public kx::Object {
  public:
   Background(const BackgroundLayer &layer, kx::Vector start);
   int eventHandler(const kx::Event *p_e) override;
+  /// The layer it belongs to.
+  const BackgroundLayer &getLayer() const { return layer; }
 
  private:
   const BackgroundLayer &layer;
+};
+
+/// A cloud of the CLOUDS layer; four are made at start-up and kept.
+class BackgroundCloud : public Background {
+ public:
+  explicit BackgroundCloud(kx::Vector start);
+};
+
+/// The mountains of the MOUNTAINS layer; two are made at start-up and kept.
+class BackgroundFar : public Background {
+ public:
+  explicit BackgroundFar(kx::Vector start);
+};
+
+/// The city skyline of the CITY layer; two are made for each game and removed when it
+/// ends, by their type "BackgroundCity".
+class BackgroundMid : public Background {
+ public:
+  explicit BackgroundMid(kx::Vector start);
 };
 
 /// The ground strip along the bottom: touching it ends the game. It restarts the

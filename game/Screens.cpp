@@ -59,8 +59,8 @@ void GameStart::start() {
   new Ground;
   new Target;
   new Target(kx::Vector(w + 45, h - 3));
-  new Background(CITY, kx::Vector(w - 40, h - 5));
-  new Background(CITY, kx::Vector(w + 40, h - 5));
+  new BackgroundMid(kx::Vector(w - 40, h - 5));
+  new BackgroundMid(kx::Vector(w + 40, h - 5));
 }
 
 // --- GameControls ----------------------------------------------------------

@@ -43,10 +43,10 @@ void populateWorld() {
   new GameStart;
   GameControls *p_controls = new GameControls;
   p_controls->setActive(false);
-  new Background(MOUNTAINS, kx::Vector(w - 40, h - 7));
-  new Background(MOUNTAINS, kx::Vector(w + 40, h - 7));
+  new BackgroundFar(kx::Vector(w - 40, h - 7));
+  new BackgroundFar(kx::Vector(w + 40, h - 7));
   for (float x : {w + 10, w + 35, w + 60, w + 85}) {
     const float y = static_cast<float>(kx::engineRand() % 5 + 4);
-    new Background(CLOUDS, kx::Vector(x, y));
+    new BackgroundCloud(kx::Vector(x, y));
   }
 }

@@ -2,10 +2,13 @@
 //   kx-config check FILE
 //   kx-config keys          the table of keys, as the documentation shows it
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "ConfigCheck.h"
+#include "FileText.h"
 
 namespace {
 
@@ -19,23 +22,42 @@ int usage() {
   return 2;
 }
 
-}  // namespace
-
-int main(int argc, char **argv) {
-  if (argc == 2 && std::string(argv[1]) == "keys") {
-    std::fputs(kxkit::configKeysMarkdown().c_str(), stdout);
-    return 0;
+// What went to standard output must have been written (a full disk, a closed pipe): a
+// verdict that was lost is a failure.
+int written(int status) {
+  if (std::fflush(stdout) != 0 || std::ferror(stdout) || std::fclose(stdout) != 0) {
+    std::fprintf(stderr, "kx-config: cannot write the standard output: %s\n", std::strerror(errno));
+    return 1;
   }
-  if (argc != 3 || std::string(argv[1]) != "check") return usage();
-  const std::string file = argv[2];
+  return status;
+}
+
+int check(const std::string &file) {
   std::string text, error;
   if (!kxkit::readConfigFile(file, text, error)) {
     std::fprintf(stderr, "%s: %s\n", file.c_str(), error.c_str());
     return 1;
   }
+  // The engine skips it too; the note is no problem of the file.
+  if (kxkit::skipByteOrderMark(text))
+    std::printf("%s:1: note: the file starts with a UTF-8 byte order mark; it is skipped\n",
+                file.c_str());
   const auto problems = kxkit::checkConfigText(text);
+  // What a message quotes of the file is shown with its control characters as '?'.
   for (const auto &problem : problems)
-    std::printf("%s:%d: %s\n", file.c_str(), problem.line, problem.message.c_str());
+    std::printf("%s:%d: %s\n", file.c_str(), problem.line,
+                kxkit::shownText(problem.message).c_str());
   if (problems.empty()) std::printf("%s: ok\n", file.c_str());
   return problems.empty() ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+  if (argc == 2 && std::string(argv[1]) == "keys") {
+    std::fputs(kxkit::configKeysMarkdown().c_str(), stdout);
+    return written(0);
+  }
+  if (argc != 3 || std::string(argv[1]) != "check") return usage();
+  return written(check(argv[2]));
 }

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "FileText.h"
 #include "SpriteLint.h"
 #include "SpriteText.h"
 #include "XpImport.h"
@@ -25,6 +26,7 @@
 #include "core/Vector.h"
 #include "core/internal/Platform.h"
 #include "graphics/DisplayManager.h"
+#include "graphics/internal/SpriteReader.h"
 
 namespace {
 
@@ -39,7 +41,8 @@ int usage() {
 }
 
 // Every message of the loader, then (for a file that does not load) every further error
-// found in the rest of the file, each as "FILE:LINE: text"; then ok or not loaded.
+// found in the rest of the file, each as "FILE:LINE: text"; then ok or not loaded. What
+// the messages quote of the file is shown with its control characters as '?'.
 int check(const std::vector<std::string> &files) {
   int status = 0;
   for (const std::string &file : files) {
@@ -49,17 +52,21 @@ int check(const std::vector<std::string> &files) {
     for (const auto &m : messages) {
       std::string text = m.text;
       while (!text.empty() && (text[0] == '\t' || text[0] == ' ')) text.erase(0, 1);
-      std::printf("%s:%d: %s\n", file.c_str(), m.line > 0 ? m.line : 1, text.c_str());
+      std::printf("%s:%d: %s\n", file.c_str(), m.line > 0 ? m.line : 1,
+                  kxkit::shownText(text).c_str());
       named.push_back(m.line);
     }
     if (!loaded) {
-      std::vector<kxkit::LoaderMessage> more = kxkit::lintSpriteText(kxkit::readSmallFile(file));
+      std::string text = kxkit::readSmallFile(file);
+      kxkit::skipByteOrderMark(text);  // as the loader does
+      std::vector<kxkit::LoaderMessage> more = kxkit::lintSpriteText(text);
       std::stable_sort(more.begin(), more.end(),
                        [](const auto &x, const auto &y) { return x.line < y.line; });
       for (const auto &m : more) {
         const bool said = std::find(named.begin(), named.end(), m.line) != named.end();
         const bool line_feed = m.text.rfind("no line feed", 0) == 0;
-        if (!said || line_feed) std::printf("%s:%d: %s\n", file.c_str(), m.line, m.text.c_str());
+        if (!said || line_feed)
+          std::printf("%s:%d: %s\n", file.c_str(), m.line, kxkit::shownText(m.text).c_str());
       }
     }
     std::printf("%s: %s\n", file.c_str(), loaded ? "ok" : "not loaded");
@@ -68,10 +75,24 @@ int check(const std::vector<std::string> &files) {
   return status;
 }
 
+// A message of the loader on standard error, its leading blanks kept.
+void tell(const std::string &file, const std::string &text) {
+  const std::size_t body = text.find_first_not_of(" \t");
+  const std::string blanks = text.substr(0, body == std::string::npos ? text.size() : body);
+  const std::string rest = body == std::string::npos ? std::string() : text.substr(body);
+  std::fprintf(stderr, "%s: %s%s\n", file.c_str(), blanks.c_str(), kxkit::shownText(rest).c_str());
+}
+
+// Loads the file; a file that does not load is told with the loader's messages, and one
+// that loads after its byte order mark was skipped with that note.
 bool load(const std::string &file, kxkit::SpriteData *p_data) {
   std::vector<kxkit::LoaderMessage> messages;
-  if (kxkit::loadSpriteFile(file, p_data, &messages)) return true;
-  for (const auto &m : messages) std::fprintf(stderr, "%s: %s\n", file.c_str(), m.text.c_str());
+  if (kxkit::loadSpriteFile(file, p_data, &messages)) {
+    for (const auto &m : messages)
+      if (m.text == kx::SPRITE_BYTE_ORDER_MARK_NOTE) tell(file, m.text);
+    return true;
+  }
+  for (const auto &m : messages) tell(file, m.text);
   std::fprintf(stderr, "%s: not loaded (kx-sprite check %s says why)\n", file.c_str(),
                file.c_str());
   return false;
@@ -83,7 +104,7 @@ void printFrame(const kxkit::SpriteData &data, int index, const char *colour_on,
   std::printf("frame %d of %d\n%s\n", index + 1, data.frames, ruler.c_str());
   const std::string &frame = data.frame_text[static_cast<std::size_t>(index)];
   for (const std::string &row : kxkit::frameRows(data, frame))
-    std::printf("|%s%s%s|\n", colour_on, row.c_str(), colour_off);
+    std::printf("|%s%s%s|\n", colour_on, kxkit::shownText(row).c_str(), colour_off);
   std::printf("%s\n", ruler.c_str());
 }
 
@@ -94,7 +115,7 @@ int show(const std::string &file, bool play, int loops) {
   if (data.transparency == ' ')
     transparency = "' ' (blank)";
   else if (data.transparency != 0)
-    transparency = std::string("'") + data.transparency + "'";
+    transparency = "'" + kxkit::shownText(std::string(1, data.transparency)) + "'";
   std::printf("%s: %d frame%s, %d x %d, colour %s, slowdown %d, transparency %s\n", file.c_str(),
               data.frames, data.frames == 1 ? "" : "s", data.width, data.height,
               kxkit::colorName(data.color).c_str(), data.slowdown, transparency.c_str());
@@ -143,8 +164,8 @@ int convert(const std::string &to, const std::string &file, const std::string &o
   kxkit::SpriteData data;
   if (!load(file, &data)) return 1;
   if (to == "simple" && data.transparency != 0)
-    std::fprintf(stderr, "%s: the simple format has no transparency: '%c' cells will be drawn\n",
-                 file.c_str(), data.transparency);
+    std::fprintf(stderr, "%s: the simple format has no transparency: '%s' cells will be drawn\n",
+                 file.c_str(), kxkit::shownText(std::string(1, data.transparency)).c_str());
   const std::string text = to == "simple" ? kxkit::toSimpleText(data) : kxkit::toRobustText(data);
   // The written text must load to the same sprite: a frame row that reads as the
   // body's closing tag ("</BODY>") cannot be written in the robust format, for example.

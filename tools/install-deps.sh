@@ -12,9 +12,11 @@ packages=(
   fonts-dejavu-core                   # the default font, DejaVu Sans Mono
   libgtest-dev libbenchmark-dev       # tests and benchmarks
   libtcod-dev                         # a peer library the benchmarks compare with (bench only)
+  libbox2d-dev                        # the world benchmark's broad-phase peer (bench only)
   zlib1g-dev                          # reading compressed picture files
   emscripten chromium                 # the web build and its tests in a real browser
   doxygen                             # the API reference (the docs target)
+  lintian                             # the Debian package's checks
   tmux                                # terminal front-end tests
   xvfb xauth xdotool x11-utils x11-apps imagemagick  # display tests, real input, screenshots
 )

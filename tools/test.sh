@@ -162,6 +162,11 @@ run_web() {
   (cd "$root/tests/web" && timeout 900 node games_test.js "$root/build-web/site" "$root/build/game" \
      "$root/tests/data/replay") 2>&1 | tee -a "$out"
   local rc=${PIPESTATUS[0]} oks fails
+  # Delve recorded in one build and replayed in the other, both ways.
+  (cd "$root/tests/web" && timeout 600 node crossplay_test.js "$root/build-web" "$root/build" \
+     "$root/tests/data/replay") 2>&1 | tee -a "$out"
+  local cross_rc=${PIPESTATUS[0]}
+  [ "$cross_rc" -ne 0 ] && rc=$cross_rc
   [ "$shapes_rc" -ne 0 ] && rc=$shapes_rc
   oks=$(grep -c '^ok ' "$out")
   fails=$(grep -c '^FAIL ' "$out")

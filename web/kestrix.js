@@ -7,6 +7,7 @@
 //   display: the canvas, the glyph atlas, whole and partial repaints, figures
 //   input: the keyboard and mouse as a queue of events for the engine
 //   audio: Web Audio buffers, started at the player's first key or click
+//   the program's end: main's status once it has finished, however long it slept
 //   page: options from the address, the replay file, the recording's download, window.kx
 
 var kxWeb = (function () {
@@ -575,12 +576,19 @@ var kxWeb = (function () {
 
   // ---- input ---------------------------------------------------------------------
   const KEY_DOWN = 1, KEY_UP = 2, POINTER_MOVE = 3, BUTTON_DOWN = 4, BUTTON_UP = 5;
+  // A flood of input (a script's, a stuck key's) is bounded: with MAX_QUEUE events
+  // waiting, presses, clicks and moves are dropped, but the release of a key or button
+  // whose press is queued always gets in, so that nothing stays held. (The engine takes
+  // at most 256 events a step: the rest wait here.)
   const MAX_QUEUE = 4096;
   const input = {
+    // keys and buttons: those whose press was queued and not yet their release.
     queue: [], keys: new Set(), buttons: new Set(), canvas: null, listeners: [],
 
     push(event) {
-      if (this.queue.length < MAX_QUEUE) this.queue.push(event);
+      if (this.queue.length >= MAX_QUEUE) return false;
+      this.queue.push(event);
+      return true;
     },
     // The pointer in the engine's pixels.
     where(e) {
@@ -588,12 +596,18 @@ var kxWeb = (function () {
       return {x: (e.clientX - box.left) * display.width / Math.max(1, box.width),
               y: (e.clientY - box.top) * display.height / Math.max(1, box.height)};
     },
+    // A key's or button's release: always queued when its press was.
+    releaseKey(code) {
+      if (this.keys.delete(code)) this.queue.push({kind: KEY_UP, code});
+      else this.push({kind: KEY_UP, code});
+    },
+    releaseButton(button, at) {
+      if (this.buttons.delete(button)) this.queue.push(Object.assign({kind: BUTTON_UP, button}, at));
+    },
     // Keys and buttons held when the page loses the focus are let go.
     releaseAll() {
-      for (const code of this.keys) this.push({kind: KEY_UP, code});
-      for (const button of this.buttons) this.push({kind: BUTTON_UP, button, x: 0, y: 0});
-      this.keys.clear();
-      this.buttons.clear();
+      for (const code of Array.from(this.keys)) this.releaseKey(code);
+      for (const button of Array.from(this.buttons)) this.releaseButton(button, {x: 0, y: 0});
     },
     on(target, type, handler, options) {
       target.addEventListener(type, handler, options);
@@ -605,13 +619,9 @@ var kxWeb = (function () {
         audio.unlock();
         // The browser keeps its own shortcuts (with Ctrl or Meta, and the F keys).
         if (!e.ctrlKey && !e.metaKey && !/^F\d+$/.test(e.code)) e.preventDefault();
-        this.keys.add(e.code);
-        this.push({kind: KEY_DOWN, code: e.code, repeat: e.repeat});
+        if (this.push({kind: KEY_DOWN, code: e.code, repeat: e.repeat})) this.keys.add(e.code);
       });
-      this.on(window, 'keyup', (e) => {
-        this.keys.delete(e.code);
-        this.push({kind: KEY_UP, code: e.code});
-      });
+      this.on(window, 'keyup', (e) => this.releaseKey(e.code));
       this.on(window, 'mousemove', (e) => {
         const at = this.where(e), last = this.queue[this.queue.length - 1];
         if (last && last.kind === POINTER_MOVE) Object.assign(last, at);
@@ -620,13 +630,10 @@ var kxWeb = (function () {
       this.on(canvas, 'mousedown', (e) => {
         audio.unlock();
         e.preventDefault();
-        this.buttons.add(e.button);
-        this.push(Object.assign({kind: BUTTON_DOWN, button: e.button}, this.where(e)));
+        if (this.push(Object.assign({kind: BUTTON_DOWN, button: e.button}, this.where(e))))
+          this.buttons.add(e.button);
       });
-      this.on(window, 'mouseup', (e) => {
-        if (!this.buttons.delete(e.button)) return;
-        this.push(Object.assign({kind: BUTTON_UP, button: e.button}, this.where(e)));
-      });
+      this.on(window, 'mouseup', (e) => this.releaseButton(e.button, this.where(e)));
       this.on(canvas, 'contextmenu', (e) => e.preventDefault());
       this.on(window, 'blur', () => this.releaseAll());
       this.on(document, 'visibilitychange', () => { if (document.hidden) this.releaseAll(); });
@@ -726,7 +733,20 @@ var kxWeb = (function () {
     },
   };
 
-  return {open, present, close, nextEvent, audio, display, input};
+  // A turn for the page that a hidden page's slowed timers do not hold up: a message to
+  // itself (the engine's breath during a replay at full speed, web/WebBackend.cpp).
+  function yieldToPage() {
+    return new Promise((resolve) => {
+      const channel = new MessageChannel();
+      channel.port1.onmessage = () => {
+        channel.port1.close();
+        resolve();
+      };
+      channel.port2.postMessage(0);
+    });
+  }
+
+  return {open, present, close, nextEvent, audio, display, input, yieldToPage};
 })();
 
 // The engine's clock in a page: the time the page was hidden is left out
@@ -749,15 +769,42 @@ if (typeof document !== 'undefined' && !globalThis.kxPageClock) {
   })();
 }
 
+// ---- the program's end ----------------------------------------------------------------
+// With ASYNCIFY, main returns to the browser at its first sleep and the runtime takes that
+// for its end: the status main returns once it has really finished is lost, and when it
+// finishes after a promise (the font, a sound, a breath) rather than a timer, nothing
+// ends the program at all. So while main is still asleep after its first call the runtime
+// is kept alive, and when main has finished (Asyncify.whenDone: its last resumption) the
+// program exits with main's status; an exit() called on the way has its own.
+Module.postRun = [].concat(Module.postRun || [], [function () {
+  if (typeof Asyncify === 'undefined' || !Asyncify.currData || ABORT) return;
+  runtimeKeepalivePush();
+  const finish = (status) => {
+    if (ABORT) return;
+    runtimeKeepaliveCounter = 0;  // main is done: nothing else keeps the program
+    try {
+      exit(status);
+    } catch (e) {
+      if (!(e instanceof ExitStatus)) throw e;
+    }
+  };
+  Asyncify.whenDone().then(finish, (e) => {
+    if (e instanceof ExitStatus) return finish(e.status);
+    throw e;  // a crash stays one
+  });
+}]);
+
 // ---- page ----------------------------------------------------------------------------
-// The page's options: ?replay=FILE (a replay file served beside the page) and &fast=1;
-// without a replay the game is recorded in memory and offered for download at its end.
-// window.kx is the page's face for tests: screenText(), steps(), summary, exited, status,
-// recording (the bytes offered for download) and lines (what the program printed).
+// The page's options: ?replay=FILE (a replay file served beside the page) and &fast=1 (or
+// true); without a replay the game is recorded in memory and offered for download at its
+// end. An address the page cannot follow (replay= naming nothing, another fast value, fast
+// without a replay) is refused with its reason, and the game does not start.
+// window.kx is the page's face for tests: screenText(), steps(), summary, exited, status
+// (the program's exit status), recording (the bytes offered for download), lines (what
+// the program printed) and errors (what it printed on standard error).
 if (typeof window !== 'undefined' && Module.kxPage) {
   (function () {
     const params = new URLSearchParams(window.location.search);
-    const replay = params.get('replay');
     const recording = '/kx-recording.replay';
     const kx = window.kx = {summary: null, exited: false, status: null, lines: [], errors: [],
                             screenText() {
@@ -772,10 +819,45 @@ if (typeof window !== 'undefined' && Module.kxPage) {
       const status = document.getElementById('kx-status');
       if (status) status.textContent = text;
     };
+
+    // What the address asks for: {replay, fast}, or {refused: reason}.
+    const FAST = new Map([['1', true], ['true', true], ['0', false], ['false', false]]);
+    const options = (() => {
+      const replay = params.has('replay') ? params.get('replay').trim() : null;
+      if (replay === '')
+        return {refused: 'The address asks for a replay but names no file: give replay=FILE, ' +
+                         'a replay file served beside this page.'};
+      let fast = false;
+      if (params.has('fast')) {
+        const value = params.get('fast');
+        if (!FAST.has(value))
+          return {refused: `fast=${value} is not understood: give fast=1 (or true) to replay at ` +
+                           'full speed, fast=0 (or false) or nothing for the recorded speed.'};
+        fast = FAST.get(value);
+        if (fast && replay === null)
+          return {refused: 'fast=1 is for replays: give replay=FILE too.'};
+      }
+      return {replay, fast};
+    })();
+    const replay = options.replay;
+    // The replay is kept in the page's file system under its own name, which the
+    // program's messages give.
+    const base = replay ? replay.split(/[/?#]/).filter(Boolean).pop() || '' : '';
+    const replayFile = `/replay/${/^[A-Za-z0-9._-]+$/.test(base) && !/^\.+$/.test(base) ? base : 'replay'}`;
+    let fetchProblem = null;
+
+    if (options.refused) {
+      // Nothing runs: the page says why, and ends as a program refusing its options would.
+      Module.noInitialRun = true;
+      kx.exited = true;
+      kx.status = 2;
+      kx.refused = options.refused;
+    }
+    Module.onRuntimeInitialized = () => say(options.refused || '');
     const args = [];
     if (replay) {
-      args.push('--replay', '/kx-replay.replay');
-      if (params.get('fast') === '1') args.push('--fast');
+      args.push('--replay', replayFile);
+      if (options.fast) args.push('--fast');
     } else {
       args.push('--record', recording);
     }
@@ -796,15 +878,17 @@ if (typeof window !== 'undefined' && Module.kxPage) {
       say(line);
     };
     Module.preRun = [].concat(Module.preRun || [], [function () {
-      if (!replay) return;
+      if (!replay || options.refused) return;
       addRunDependency('kx-replay');
       fetch(replay).then((response) => {
-        if (!response.ok) throw new Error(`${replay}: ${response.status}`);
+        if (!response.ok) throw new Error(`${response.status} ${response.statusText}`.trim());
         return response.arrayBuffer();
       }).then((data) => {
-        FS.writeFile('/kx-replay.replay', new Uint8Array(data));
+        FS.mkdirTree('/replay');
+        FS.writeFile(replayFile, new Uint8Array(data));
       }).catch((e) => {
-        say(`The replay ${replay} could not be fetched: ${e.message}`);
+        fetchProblem = `the replay ${replay} could not be fetched (${e.message})`;
+        say(`The ${fetchProblem}.`);
       }).finally(() => removeRunDependency('kx-replay'));
     }]);
     Module.onExit = function (status) {
@@ -812,18 +896,18 @@ if (typeof window !== 'undefined' && Module.kxPage) {
       kx.status = status;
       let data = null;
       try { data = FS.readFile(recording); } catch (e) { data = null; }
-      if (!data || !data.length) {
-        // A failed start keeps its reason on the page.
-        const reason = status !== 0 && kx.errors.length ? `: ${kx.errors[kx.errors.length - 1]}` : '.';
-        return say(`The game ended (status ${status})${reason}`);
-      }
+      // A failed run keeps its reason on the page: what the program said last on its
+      // standard error (a replay's departure from its recording, a refused file).
+      const last = kx.errors.length ? kx.errors[kx.errors.length - 1] : '';
+      const reason = status === 0 ? '' : fetchProblem ? `: ${fetchProblem}` : last ? `: ${last}` : '';
+      if (!data || !data.length) return say(`The game ended (status ${status})${reason || '.'}`);
       const link = document.getElementById('kx-download') || document.createElement('a');
       link.id = 'kx-download';
       link.href = URL.createObjectURL(new Blob([data], {type: 'application/octet-stream'}));
       link.download = `${document.title.replace(/[^A-Za-z0-9_-]+/g, '-') || 'game'}.replay`;
       link.textContent = 'Download the recording of this game';
       const status_line = document.getElementById('kx-status') || document.body;
-      status_line.textContent = 'The game ended. ';
+      status_line.textContent = status === 0 ? 'The game ended. ' : `The game ended (status ${status})${reason}. `;
       status_line.appendChild(link);
       kx.recording = data;
     };

@@ -149,6 +149,9 @@ const std::vector<Config::Setting> &Config::settings() {
       {{"spectate_max_pending", K::POSITIVE, "1048576",
         "bytes waiting for one viewer beyond which it is disconnected"},
        &Config::spectate_max_pending},
+      {{"spectate_origins", K::TEXT, "*",
+        "host names, separated by ';', of the pages whose WebSocket may watch; * for any"},
+       &Config::spectate_origins},
   };
   return table;
 }
@@ -248,6 +251,13 @@ std::string Config::readConfig() const {
           "Config::readConfig(): Warning! Line %d is longer than %d characters; ignored.",
           line_number, static_cast<int>(MAX_LINE_LENGTH));
       continue;
+    }
+    // Some editors start a UTF-8 file with a byte order mark: it is no part of a key.
+    if (line_number == 1 && line.compare(0, 3, "\xEF\xBB\xBF") == 0) {
+      line.erase(0, 3);
+      LogManager::getInstance().writeLog(
+          "Config::readConfig(): Note! '%s' starts with a UTF-8 byte order mark; it is skipped.",
+          name.c_str());
     }
     if (!line.empty() && line.back() == '\r') line.pop_back();
     if (line.empty() || line[0] == '#') continue;

@@ -109,6 +109,9 @@ class Config {
   int getSpectateMaxViewers() const { return spectate_max_viewers; }
   /// Bytes waiting for one viewer beyond which it is disconnected.
   int getSpectateMaxPending() const { return spectate_max_pending; }
+  /// Host names, separated by ';', of the pages whose WebSocket may watch; `*` (the
+  /// default) for any ("spectate_origins").
+  std::string getSpectateOrigins() const { return spectate_origins; }
 
  private:
   Config();
@@ -146,6 +149,7 @@ class Config {
   std::string spectate_address;
   int spectate_max_viewers;
   int spectate_max_pending;
+  std::string spectate_origins;
   std::string override_text;
 };
 

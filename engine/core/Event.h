@@ -16,7 +16,10 @@ class Event {
   Event() : event_type(UNDEFINED_EVENT) {}
   virtual ~Event() = default;
   void setType(const std::string &new_type) { event_type = new_type; }
-  std::string getType() const { return event_type; }
+  /// The type, read in place (comparing it copies nothing); valid as long as the event.
+  const std::string &getType() const & { return event_type; }
+  /// The type of an event about to go (a temporary), as a copy that outlives it.
+  std::string getType() && { return event_type; }
 
  private:
   std::string event_type;

@@ -1,11 +1,9 @@
 #include "core/GameOptions.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <utility>
 
 #include "core/Config.h"
@@ -29,27 +27,48 @@ bool readNumber(const std::string &text, long low, long high, long *p_value) {
   return true;
 }
 
-// A player who starts the game from a folder they cannot write to (the root, a system
-// folder) still gets a log: under ~/.local/state/NAME, else in /tmp.
-void chooseLogFile(const std::string &name) {
-  if (std::getenv("KESTRIX_LOG") != nullptr || access(".", W_OK) == 0) return;
-  std::string file = "/tmp/" + name + "-" + std::to_string(getuid()) + ".log";
-  const char *home = std::getenv("HOME");
-  if (home != nullptr && *home != '\0') {
-    std::string folder = home;
-    for (const std::string &part : {std::string("/.local"), std::string("/state"), "/" + name}) {
-      folder += part;
-      mkdir(folder.c_str(), 0700);  // most often there already
-    }
-    if (access(folder.c_str(), W_OK) == 0) file = folder + "/kestrix.log";
-  }
-  setenv("KESTRIX_LOG", file.c_str(), 1);
+// "needs a FILE", "needs N", "needs HOST PORT": the values as --help names them.
+std::string needs(const std::string &option, const std::vector<std::string> &values) {
+  std::string text = option + " needs";
+  if (values.size() == 1 && values[0].size() > 1) text += " a";
+  for (const std::string &v : values) text += " " + v;
+  return text;
+}
+
+// An option as given, for messages: "--seed 7", "--connect HOST 80", "--flag".
+std::string shown(const ReplayOption &option) {
+  std::string text = option.name;
+  for (const std::string &v : option.values) text += " " + v;
+  return text;
+}
+
+// The log file this run will open first: the log manager's choice, with the configured name
+// (the configuration is read only later, at start-up) put where that choice lies.
+std::string plannedLogFile() {
+  LogManager &log_manager = LogManager::getInstance();
+  std::string planned = log_manager.getLogFileName();
+  if (std::getenv("KESTRIX_LOG") != nullptr) return planned;
+  Config &config = Config::getInstance();
+  std::string configured = match(config.getOverride() + "," + config.readConfig(), "logfile");
+  if (configured.empty()) return planned;
+  std::error_code error;
+  const std::filesystem::path here = std::filesystem::absolute("kestrix.log", error);
+  if (configured[0] == '/' || (!error && here.lexically_normal() == planned)) return configured;
+  // Away from the game's folder the log keeps its name in the state folder; the shared
+  // temporary folder's file is named after the game alone.
+  const std::filesystem::path place(planned);
+  if (place.filename() != "kestrix.log") return planned;
+  const std::string base = std::filesystem::path(configured).filename().string();
+  return place.parent_path().string() + "/" + base;
 }
 
 }  // namespace
 
 GameOptions::GameOptions(std::string init_name, std::string init_version)
-    : name(std::move(init_name)), version(std::move(init_version)) {}
+    : name(std::move(init_name)), version(std::move(init_version)) {
+  // Where the log goes, and what is tried when it cannot go there, depends on the game.
+  LogManager::getInstance().setGameName(name);
+}
 
 void GameOptions::addOption(const std::string &option, const std::vector<std::string> &values,
                             const std::string &help_line, Handler handler) {
@@ -115,8 +134,15 @@ int GameOptions::engineOption(int argc, char **argv, int &i) {
   Replay &replay = Replay::getInstance();
   Config &config = Config::getInstance();
   const std::string option = argv[i];
-  const bool has_value = i + 1 < argc;
-  if ((option == "--record" || option == "--replay") && has_value) {
+  // A value must be there, and not be the next option.
+  const bool has_value = i + 1 < argc && std::string(argv[i + 1]).compare(0, 2, "--") != 0;
+  static const char *const needing[][2] = {{"--record", "FILE"},
+                                           {"--replay", "FILE"},
+                                           {"--spectate", "PORT"},
+                                           {"--snapshot", "STEP:FILE"}};
+  for (const auto &entry : needing)
+    if (option == entry[0] && !has_value) return usageError(needs(option, {entry[1]}));
+  if (option == "--record" || option == "--replay") {
     if (replay.isRecording() || replay.isPlaying()) {
       std::fprintf(stderr, "%s: give one of --record and --replay, once\n", name.c_str());
       return 2;
@@ -133,7 +159,7 @@ int GameOptions::engineOption(int argc, char **argv, int &i) {
     // Asked for on the command line, the terminal wins over headless:true in the file.
     terminal = true;
     config.setOverride("display:terminal,headless:false," + config.getOverride());
-  } else if (option == "--spectate" && has_value) {
+  } else if (option == "--spectate") {
     const std::string value = argv[++i];
     long port = 0;
     if (!readNumber(value, 1, 65535, &port)) {
@@ -144,7 +170,7 @@ int GameOptions::engineOption(int argc, char **argv, int &i) {
     config.setOverride("spectate_port:" + value + "," + config.getOverride());
   } else if (option == "--fast") {
     replay.setFast(true);
-  } else if (option == "--snapshot" && has_value) {
+  } else if (option == "--snapshot") {
     const std::string value = argv[++i];
     const std::size_t colon = value.find(':');
     long step = 0;
@@ -164,7 +190,7 @@ int GameOptions::engineOption(int argc, char **argv, int &i) {
 int GameOptions::gameOption(int argc, char **argv, int &i) {
   for (const Option &o : options) {
     if (o.name != argv[i]) continue;
-    if (i + static_cast<int>(o.values.size()) >= argc) return -1;
+    if (i + static_cast<int>(o.values.size()) >= argc) return usageError(needs(o.name, o.values));
     const std::vector<std::string> values(argv + i + 1, argv + i + 1 + o.values.size());
     i += static_cast<int>(o.values.size());
     if (!o.handler(values)) {
@@ -172,9 +198,58 @@ int GameOptions::gameOption(int argc, char **argv, int &i) {
       std::fprintf(stderr, "%s\n", usage().c_str());
       return 2;
     }
+    given.push_back(ReplayOption{o.name, values});
     return 0;
   }
   return -1;
+}
+
+int GameOptions::recordedOptions() {
+  Replay &replay = Replay::getInstance();
+  if (replay.isRecording())
+    for (const ReplayOption &o : given) replay.addOption(o);
+  if (!replay.isPlaying()) return 0;
+  const std::string &file = replay.getPath();
+  const std::vector<ReplayOption> &recorded = replay.getOptions();
+  // Each option the command line gives must be as recorded: the same values, as often.
+  auto occurrences = [](const std::vector<ReplayOption> &list, const std::string &option_name) {
+    std::vector<ReplayOption> found;
+    for (const ReplayOption &o : list)
+      if (o.name == option_name) found.push_back(o);
+    return found;
+  };
+  for (const ReplayOption &o : given) {
+    const std::vector<ReplayOption> in_file = occurrences(recorded, o.name);
+    if (in_file.empty()) {
+      std::fprintf(stderr, "%s: %s: recorded without %s; this run gives %s\n", name.c_str(),
+                   file.c_str(), o.name.c_str(), shown(o).c_str());
+      return 2;
+    }
+    if (in_file != occurrences(given, o.name)) {
+      std::fprintf(stderr, "%s: %s: recorded with %s; this run gives %s\n", name.c_str(),
+                   file.c_str(), shown(in_file.back()).c_str(), shown(o).c_str());
+      return 2;
+    }
+  }
+  // Those it leaves out are given as recorded.
+  for (const ReplayOption &r : recorded) {
+    if (!occurrences(given, r.name).empty()) continue;
+    const Option *p_option = nullptr;
+    for (const Option &o : options)
+      if (o.name == r.name) p_option = &o;
+    if (p_option == nullptr || p_option->values.size() != r.values.size()) {
+      std::fprintf(stderr, "%s: %s: recorded with %s, which this game does not take\n",
+                   name.c_str(), file.c_str(), shown(r).c_str());
+      return 2;
+    }
+    if (!p_option->handler(r.values)) {
+      flush();
+      std::fprintf(stderr, "%s: %s: the recorded %s is refused\n", name.c_str(), file.c_str(),
+                   shown(r).c_str());
+      return 2;
+    }
+  }
+  return 0;
 }
 
 int GameOptions::parse(int argc, char **argv) {
@@ -198,19 +273,25 @@ int GameOptions::parse(int argc, char **argv) {
     if (result != 0) return result;
   }
   if (headless && terminal) return usageError("give one of --headless and --terminal");
-  return -1;
+  const int recorded = recordedOptions();
+  return recorded != 0 ? recorded : -1;
 }
 
 int GameOptions::startFailed() {
   GameManager &game_manager = GameManager::getInstance();
   LogManager::getInstance().writeLog("Error starting game manager!");
   const std::string log_file = LogManager::getInstance().getLogFileName();
+  const bool logged = LogManager::getInstance().isLogFileOpen();
   game_manager.shutDown();
   flush();
   // A front end that said what went wrong itself (a terminal too small) gives its own
-  // status; otherwise the reason is in the log: say where, and fail.
+  // status; otherwise the reason is in the log: say where, and fail. Without a log file
+  // the reasons went to the standard error stream, above.
   if (game_manager.getExitStatus() != 0) return game_manager.getExitStatus();
-  std::fprintf(stderr, "Error starting game manager! See the log: %s\n", log_file.c_str());
+  if (logged)
+    std::fprintf(stderr, "Error starting game manager! See the log: %s\n", log_file.c_str());
+  else
+    std::fprintf(stderr, "Error starting game manager! No log file could be opened (see above).\n");
   return 1;
 }
 
@@ -240,9 +321,13 @@ int GameOptions::play(const Step &set_up) {
 }
 
 int GameOptions::run(const Step &set_up) {
-  chooseLogFile(name);
   GameManager &game_manager = GameManager::getInstance();
   Replay &replay = Replay::getInstance();
+  // Before anything is opened: no file of the run may be written over another.
+  if (replay.checkFiles(plannedLogFile()) != 0) {
+    std::fprintf(stderr, "%s: %s\n", name.c_str(), replay.getError().c_str());
+    return 2;
+  }
   if (game_manager.startUp() != 0) return startFailed();
   int status = 0;
   if (replay.begin() != 0) {

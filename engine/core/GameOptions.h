@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "core/Replay.h"
+
 namespace kx {
 
 /// The options every game understands, the game's own options, and `run`, which starts
@@ -24,10 +26,10 @@ namespace kx {
 /// `--version`, plus those the game adds with `addOption`.
 ///
 /// Exit statuses: 0 after a normal end (and after `--help` or `--version`); 1 when the
-/// engine did not start (the log's path is printed), the set-up failed or a replay did
-/// not end as recorded; 2 for a bad command line or a replay file that does not fit; the
-/// front ends' own statuses (2 terminal too small, 3 window lost, 4 display lost) and
-/// 128 + the signal's number after SIGINT, SIGTERM or SIGHUP.
+/// engine did not start (the log's path is printed, or why no log file could be opened),
+/// the set-up failed or a replay did not end as recorded; 2 for a bad command line or a replay file
+/// that does not fit; the front ends' own statuses (2 terminal too small, 3 window lost, 4 display
+/// lost) and 128 + the signal's number after SIGINT, SIGTERM or SIGHUP.
 class GameOptions {
  public:
   /// What the game does once the engine runs; returns 0, or the status to exit with
@@ -41,7 +43,10 @@ class GameOptions {
   GameOptions(std::string name, std::string version);
 
   /// Adds an option of the game's own: its name ("--listen"), the names of the values
-  /// it takes ({"PORT"}; none for a flag), a line for --help, and its handler.
+  /// it takes ({"PORT"}; none for a flag), a line for --help, and its handler. Given
+  /// with `--record`, it is written into the recording; with `--replay`, the recorded
+  /// ones are handled again (after the whole command line), and one given that differs
+  /// from the recording is refused (status 2).
   void addOption(const std::string &option, const std::vector<std::string> &values,
                  const std::string &help, Handler handler);
   /// Plays the engine's start-up splash before the set-up (off by default).
@@ -52,10 +57,13 @@ class GameOptions {
 
   /// Reads the command line. Returns -1 when the game is to run, else the status to exit
   /// with: 0 after --help or --version (printed on the standard output), 2 after a bad
-  /// option (a message and the usage on the standard error stream).
+  /// option (a message and the usage on the standard error stream), an option without
+  /// its values ("--record needs a FILE"), or game options that differ from a replay's.
   int parse(int argc, char **argv);
   /// Starts the engine, runs the splash, `set_up`, the game loop and `setFinish`'s step,
-  /// stops the engine, then prints what was said. Returns the status to exit with.
+  /// stops the engine, then prints what was said. Returns the status to exit with; 2
+  /// before anything starts when two of the run's files (replay or recording, snapshots,
+  /// log) are one file.
   int run(const Step &set_up);
   /// `parse`, then `run` when the game is to run.
   int main(int argc, char **argv, const Step &set_up);
@@ -86,6 +94,9 @@ class GameOptions {
   /// not one, 0 when read, 2 after a message.
   int engineOption(int argc, char **argv, int &i);
   int gameOption(int argc, char **argv, int &i);
+  /// Recording: hands the game's options given to the replay. Playing: checks those given
+  /// against the recorded ones and gives the rest as recorded. 0, or 2 after a message.
+  int recordedOptions();
   int startFailed();
   int play(const Step &set_up);
   void flush();
@@ -94,6 +105,7 @@ class GameOptions {
   std::string version;
   std::vector<Option> options;
   std::vector<Line> lines;
+  std::vector<ReplayOption> given;  ///< the game's options on the command line, in order
   Step finish;
   bool splash = false;
   bool headless = false;

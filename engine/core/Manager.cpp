@@ -87,7 +87,7 @@ int Manager::unregisterInterest(Object *p_o, std::string event_type) {
 }
 
 int Manager::onEvent(const Event *p_event) const {
-  const std::string event_type = p_event->getType();
+  const std::string &event_type = p_event->getType();
   if (event_type == UNDEFINED_EVENT) {
     LogManager::getInstance().writeLog(
         1, "Manager(%s)::onEvent(): Warning! Event type %s is undefined.", type.c_str(),

@@ -20,7 +20,12 @@ class ObjectList {
   /// grow.
   int insert(Object *p_o);
   /// Removes the first occurrence of the object. Returns 0, or -1 when it is not in the list.
+  /// The others keep their order; removing near either end is quick.
   int remove(Object *p_o);
+  /// Removes an object that the list holds at most once. Returns 0, or -1 when it is not
+  /// in the list. The list is searched from both ends at once, so an object near either
+  /// end (the one inserted last, or first) leaves at once; the others keep their order.
+  int removeOnce(Object *p_o);
   /// Empties the list; the storage stays allocated.
   void clear();
   int getCount() const { return count; }
@@ -33,11 +38,18 @@ class ObjectList {
 
  private:
   int count;
-  int capacity;
+  int capacity;  // always a power of two (or 0)
   Object **p_item;
+  // The slots form a ring: slot i of the list is p_item[(head + i) % capacity], so that
+  // the first reference leaves as quickly as the last.
+  int head;
 
+  /// The reference in slot i, 0 <= i < count, without the range check.
+  Object *at(int i) const { return p_item[(head + i) & (capacity - 1)]; }
   void copyFrom(const ObjectList &other);
   bool grow();
+  /// Removes slot i, moving the shorter side of the list by one.
+  void eraseAt(int i);
 };
 
 /// Walks an ObjectList live: it reads the list's count at every step, so

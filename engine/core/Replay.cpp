@@ -109,6 +109,9 @@ struct Replay::State {
   // was named: begin() refuses to start the run.
   std::string snapshot_target_error;
   std::string divergence;
+  int departed_at = -1;
+  // Recording: the game's own options, for the header.
+  std::vector<ReplayOption> options;
   // Recording: what the file says is held now.
   bool keys[KEY_LIMIT] = {};
   bool buttons[3] = {};
@@ -190,6 +193,39 @@ void Replay::addSnapshot(int at_step, const std::string &file) {
         file + ": cannot write the snapshot of step " + std::to_string(at_step) + ": " + problem;
 }
 
+void Replay::addOption(const ReplayOption &option) {
+  state->options.push_back(option);
+}
+
+const std::vector<ReplayOption> &Replay::getOptions() const {
+  return state->script.options;
+}
+
+int Replay::checkFiles(const std::string &log_file) {
+  struct Named {
+    std::string what;
+    std::string file;
+    std::string identity;
+  };
+  std::vector<Named> files;
+  if (recording || playing)
+    files.push_back(Named{recording ? "the recording" : "the replay file", path, ""});
+  for (const auto &snapshot : state->snapshots)
+    files.push_back(
+        Named{"the snapshot of step " + std::to_string(snapshot.first), snapshot.second, ""});
+  if (!log_file.empty()) files.push_back(Named{"the log", log_file, ""});
+  for (std::size_t i = 0; i < files.size(); i++) {
+    files[i].identity = fileIdentity(files[i].file);
+    for (std::size_t j = 0; j < i; j++) {
+      if (files[j].identity != files[i].identity) continue;
+      error = files[j].what + " (" + files[j].file + ") and " + files[i].what + " (" +
+              files[i].file + ") are the same file";
+      return -1;
+    }
+  }
+  return 0;
+}
+
 int Replay::begin() {
   if (!state->snapshot_target_error.empty()) {
     error = state->snapshot_target_error;
@@ -211,6 +247,11 @@ int Replay::begin() {
                << GameManager::getInstance().getRandomSeed() << "\n";
     for (const auto &setting : replaySettings())
       state->out << "config " << setting.first << " " << setting.second << "\n";
+    for (const ReplayOption &option : state->options) {
+      state->out << "option " << option.name;
+      for (const std::string &value : option.values) state->out << " " << replayWord(value);
+      state->out << "\n";
+    }
   } else if (playing) {
     for (const auto &setting : replaySettings()) {
       const auto &recorded = state->script.settings.at(setting.first);
@@ -339,10 +380,12 @@ void Replay::endStep() {
     const ReplayStep *p_entry = s.script.find(step);
     if (p_entry && p_entry->hash_given && s.divergence.empty()) {
       const std::uint64_t hash = worldHash();
-      if (hash != p_entry->hash)
+      if (hash != p_entry->hash) {
+        s.departed_at = step;
         s.divergence = path + ": the replay departs from the recording at step " +
                        std::to_string(step) + " (hash " + hashText(hash) + ", recorded " +
                        hashText(p_entry->hash) + ")";
+      }
     }
     // The recorded run ended here: so does this one, in whatever loop it is (a splash
     // ended from outside included), and no further loop starts.
@@ -385,8 +428,14 @@ int Replay::end() {
   return result;
 }
 
+int Replay::getDepartureStep() const {
+  return state->departed_at;
+}
+
 std::string Replay::summary() const {
-  return "steps " + std::to_string(step) + " hash " + hashText(last_hash);
+  const std::string line = "steps " + std::to_string(step) + " hash " + hashText(last_hash);
+  return state->departed_at < 0 ? line
+                                : line + " departed at step " + std::to_string(state->departed_at);
 }
 
 }  // namespace kx

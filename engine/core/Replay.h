@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/EventKeyboard.h"
 #include "core/EventMouse.h"
@@ -16,6 +17,15 @@ namespace kx {
 
 /// Engine keys from SPACE up to BACKTICK.
 const int KEY_LIMIT = Keyboard::BACKTICK + 1;
+
+/// One of a game's own command-line options, with its values, as a replay file holds it.
+struct ReplayOption {
+  std::string name;  ///< "--seed"
+  std::vector<std::string> values;
+  bool operator==(const ReplayOption &other) const {
+    return name == other.name && values == other.values;
+  }
+};
 
 /// Records a run into a file, or plays one back from it, for any game.
 ///
@@ -49,6 +59,17 @@ class Replay {
   bool getFast() const { return fast; }
   /// Writes the screen's text form, as drawn in `step`, to the file at the end of that step.
   void addSnapshot(int step, const std::string &path);
+  /// Recording: one of the game's own options, written to the file's header by `begin`
+  /// in the order added, so that a replay runs with it too.
+  void addOption(const ReplayOption &option);
+  /// Playing: the game's own options the file recorded, in their order; none otherwise.
+  const std::vector<ReplayOption> &getOptions() const;
+  /// The file recorded into or played back; "" when neither.
+  const std::string &getPath() const { return path; }
+  /// Refuses a run that would write one of its files over another: the replay or the
+  /// recording, each snapshot and `log_file` (none when "") must be distinct files, also
+  /// through links. Returns 0, or -1 with `getError` naming both.
+  int checkFiles(const std::string &log_file);
 
   /// After the game manager has started: a recording writes its header; a replay checks
   /// that the configuration in force is the recorded one. Returns 0, or -1 with `getError`.
@@ -63,7 +84,11 @@ class Replay {
   /// The step under way, counted across every game loop of the run.
   int getStep() const { return step; }
   /// "steps N hash H": the steps run and the world hash at the last one, 16 hex digits.
+  /// A replay that departed from its recording on the way adds where:
+  /// "steps N hash H departed at step S", even when it ended on the recorded hash.
   std::string summary() const;
+  /// Playing: the first step whose world hash differed from the recorded one, or -1.
+  int getDepartureStep() const;
   /// The last error: "FILE:LINE: what is wrong" for a bad file.
   const std::string &getError() const { return error; }
   /// Back to doing nothing, the step count at 0 (for tests that run several times).

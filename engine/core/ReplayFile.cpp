@@ -224,6 +224,52 @@ const char *replayButtonName(Mouse::Button button) {
   return BUTTON_NAMES[button];
 }
 
+std::string replayWord(const std::string &value) {
+  if (value.empty()) return "%%";
+  static const char digits[] = "0123456789ABCDEF";
+  std::string word;
+  for (const char c : value) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte <= 0x20 || byte >= 0x7f || byte == '%') {
+      word += '%';
+      word += digits[byte >> 4];
+      word += digits[byte & 15];
+    } else {
+      word += c;
+    }
+  }
+  return word;
+}
+
+bool parseReplayWord(const std::string &word, std::string &value) {
+  value.clear();
+  if (word == "%%") return true;
+  if (word.empty()) return false;
+  auto hex = [](char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+  };
+  for (std::size_t i = 0; i < word.size(); i++) {
+    const auto byte = static_cast<unsigned char>(word[i]);
+    if (byte <= 0x20 || byte >= 0x7f) return false;
+    if (byte != '%') {
+      value += word[i];
+      continue;
+    }
+    if (i + 2 >= word.size()) return false;
+    const int high = hex(word[i + 1]);
+    const int low = hex(word[i + 2]);
+    if (high < 0 || low < 0) return false;
+    const int decoded = high * 16 + low;
+    // Only what replayWord writes in this form: anything else is written as itself.
+    if (decoded > 0x20 && decoded < 0x7f && decoded != '%') return false;
+    value += static_cast<char>(decoded);
+    i += 2;
+  }
+  return true;
+}
+
 std::vector<std::pair<std::string, std::string>> replaySettings() {
   const Config &config = Config::getInstance();
   char scale[32];
@@ -260,6 +306,7 @@ class ReplayParser {
   bool nextWords();
   int header();
   int setting();
+  int option();
   int settingsComplete();
   int endLine();
   int stepLine();
@@ -327,6 +374,25 @@ int ReplayParser::setting() {
   if (!is_known) return fail("unknown setting '" + words[1] + "'");
   if (script.settings.count(words[1])) return fail("setting '" + words[1] + "' given twice");
   script.settings[words[1]] = {words[2], lines.number};
+  return 0;
+}
+
+int ReplayParser::option() {
+  if (!script.steps.empty()) return fail("option after the first step");
+  if (words.size() < 2 || words[1].size() < 3 || words[1].compare(0, 2, "--") != 0)
+    return fail("expected 'option --NAME VALUE...'");
+  if (script.options.size() >= MAX_REPLAY_OPTIONS)
+    return fail("more than " + std::to_string(MAX_REPLAY_OPTIONS) + " options");
+  ReplayOption recorded;
+  std::string value;
+  if (!parseReplayWord(words[1], recorded.name) || recorded.name != words[1])
+    return fail("bad option name '" + words[1] + "'");
+  for (std::size_t i = 2; i < words.size(); i++) {
+    if (!parseReplayWord(words[i], value))
+      return fail("bad value '" + words[i] + "' of option " + words[1]);
+    recorded.values.push_back(value);
+  }
+  script.options.push_back(recorded);
   return 0;
 }
 
@@ -474,6 +540,8 @@ int ReplayParser::parse() {
     int result;
     if (words[0] == "config") {
       result = setting();
+    } else if (words[0] == "option") {
+      result = option();
     } else if (settingsComplete() != 0) {
       return -1;
     } else if (words[0] == "end") {

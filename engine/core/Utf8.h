@@ -46,11 +46,20 @@ std::string encodeUtf8(char32_t code_point);
 /// characters (CJK ideographs, kana, Hangul syllables, full-width forms) and the emoji
 /// that are shown as pictures. A coarse table of ranges, good enough to decide that the
 /// engine draws the replacement glyph in one cell instead, so the grid stays one code
-/// point per cell. Combining marks and zero-width characters are not covered.
+/// point per cell. Zero-width code points are `isZeroWidth`'s.
 bool isWideOrEmoji(char32_t code_point);
 
+/// True for code points a terminal gives no column of their own, so that what follows
+/// would move one column left: combining and enclosing marks (U+0301 ...), format
+/// characters (U+200B ZERO WIDTH SPACE, U+200D, U+FEFF, the soft hyphen ...), the line
+/// and paragraph separators, and the Hangul vowels and final consonants that join a
+/// syllable.
+bool isZeroWidth(char32_t code_point);
+
 /// The character a cell shows for a code point: the code point itself, or U+FFFD for one
-/// a cell cannot hold (wide characters, emoji, values above U+10FFFF).
+/// a cell cannot hold at one column (wide characters, emoji, zero-width and combining
+/// code points, values above U+10FFFF). Every code point takes one cell, so a row of a
+/// sprite or a text keeps its length and its columns on every front end.
 char32_t cellCharacter(char32_t code_point);
 
 }  // namespace kx

@@ -4,7 +4,9 @@
 
 #include <memory>
 #include <string>
+#include <type_traits>
 
+#include "core/CharacterCode.h"
 #include "core/Color.h"
 #include "core/Manager.h"
 #include "core/Screen.h"
@@ -57,6 +59,36 @@ class DisplayManager : public Manager {
   int drawCharacter(Vector world_pos, char32_t ch, Color color, float angle = 0) const;
   int drawCharacter(Vector world_pos, char32_t ch, unsigned char red, unsigned char green,
                     unsigned char blue, float angle = 0) const;
+  /// Draws one character given as an integer character code (CharacterCode.h): from -128
+  /// to 127 as the `char` form draws the `char` of that value (`'0' + digit` draws the
+  /// digit), from 128 on as the `char32_t` form draws that code point (233 draws 'é'). A
+  /// code that names no character (below -128, above 0xFFFFFFFF) draws as U+FFFD.
+  template <typename Code, std::enable_if_t<IsCharacterCode<Code>::value, int> = 0>
+  int drawCharacter(Vector world_pos, Code ch, Color color, float angle = 0) const {
+    switch (readCharacterCode(ch)) {
+      case CodeReading::AS_CHAR:
+        return drawCharacter(world_pos, static_cast<char>(ch), color, angle);
+      case CodeReading::AS_CODE_POINT:
+        return drawCharacter(world_pos, static_cast<char32_t>(ch), color, angle);
+      case CodeReading::NO_CHARACTER:
+        break;
+    }
+    return drawCharacter(world_pos, NO_CHARACTER_DRAWN, color, angle);
+  }
+  /// As above, in a colour given by its red, green and blue.
+  template <typename Code, std::enable_if_t<IsCharacterCode<Code>::value, int> = 0>
+  int drawCharacter(Vector world_pos, Code ch, unsigned char red, unsigned char green,
+                    unsigned char blue, float angle = 0) const {
+    switch (readCharacterCode(ch)) {
+      case CodeReading::AS_CHAR:
+        return drawCharacter(world_pos, static_cast<char>(ch), red, green, blue, angle);
+      case CodeReading::AS_CODE_POINT:
+        return drawCharacter(world_pos, static_cast<char32_t>(ch), red, green, blue, angle);
+      case CodeReading::NO_CHARACTER:
+        break;
+    }
+    return drawCharacter(world_pos, NO_CHARACTER_DRAWN, red, green, blue, angle);
+  }
   /// Draws a string on one row, justified about the position, one character per cell.
   /// The string is UTF-8: its length, for the justification, counts code points, and
   /// bytes that are no valid UTF-8 draw as U+FFFD (logged once for each such string).
@@ -85,6 +117,8 @@ class DisplayManager : public Manager {
  private:
   DisplayManager();
   std::unique_ptr<DisplayBackend> openBackend();
+  /// What an integer code naming no character draws: U+FFFD.
+  static constexpr char32_t NO_CHARACTER_DRAWN = 0xFFFD;
 
   std::unique_ptr<DisplayBackend> backend;
   std::unique_ptr<Spectators> spectators;  // viewers over TCP, when configured

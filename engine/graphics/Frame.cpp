@@ -46,8 +46,7 @@ int Frame::draw(Vector position, Color color, char transparency) const {
   // A byte beyond ASCII is no character of its own: it matches no cell (no code point is
   // above U+10FFFF).
   const bool one_byte = static_cast<unsigned char>(transparency) < 0x80;
-  const char32_t no_match = MAX_CODE_POINT + 1;
-  return draw(position, color, one_byte ? static_cast<char32_t>(transparency) : no_match);
+  return draw(position, color, one_byte ? static_cast<char32_t>(transparency) : NO_CELL);
 }
 
 int Frame::draw(Vector position, Color color, char32_t transparency) const {

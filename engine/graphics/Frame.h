@@ -3,7 +3,9 @@
 /// Frame: one character picture, a rectangle of cells.
 
 #include <string>
+#include <type_traits>
 
+#include "core/CharacterCode.h"
 #include "core/Color.h"
 #include "core/Vector.h"
 
@@ -44,6 +46,22 @@ class Frame {
   int draw(Vector position, Color color, char transparency = 0) const;
   /// As above, with a transparency character beyond ASCII.
   int draw(Vector position, Color color, char32_t transparency) const;
+  /// As above, the transparency given as an integer character code (CharacterCode.h):
+  /// from -128 to 127 it is the `char` of that value, so `0` is no transparency and
+  /// `'0' + n` that digit; from 128 on it is a code point as in the `char32_t` form. A
+  /// code that names no character (below -128, above 0xFFFFFFFF) matches no cell.
+  template <typename Code, std::enable_if_t<IsCharacterCode<Code>::value, int> = 0>
+  int draw(Vector position, Color color, Code transparency) const {
+    switch (readCharacterCode(transparency)) {
+      case CodeReading::AS_CHAR:
+        return draw(position, color, static_cast<char>(transparency));
+      case CodeReading::AS_CODE_POINT:
+        return draw(position, color, static_cast<char32_t>(transparency));
+      case CodeReading::NO_CHARACTER:
+        break;
+    }
+    return draw(position, color, NO_CELL);
+  }
 
  private:
   int width;
@@ -51,6 +69,8 @@ class Frame {
   std::string characters;
   /// True when every character is ASCII: then each byte is a cell.
   bool ascii = true;
+  /// Beyond every code point: a transparency that matches no cell.
+  static constexpr char32_t NO_CELL = 0x110000;
 };
 
 }  // namespace kx

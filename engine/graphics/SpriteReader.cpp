@@ -112,6 +112,9 @@ int readSpriteInt(const std::string &text) {
   return static_cast<int>(value);
 }
 
+const char *const SPRITE_BYTE_ORDER_MARK_NOTE =
+    "RM::loadSprite(): Note! The file starts with a UTF-8 byte order mark; it is skipped.";
+
 void setSpriteLineSink(SpriteLineSink sink) {
   line_sink = std::move(sink);
 }
@@ -141,6 +144,7 @@ struct SpriteReader::State {
   bool readRobustFooter();
 
   std::istream &in;
+  std::streamoff start = 0;  // past a byte order mark
   int line_number = 0;
   bool reported_utf8 = false;
   const LogManager &log = LogManager::getInstance();
@@ -394,10 +398,18 @@ SpriteReader::SpriteReader(std::istream &stream) : state(std::make_unique<State>
 SpriteReader::~SpriteReader() = default;
 
 std::string SpriteReader::peekFirstLine() {
-  state->line_number = 0;
-  std::string line = state->getLine(false);
-  state->in.clear();
-  state->in.seekg(0);
+  State &s = *state;
+  s.line_number = 0;
+  char mark[3] = {};
+  s.in.read(mark, sizeof mark);
+  s.start =
+      s.in.gcount() == 3 && mark[0] == '\xEF' && mark[1] == '\xBB' && mark[2] == '\xBF' ? 3 : 0;
+  s.in.clear();
+  s.in.seekg(s.start);
+  if (s.start != 0) s.say(0, 1, "%s", SPRITE_BYTE_ORDER_MARK_NOTE);
+  std::string line = s.getLine(false);
+  s.in.clear();
+  s.in.seekg(s.start);
   return line;
 }
 

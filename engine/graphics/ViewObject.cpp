@@ -6,6 +6,7 @@
 
 #include "core/EventView.h"
 #include "core/LogManager.h"
+#include "core/Utf8.h"
 #include "core/utility.h"
 #include "graphics/DisplayManager.h"
 #include "world/WorldManager.h"
@@ -148,7 +149,9 @@ int ViewObject::draw() {
   const DisplayManager &display = DisplayManager::getInstance();
   const std::string s = displayString();
   const Vector p = viewToWorld(getPosition());
-  const int n = static_cast<int>(s.size());
+  // Columns are code points: a character beyond ASCII takes one cell, whatever its bytes.
+  const std::u32string cells = decodeUtf8(s);
+  const int n = static_cast<int>(cells.size());
   const int h = n / 2;
 
   // A text much wider than the window is cut to the columns that can show (with the
@@ -171,15 +174,16 @@ int ViewObject::draw() {
   auto draw_row = [&](float y, const std::string &row) {
     if (first == 0 && last == n)
       return display.drawText(Vector(p.getX(), y), row, JUSTIFY_CENTER, color);
-    const std::string piece =
-        row.substr(static_cast<std::size_t>(first), static_cast<std::size_t>(last - first));
+    const std::string piece = encodeUtf8(
+        std::u32string_view(decodeUtf8(row))
+            .substr(static_cast<std::size_t>(first), static_cast<std::size_t>(last - first)));
     const float start = p.getX() - static_cast<float>(h) + static_cast<float>(first);
     return display.drawText(Vector(start, y), piece, JUSTIFY_LEFT, color);
   };
 
   int result = draw_row(p.getY(), s);
   if (border) {
-    const std::string dashes(s.size(), '-');
+    const std::string dashes(cells.size(), '-');
     result += draw_row(p.getY() - 1, dashes);
     result += draw_row(p.getY() + 1, dashes);
     result += display.drawCharacter(Vector(p.getX() - static_cast<float>(h) - 1, p.getY()), '|',

@@ -37,6 +37,14 @@ enum ViewObjectAttribute : unsigned int {
 /// a border, at a fixed place on the screen (its position is in view cells). It is
 /// SPECTRAL, at the top altitude, and registers for view events ("kx-view") itself.
 ///
+/// The position is the centre of the text, not its left end: the text (displayString) of
+/// n characters starts n / 2 columns left of the position (whole columns), so an odd
+/// length is centred exactly and an even one has one character more on the left. The
+/// text grows both ways as the value gains digits. The border adds a row of dashes above
+/// and below and a '|' one column beyond each end. To start the text at column c, place
+/// the object at x = c + n / 2. The named locations place the centre too: TOP_LEFT puts it
+/// a sixth of the view's width from the left edge, not the text's first character.
+///
 /// To change the value, send an EventView through the world manager; every view object
 /// whose view string equals the event's tag takes it:
 /// \code
@@ -53,7 +61,8 @@ class ViewObject : public Object {
   ViewObject();
   ~ViewObject() override;
 
-  /// A real change of position forgets the named location. Returns 0.
+  /// Places the centre of the text (see above) at a view position; a real change of
+  /// position forgets the named location. Returns 0.
   int setPosition(Vector new_position) override;
   /// Applies a view event whose tag equals the view string. Returns 1 when applied, 0
   /// for another tag; other events go to Object::eventHandler.
@@ -64,7 +73,9 @@ class ViewObject : public Object {
   int serialize(std::stringstream *p_ss, unsigned int attr = 0) override;
   int deserialize(std::stringstream *p_ss, unsigned int *p_a = nullptr) override;
 
-  /// Moves to a named place of the view; out-of-range values are logged and ignored.
+  /// Moves the centre of the text to a named place of the view: a sixth, a half or five
+  /// sixths of its width across; the top row, the middle or the bottom row (one row in
+  /// with a border). Out-of-range values are logged and ignored.
   virtual void setLocation(ViewObjectLocation new_location);
   virtual void setDrawValue(bool new_draw_value = true);
   virtual void setValue(int new_value);

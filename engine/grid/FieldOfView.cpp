@@ -26,6 +26,11 @@ void FieldOfView::remember(int x, int y) {
 }
 
 void FieldOfView::compute(const GridMap &map, GridPoint new_origin, int radius) {
+  compute(map, new_origin, radius, FovOptions());
+}
+
+void FieldOfView::compute(const GridMap &map, GridPoint new_origin, int radius,
+                          const FovOptions &options) {
   if (map.getWidth() != width || map.getHeight() != height) {
     width = map.getWidth();
     height = map.getHeight();
@@ -41,11 +46,16 @@ void FieldOfView::compute(const GridMap &map, GridPoint new_origin, int radius) 
   if (!inside(origin.x, origin.y)) return;
   seen[index(origin.x, origin.y)] = stamp;
   remembered[index(origin.x, origin.y)] = 1;
-  for (int quadrant = 0; quadrant < 4; quadrant++) castQuadrant(map, quadrant, radius);
+  if (options.algorithm == FovAlgorithm::SYMMETRIC) {
+    for (int quadrant = 0; quadrant < 4; quadrant++) castQuadrant(map, quadrant, radius, options);
+  } else {
+    castOctants(map, radius, options);
+  }
 }
 
 // Quadrants: 0 up, 1 down (columns along x), 2 right, 3 left (columns along y).
-void FieldOfView::castQuadrant(const GridMap &map, int quadrant, int radius) {
+void FieldOfView::castQuadrant(const GridMap &map, int quadrant, int radius,
+                               const FovOptions &options) {
   const bool vertical = quadrant < 2;
   const int sign = (quadrant == 0 || quadrant == 3) ? -1 : 1;
   const int along = vertical ? origin.y : origin.x;   // the viewer's place along the depth
@@ -54,7 +64,9 @@ void FieldOfView::castQuadrant(const GridMap &map, int quadrant, int radius) {
   int max_depth = sign < 0 ? along : (vertical ? height : width) - 1 - along;
   if (radius > 0) max_depth = std::min(max_depth, radius);
   const long long col_min = -across, col_max = across_size - 1 - across;
-  const long long radius2 = static_cast<long long>(radius) * radius;
+  // In range: depth² + col² < limit.
+  const long long limit = static_cast<long long>(radius) * radius + (options.radius_edge ? 1 : 0);
+  const bool light_walls = options.light_walls;
   // Cell index = row_base + col * col_stride, where row_base is the index of column 0.
   const long long col_stride = vertical ? 1 : width;
   const long long depth_stride = vertical ? static_cast<long long>(sign) * width : sign;
@@ -80,9 +92,10 @@ void FieldOfView::castQuadrant(const GridMap &map, int quadrant, int radius) {
     for (long long col = lo; col <= hi; col++) {
       const auto at = static_cast<std::size_t>(row_base + col * col_stride);
       const bool wall = (flags[at] & 1) == 0;
-      if ((wall || (col * row.start_den >= depth * row.start_num &&
-                    col * row.end_den <= depth * row.end_num)) &&
-          (radius <= 0 || depth * depth + col * col <= radius2)) {
+      if ((wall ? light_walls
+                : (col * row.start_den >= depth * row.start_num &&
+                   col * row.end_den <= depth * row.end_num)) &&
+          (radius <= 0 || depth * depth + col * col < limit)) {
         seen_cells[at] = stamp;
         remembered_cells[at] = 1;
       }

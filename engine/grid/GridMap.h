@@ -7,9 +7,11 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "core/Box.h"
+#include "core/CharacterCode.h"
 
 namespace kx {
 
@@ -49,6 +51,37 @@ class GridLegend {
   const GridCell &get(char c) const { return cells[static_cast<unsigned char>(c)]; }
   /// The cell for the code point `c`.
   const GridCell &get(char32_t c) const;
+  /// The character given as an integer character code (CharacterCode.h) gives `cell`:
+  /// from -128 to 127 as `set(char)` with the `char` of that value (`'0' + n`), from 128
+  /// on as `set(char32_t)` with that code point. A code that names no character (below
+  /// -128, above 0xFFFFFFFF) changes nothing.
+  template <typename Code, std::enable_if_t<IsCharacterCode<Code>::value, int> = 0>
+  void set(Code c, GridCell cell) {
+    switch (readCharacterCode(c)) {
+      case CodeReading::AS_CHAR:
+        set(static_cast<char>(c), cell);
+        break;
+      case CodeReading::AS_CODE_POINT:
+        set(static_cast<char32_t>(c), cell);
+        break;
+      case CodeReading::NO_CHARACTER:
+        break;
+    }
+  }
+  /// The cell for an integer character code, read as `set` reads it; the fallback cell
+  /// for a code that names no character.
+  template <typename Code, std::enable_if_t<IsCharacterCode<Code>::value, int> = 0>
+  const GridCell &get(Code c) const {
+    switch (readCharacterCode(c)) {
+      case CodeReading::AS_CHAR:
+        return get(static_cast<char>(c));
+      case CodeReading::AS_CODE_POINT:
+        return get(static_cast<char32_t>(c));
+      case CodeReading::NO_CHARACTER:
+        break;
+    }
+    return fallback_cell;
+  }
   /// '#' a wall, '.' floor, '+' a closed door (walkable, opaque), '~' shallow water
   /// (cost 2), everything else a wall.
   static GridLegend standard();

@@ -1,6 +1,7 @@
 #include "grid/MapGenerator.h"
 
 #include <algorithm>
+#include <cstdint>
 
 namespace kx {
 
@@ -34,7 +35,8 @@ void carveCorridor(GridMap &map, GridPoint a, GridPoint b, bool x_first) {
 
 // Splits the leaf until it is too small, puts a room in every last leaf, joins the two
 // halves of every split by a corridor. Returns a cell of a room of this leaf.
-GridPoint buildLeaf(GridMap &map, Rect r, Random &random, const RoomOptions &o) {
+GridPoint buildLeaf(GridMap &map, Rect r, Random &random, const RoomOptions &o,
+                    std::vector<GridRoom> &rooms) {
   const bool split_h = r.h >= 2 * o.min_leaf, split_v = r.w >= 2 * o.min_leaf;
   if (!split_h && !split_v) {
     const int rw = random.range(std::min(o.min_room, r.w), std::min(o.max_room, r.w));
@@ -42,7 +44,17 @@ GridPoint buildLeaf(GridMap &map, Rect r, Random &random, const RoomOptions &o) 
     const int rx = random.range(r.x, r.x + r.w - rw), ry = random.range(r.y, r.y + r.h - rh);
     for (int y = ry; y < ry + rh; y++)
       for (int x = rx; x < rx + rw; x++) map.setCell(x, y, FLOOR_CELL);
-    return GridPoint(random.range(rx, rx + rw - 1), random.range(ry, ry + rh - 1));
+    GridRoom room;
+    room.x = rx;
+    room.y = ry;
+    room.width = rw;
+    room.height = rh;
+    rooms.push_back(room);
+    // One draw at a time, in a fixed order (the row first, as levels were always laid out):
+    // two draws in one call's arguments come in the order each compiler picks.
+    const int cell_y = random.range(ry, ry + rh - 1);
+    const int cell_x = random.range(rx, rx + rw - 1);
+    return GridPoint(cell_x, cell_y);
   }
   bool vertical = split_v;  // a vertical cut splits the width
   if (split_h && split_v) {
@@ -66,8 +78,8 @@ GridPoint buildLeaf(GridMap &map, Rect r, Random &random, const RoomOptions &o) 
     second.y = r.y + cut;
     second.h = r.h - cut;
   }
-  const GridPoint a = buildLeaf(map, first, random, o);
-  const GridPoint b = buildLeaf(map, second, random, o);
+  const GridPoint a = buildLeaf(map, first, random, o, rooms);
+  const GridPoint b = buildLeaf(map, second, random, o, rooms);
   carveCorridor(map, a, b, random.chance(0.5));
   return random.chance(0.5) ? a : b;
 }
@@ -153,16 +165,83 @@ int keepLargestRegion(GridMap &map) {
   return sizes[static_cast<std::size_t>(largest)];
 }
 
-GridMap generateRooms(int width, int height, Random &random, const RoomOptions &options) {
-  GridMap map(width, height);
-  if (map.getWidth() < 3 || map.getHeight() < 3) return map;
+namespace {
+
+// Whether the room is a rectangle of at least one cell wholly on a map of w x h.
+bool onMap(const GridRoom &room, int w, int h) {
+  return room.x >= 0 && room.y >= 0 && room.width >= 1 && room.height >= 1 &&
+         static_cast<long long>(room.x) + room.width <= w &&
+         static_cast<long long>(room.y) + room.height <= h;
+}
+
+}  // namespace
+
+std::vector<GridPoint> findDoors(const GridMap &map, std::vector<GridRoom> &rooms) {
+  const int w = map.getWidth(), h = map.getHeight();
+  // For every cell, whether a room holds it.
+  std::vector<std::uint8_t> in_room(static_cast<std::size_t>(w) * static_cast<std::size_t>(h), 0);
+  for (const GridRoom &room : rooms)
+    if (onMap(room, w, h))
+      for (int y = room.y; y < room.y + room.height; y++)
+        for (int x = room.x; x < room.x + room.width; x++) in_room[at(x, y, w)] = 1;
+  const auto door_here = [&](int x, int y) {
+    return map.isWalkable(x, y) && in_room[at(x, y, w)] == 0;
+  };
+  std::vector<std::uint8_t> is_door(in_room.size(), 0);
+  for (GridRoom &room : rooms) {
+    room.doors.clear();
+    if (!onMap(room, w, h)) continue;
+    // The cells beside the room's sides, in reading order: the row above, the two columns
+    // beside each row, the row below.
+    for (int y = room.y - 1; y <= room.y + room.height; y++) {
+      const bool side_row = y == room.y - 1 || y == room.y + room.height;
+      for (int x = room.x - 1; x <= room.x + room.width; x++) {
+        const bool side_column = x == room.x - 1 || x == room.x + room.width;
+        if (side_row == side_column) {  // a corner, or inside the room
+          if (!side_row) x = room.x + room.width - 1;
+          continue;
+        }
+        if (!door_here(x, y)) continue;
+        room.doors.emplace_back(x, y);
+        is_door[at(x, y, w)] = 1;
+      }
+    }
+  }
+  std::vector<GridPoint> doors;
+  for (int y = 0; y < h; y++)
+    for (int x = 0; x < w; x++)
+      if (is_door[at(x, y, w)]) doors.emplace_back(x, y);
+  return doors;
+}
+
+namespace {
+
+// The rooms generator's map and rooms, without the doors.
+RoomsLayout buildRooms(int width, int height, Random &random, const RoomOptions &options) {
+  RoomsLayout layout;
+  layout.map = GridMap(width, height);
+  GridMap &map = layout.map;
+  if (map.getWidth() < 3 || map.getHeight() < 3) return layout;
   RoomOptions o = options;
   o.min_leaf = std::max(o.min_leaf, 2);
   o.min_room = std::max(o.min_room, 1);
   o.max_room = std::max(o.max_room, o.min_room);
-  buildLeaf(map, Rect{1, 1, map.getWidth() - 2, map.getHeight() - 2}, random, o);
+  buildLeaf(map, Rect{1, 1, map.getWidth() - 2, map.getHeight() - 2}, random, o, layout.rooms);
+  // Every split joins its two halves, so this walls nothing; it stays as the guarantee.
   keepLargestRegion(map);
-  return map;
+  return layout;
+}
+
+}  // namespace
+
+RoomsLayout generateRoomsLayout(int width, int height, Random &random, const RoomOptions &options) {
+  RoomsLayout layout = buildRooms(width, height, random, options);
+  layout.doors = findDoors(layout.map, layout.rooms);
+  return layout;
+}
+
+GridMap generateRooms(int width, int height, Random &random, const RoomOptions &options) {
+  return buildRooms(width, height, random, options).map;
 }
 
 GridMap generateCaves(int width, int height, Random &random, const CaveOptions &options) {

@@ -1,6 +1,8 @@
 #include "grid/Random.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <limits>
 #include <utility>
 
 namespace kx {
@@ -95,9 +97,12 @@ bool Random::chance(double p) {
 
 int Random::roll(int count, int sides) {
   if (count < 1 || sides < 1) return 0;
-  int total = 0;
-  for (int i = 0; i < count; i++) total += range(1, sides);
-  return total;
+  // Summed in 64 bits: no sum of dice that stops at INT_MAX can overflow it. Once the sum
+  // reaches INT_MAX, the dice left could only add to it, so they are not drawn.
+  const std::int64_t cap = std::numeric_limits<int>::max();
+  std::int64_t total = 0;
+  for (int i = 0; i < count && total < cap; i++) total += range(1, sides);
+  return static_cast<int>(std::min(total, cap));
 }
 
 std::string Random::getState() const {

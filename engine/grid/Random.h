@@ -33,8 +33,10 @@ class Random {
   double real(double low, double high);
   /// True with the probability `p` (none below 0, always above 1).
   bool chance(double p);
-  /// The sum of `count` dice of `sides` sides each: roll(3, 6) is 3 to 18. 0 when either
-  /// is below 1.
+  /// The sum of `count` dice of `sides` sides each, one `range(1, sides)` drawn per die:
+  /// from `count` to `count` * `sides` (roll(3, 6) is 3 to 18), or 0 when either is below
+  /// 1. A sum that would pass the largest int (2147483647) is that largest int: the dice
+  /// stop as soon as the sum reaches it, so no arguments overflow.
   int roll(int count, int sides);
 
   /// The state as text: "xoshiro256ss" and the four words in 16 hexadecimal digits each,

@@ -7,6 +7,7 @@
 #include "core/GameManager.h"
 #include "core/LogManager.h"
 #include "core/Replay.h"
+#include "core/internal/ReplayFile.h"
 #include "core/utility.h"
 #include "graphics/DisplayManager.h"
 
@@ -182,8 +183,13 @@ void InputManager::getInput() {
     return;
   }
 
+  // A step takes at most as many events as a replay file may hold for one step; the rest
+  // wait in the front end's queue, in order, for the next steps. So a flood of input is
+  // spread over steps, live and recorded alike, and every recording replays.
   InputEvent input;
-  while (p_backend->pollEvent(input)) {
+  int taken = 0;
+  while (taken < MAX_EVENTS_PER_STEP && p_backend->pollEvent(input)) {
+    taken++;
     StepEvent event;
     event.kind = static_cast<StepEvent::Kind>(input.kind);
     event.key = input.key;

@@ -21,10 +21,11 @@ struct StepEvent {
   Vector position;
 };
 
-/// Once per frame drains the display window's event queue (key presses and releases,
-/// mouse clicks and moves, window close), then polls the mouse buttons and a fixed set
-/// of keys and sends MOUSE_HELD and KEY_HELD events for those that are down. Objects
-/// receive them through their interest in "kx-keyboard" and "kx-mouse".
+/// Once per frame takes the display window's queued events (key presses and releases,
+/// mouse clicks and moves, window close), at most 256 of them (what one step of a replay
+/// file may hold; more wait for the next frames, in order), then polls the mouse buttons
+/// and a fixed set of keys and sends MOUSE_HELD and KEY_HELD events for those that are down.
+/// Objects receive them through their interest in "kx-keyboard" and "kx-mouse".
 class InputManager : public Manager {
  public:
   static InputManager &getInstance();
@@ -38,8 +39,9 @@ class InputManager : public Manager {
   void shutDown() override;
   /// "kx-keyboard" and "kx-mouse".
   bool isValid(std::string event_type) const override;
-  /// Reads and dispatches this frame's input (from the replay file when one plays). A
-  /// window close request sets game over and drops the rest of the frame's input.
+  /// Reads and dispatches this frame's input (from the replay file when one plays): at
+  /// most 256 events, the rest left queued for the next frames. A window close request
+  /// sets game over and drops the rest of the frame's input.
   void getInput();
 
   /// Polling, beside the events. Each answer is the state as of the latest input read:

@@ -1,5 +1,6 @@
 #include "world/Grid.h"
 
+#include <algorithm>
 #include <cmath>
 #include <new>
 
@@ -19,10 +20,25 @@ const int DEFAULT_CELL_HEIGHT = 8;
 // floor(v / size) as a cell index, kept within [-1, limit] so that far-away or
 // non-finite positions never overflow the integer conversion.
 int cellIndex(float v, float size, int limit) {
-  const float f = std::floor(v / size);
-  if (!(f >= -1.0f)) return -1;  // also catches NaN
+  const float q = v / size;
+  if (!(q >= -1.0f)) return -1;  // also catches NaN
+  // Within [-1, 2^24) the floor is the truncation, one less for a negative fraction;
+  // beyond that the library's floor decides.
+  if (q < 16777216.0f) {
+    int i = static_cast<int>(q);
+    if (static_cast<float>(i) > q) i--;
+    return i > limit ? limit : i;
+  }
+  const float f = std::floor(q);
   if (f > static_cast<float>(limit)) return limit;
   return static_cast<int>(f);
+}
+
+// The object's box placed at a position, as getWorldBox places it.
+inline Box placed(const Object *p_o, Vector where) {
+  Box box = p_o->getBox();
+  box.setCorner(box.getCorner() + where);
+  return box;
 }
 
 // ceil(extent / size) as a count of cells, never negative, within what a grid can hold.
@@ -48,7 +64,7 @@ bool Grid::Range::contains(int col, int row) const {
 }
 
 Grid::Range Grid::rangeOf(const Object *p_o, Vector where) const {
-  const Box box = getWorldBox(p_o, where);
+  const Box box = placed(p_o, where);
   const Vector c = box.getCorner();
   const float cw = static_cast<float>(cell_width);
   const float ch = static_cast<float>(cell_height);
@@ -65,6 +81,22 @@ Grid::Range Grid::rangeOf(const Object *p_o, Vector where) const {
   return r;
 }
 
+Grid::Range Grid::cachedRangeOf(const Object *p_o, Vector where) const {
+  const Box box = p_o->getBox();
+  if (cached.p_o == p_o && cached.where == where && cached.box == box) return cached.range;
+  cached.p_o = p_o;
+  cached.where = where;
+  cached.box = box;
+  cached.range = rangeOf(p_o, where);
+  return cached.range;
+}
+
+Grid::Entry Grid::entryOf(Object *p_o, Vector where) {
+  const Box box = placed(p_o, where);
+  return Entry{p_o, box.getCorner().getX(), box.getCorner().getY(), box.getHorizontal(),
+               box.getVertical()};
+}
+
 std::vector<Grid::Key> Grid::cellsOf(const Object *p_o, Vector where) const {
   std::vector<Key> keys;
   if (!p_o) return keys;
@@ -75,19 +107,32 @@ std::vector<Grid::Key> Grid::cellsOf(const Object *p_o, Vector where) const {
   return keys;
 }
 
-ObjectList *Grid::listAt(int col, int row) {
-  return const_cast<ObjectList *>(static_cast<const Grid *>(this)->listAt(col, row));
+Grid::Cell *Grid::listAt(int col, int row) {
+  return const_cast<Cell *>(static_cast<const Grid *>(this)->listAt(col, row));
 }
 
-const ObjectList *Grid::listAt(int col, int row) const {
+const Grid::Cell *Grid::listAt(int col, int row) const {
   if (col == -1 && row == -1) return &out_of_bounds;
   if (!allocated || col < 0 || row < 0 || col >= num_columns || row >= num_rows) return nullptr;
-  return &cells[static_cast<std::size_t>(row)][static_cast<std::size_t>(col)];
+  return &cells[static_cast<std::size_t>(row) * static_cast<std::size_t>(num_columns) +
+                static_cast<std::size_t>(col)];
 }
 
 ObjectList Grid::cellObjects(int col, int row) const {
-  const ObjectList *p_list = listAt(col, row);
-  return p_list ? *p_list : ObjectList();
+  ObjectList list;
+  const Cell *p_cell = listAt(col, row);
+  if (p_cell)
+    for (const Entry &e : *p_cell) list.insert(e.p_o);
+  return list;
+}
+
+bool Grid::eraseEntry(Cell &cell, const Object *p_o) {
+  for (auto it = cell.begin(); it != cell.end(); ++it)
+    if (it->p_o == p_o) {
+      cell.erase(it);
+      return true;
+    }
+  return false;
 }
 
 int Grid::startUp() {
@@ -108,16 +153,17 @@ int Grid::startUp() {
   num_rows = cellCount(boundary.getVertical(), static_cast<float>(cell_height));
   log_manager.writeLog(5, "Grid::startUp(): m_num_cols %d, m_num_rows %d", num_columns, num_rows);
 
-  try {
-    cells.resize(static_cast<std::size_t>(num_rows));
-  } catch (const std::exception &) {
+  // Rows are one block of cells, row after row.
+  const std::size_t total =
+      static_cast<std::size_t>(num_rows) * static_cast<std::size_t>(num_columns);
+  if (num_columns > 0 &&
+      total / static_cast<std::size_t>(num_columns) != static_cast<std::size_t>(num_rows)) {
     log_manager.writeLog("Grid::startUp(): Error! Unable to allocate %d grid rows.", num_rows);
-    cells.clear();
     num_columns = num_rows = 0;
     return -1;
   }
   try {
-    for (std::vector<ObjectList> &row : cells) row.resize(static_cast<std::size_t>(num_columns));
+    cells.resize(total);
   } catch (const std::exception &) {
     log_manager.writeLog("Grid::startUp(): Error! Unable to allocate columns.");
     cells.clear();
@@ -127,15 +173,17 @@ int Grid::startUp() {
   }
   allocated = true;
   out_of_bounds.clear();
+  cached = Cached();
   return 0;
 }
 
 void Grid::shutDown() {
   if (allocated) {
-    std::vector<std::vector<ObjectList>>().swap(cells);
+    std::vector<Cell>().swap(cells);
     allocated = false;
   }
   out_of_bounds.clear();
+  cached = Cached();
 }
 
 int Grid::insertObject(Object *p_o) {
@@ -149,9 +197,10 @@ int Grid::insertObject(Object *p_o) {
     return -1;
   }
   const Range r = rangeOf(p_o, p_o->getPosition());
-  if (r.out) out_of_bounds.insert(p_o);
+  const Entry entry = entryOf(p_o, p_o->getPosition());
+  if (r.out) out_of_bounds.push_back(entry);
   for (int row = r.r0; row <= r.r1; row++)
-    for (int col = r.c0; col <= r.c1; col++) listAt(col, row)->insert(p_o);
+    for (int col = r.c0; col <= r.c1; col++) listAt(col, row)->push_back(entry);
   return 0;
 }
 
@@ -167,9 +216,9 @@ int Grid::removeObject(Object *p_o) {
   }
   if (!p_o->isSolid() || !p_o->isActive()) return 0;
   const Range r = rangeOf(p_o, p_o->getPosition());
-  if (r.out) out_of_bounds.remove(p_o);
+  if (r.out) eraseEntry(out_of_bounds, p_o);
   for (int row = r.r0; row <= r.r1; row++)
-    for (int col = r.c0; col <= r.c1; col++) listAt(col, row)->remove(p_o);
+    for (int col = r.c0; col <= r.c1; col++) eraseEntry(*listAt(col, row), p_o);
   return 0;
 }
 
@@ -184,21 +233,31 @@ int Grid::updatePosition(Object *p_o, Vector where) {
     return -1;
   }
   const Range old_range = rangeOf(p_o, p_o->getPosition());
-  const Range new_range = rangeOf(p_o, where);
+  const Range new_range = cachedRangeOf(p_o, where);
+  const Entry entry = entryOf(p_o, where);
   // Keys only in the old set leave, in key order; then keys only in the new set join.
+  // In the keys of both the object keeps its place and its box follows it.
   auto apply = [&](const Range &from, const Range &other, bool insert) {
     auto one = [&](int col, int row) {
-      if (other.contains(col, row)) return;
-      ObjectList *p_list = listAt(col, row);
-      if (!p_list) {
+      Cell *p_cell = listAt(col, row);
+      if (other.contains(col, row)) {
+        if (insert || !p_cell) return;
+        for (Entry &e : *p_cell)
+          if (e.p_o == p_o) {
+            e = entry;
+            break;
+          }
+        return;
+      }
+      if (!p_cell) {
         if (insert)
           log_manager.writeLog("Error! insert Cell x,y out of bounds [%d, %d].", col, row);
         else
           log_manager.writeLog("Error! remove Cell x,y out of bounds (%d, %d).", col, row);
       } else if (insert) {
-        p_list->insert(p_o);
+        p_cell->push_back(entry);
       } else {
-        p_list->remove(p_o);
+        eraseEntry(*p_cell, p_o);
       }
     };
     if (from.out) one(-1, -1);
@@ -211,12 +270,13 @@ int Grid::updatePosition(Object *p_o, Vector where) {
 }
 
 void Grid::drop(Object *p_o) {
-  while (out_of_bounds.remove(p_o) == 0) {
-  }
-  for (std::vector<ObjectList> &row : cells)
-    for (ObjectList &cell : row)
-      while (cell.remove(p_o) == 0) {
-      }
+  auto all = [p_o](Cell &cell) {
+    while (eraseEntry(cell, p_o)) {
+    }
+  };
+  all(out_of_bounds);
+  for (Cell &cell : cells) all(cell);
+  if (cached.p_o == p_o) cached = Cached();
 }
 
 ObjectList Grid::getCollisions(const Object *p_o, Vector where) const {
@@ -230,25 +290,44 @@ ObjectList Grid::getCollisions(const Object *p_o, Vector where) const {
     log_manager.writeLog("Grid::getCollisions(): Error! Object is NULL");
     return collisions;
   }
-  const Box moved = getWorldBox(p_o, where);
-  const Range r = rangeOf(p_o, where);
-  // Each intersecting object is kept at its first appearance; an object lying in several
-  // of the cells appears again later and is then already among the kept ones.
-  auto gather = [&](const ObjectList &list) {
-    const int n = list.getCount();
-    for (int i = 0; i < n; i++) {
-      Object *p_c = list[i];
-      if (p_c == p_o) continue;
-      if (!boxIntersectsBox(getWorldBox(p_c), moved)) continue;
-      bool seen = false;
-      for (int j = 0; j < collisions.getCount() && !seen; j++) seen = collisions[j] == p_c;
-      if (!seen) collisions.insert(p_c);
+  std::vector<Object *> found;
+  collide(p_o, where, found);
+  for (Object *p_c : found) collisions.insert(p_c);
+  return collisions;
+}
+
+void Grid::collide(const Object *p_o, Vector where, std::vector<Object *> &out) const {
+  if (!allocated) {
+    LogManager::getInstance().writeLog("Grid::getCollisions(): Error! grid is NULL");
+    return;
+  }
+  if (!p_o) {
+    LogManager::getInstance().writeLog("Grid::getCollisions(): Error! Object is NULL");
+    return;
+  }
+  const std::size_t start = out.size();
+  const Box moved = placed(p_o, where);
+  const float ax = moved.getCorner().getX(), ay = moved.getCorner().getY();
+  const float aw = moved.getHorizontal(), ah = moved.getVertical();
+  const Range r = cachedRangeOf(p_o, where);
+  // An object lying in several of the cells appears in each: it is kept at its first
+  // appearance.
+  auto gather = [&](const Cell &cell) {
+    for (const Entry &e : cell) {
+      // The inclusive box test of boxIntersectsBox on the entry's stored box, every
+      // comparison made (few boxes overlap: one branch on the result predicts well).
+      const bool x_overlap = ((e.x <= ax) & (ax <= e.x + e.w)) | ((ax <= e.x) & (e.x <= ax + aw));
+      const bool y_overlap = ((e.y <= ay) & (ay <= e.y + e.h)) | ((ay <= e.y) & (e.y <= ay + ah));
+      if (!(x_overlap & y_overlap) || e.p_o == p_o) continue;
+      if (std::find(out.begin() + static_cast<std::ptrdiff_t>(start), out.end(), e.p_o) !=
+          out.end())
+        continue;
+      out.push_back(e.p_o);
     }
   };
   if (r.out) gather(out_of_bounds);
   for (int row = r.r0; row <= r.r1; row++)
     for (int col = r.c0; col <= r.c1; col++) gather(*listAt(col, row));
-  return collisions;
 }
 
 }  // namespace kx

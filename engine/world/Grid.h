@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "core/Box.h"
 #include "core/ObjectList.h"
 #include "core/Vector.h"
 
@@ -40,6 +41,8 @@ class Grid {
   void drop(Object *p_o);
 
  public:
+  /// Appends to `out` what getCollisions answers, without building a list.
+  void collide(const Object *p_o, Vector where, std::vector<Object *> &out) const;
   bool isStarted() const { return allocated; }
   /// The objects in the cells the object would touch at `where` whose boxes intersect
   /// its box placed there, never the object itself, each once, in cell order.
@@ -71,12 +74,32 @@ class Grid {
     bool contains(int col, int row) const;
   };
   Range rangeOf(const Object *p_o, Vector where) const;
-  ObjectList *listAt(int col, int row);
-  const ObjectList *listAt(int col, int row) const;
+  /// One object in a cell, with its box placed at its position as it stands, so that
+  /// a query reads a cell's boxes one after another without visiting the objects.
+  struct Entry {
+    Object *p_o;
+    float x, y, w, h;
+  };
+  using Cell = std::vector<Entry>;
+  static Entry entryOf(Object *p_o, Vector where);
+  /// Removes the first entry of the object, keeping the order of the others.
+  static bool eraseEntry(Cell &cell, const Object *p_o);
+  Cell *listAt(int col, int row);
+  const Cell *listAt(int col, int row) const;
+  /// rangeOf for the query just answered is remembered: the move that follows a query
+  /// asks for the same range again.
+  Range cachedRangeOf(const Object *p_o, Vector where) const;
 
-  std::vector<std::vector<ObjectList>> cells;
+  std::vector<Cell> cells;  // row-major
   bool allocated;
-  ObjectList out_of_bounds;
+  Cell out_of_bounds;
+  struct Cached {
+    const Object *p_o = nullptr;
+    Vector where;
+    Box box;
+    Range range{};
+  };
+  mutable Cached cached;
   int num_columns;
   int num_rows;
   int cell_width;

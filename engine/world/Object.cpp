@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <unordered_map>
 
 #include "core/EventKeyboard.h"
 #include "core/EventMouse.h"
@@ -9,6 +10,7 @@
 #include "core/LogManager.h"
 #include "core/utility.h"
 #include "graphics/ResourceManager.h"
+#include "graphics/Sprite.h"
 #include "input/InputManager.h"
 #include "network/EventNetwork.h"
 #include "network/NetworkManager.h"
@@ -39,6 +41,35 @@ SceneGraph &sceneGraph() {
   return WorldManager::getInstance().getSceneGraph();
 }
 
+// Type names, each held once with the number of objects of that type; a name goes when
+// its last object changes type or is deleted. Never destroyed, so objects that outlive
+// the program's statics can still leave their type.
+using TypeName = std::pair<const std::string, long>;
+std::unordered_map<std::string, long> &typeNames() {
+  static auto *p_names = new std::unordered_map<std::string, long>;
+  return *p_names;
+}
+
+const std::string UNDEFINED_TYPE = "(Undefined)";
+
+TypeName *takeTypeName(const std::string &name) {
+  TypeName &entry = *typeNames().try_emplace(name, 0).first;
+  entry.second++;
+  return &entry;
+}
+
+void dropTypeName(TypeName *p_name) {
+  if (--p_name->second == 0) typeNames().erase(p_name->first);
+}
+
+// The undefined type is taken once for good: most objects start with it.
+TypeName *undefinedType() {
+  static TypeName *p_undefined = takeTypeName(UNDEFINED_TYPE);
+  return p_undefined;
+}
+
+const std::vector<std::string> NO_EVENT_NAMES;
+
 }  // namespace
 
 Object::Object()
@@ -46,30 +77,94 @@ Object::Object()
       position(1, 1),
       speed(0),
       id(next_id < std::numeric_limits<int>::max() ? next_id++ : next_id),  // never overflows
+      modified(ALL_OBJECT_ATTRIBUTES),
       altitude(MAX_ALTITUDE / 2),
       solidness(HARD),
-      modified(ALL_OBJECT_ATTRIBUTES),
-      is_active(true),
-      is_visible(true),
-      no_soft(false),
-      follow_path(false),
-      avoid_collisions(false),
-      type("(Undefined)"),
-      p_path_find(nullptr) {
-  shape.setType(UNDEFINED_SHAPE);
+      is_active(1),
+      is_visible(1),
+      no_soft(0),
+      follow_path(0),
+      avoid_collisions(0),
+      filed(0),
+      marked(0),
+      view_kind(-1),
+      type(undefinedType()),
+      p_anim_sprite(nullptr),
+      anim_index(0),
+      anim_slowdown(0) {
+  type->second++;
   WorldManager::getInstance().insertObject(this);
 }
 
 Object::~Object() {
-  // Last registered first. A refused unregistration must not keep the loop going.
-  for (int i = static_cast<int>(event_names.size()) - 1; i >= 0; i--) {
-    if (i >= static_cast<int>(event_names.size())) continue;
-    const std::string name = event_names[static_cast<std::size_t>(i)];
-    if (unregisterInterest(name) != 0) managerFor(name).unregisterInterest(this, name);
+  if (p_extra) {
+    // Last registered first. A refused unregistration must not keep the loop going.
+    std::vector<std::string> &event_names = p_extra->event_names;
+    for (int i = static_cast<int>(event_names.size()) - 1; i >= 0; i--) {
+      if (i >= static_cast<int>(event_names.size())) continue;
+      const std::string name = event_names[static_cast<std::size_t>(i)];
+      if (unregisterInterest(name) != 0) managerFor(name).unregisterInterest(this, name);
+    }
+    event_names.clear();
+    setPathFind(nullptr);
   }
-  event_names.clear();
-  setPathFind(nullptr);
   WorldManager::getInstance().removeObject(this);
+  dropTypeName(type);
+}
+
+Object::Extra &Object::getExtra() {
+  if (!p_extra) {
+    p_extra = std::make_unique<Extra>();
+    p_extra->shape.setType(UNDEFINED_SHAPE);
+  }
+  return *p_extra;
+}
+
+std::string Object::getType() const {
+  return type->first;
+}
+
+Vector Object::getAcceleration() const {
+  return p_extra ? p_extra->acceleration : Vector();
+}
+
+Animation Object::getAnimation() const {
+  Animation a;
+  a.setSprite(p_anim_sprite);
+  if (p_extra && p_extra->animation_named) a.setName(p_extra->animation_name);
+  a.setIndex(anim_index);
+  a.setSlowdownCount(anim_slowdown);
+  return a;
+}
+
+void Object::storeAnimation(const Animation &new_animation) {
+  p_anim_sprite = new_animation.getSprite();
+  anim_index = new_animation.getIndex();
+  anim_slowdown = new_animation.getSlowdownCount();
+  const std::string name = new_animation.getName();
+  const bool named = p_anim_sprite != nullptr ? name != p_anim_sprite->getLabel() : !name.empty();
+  if (named) {
+    getExtra().animation_name = name;
+    p_extra->animation_named = true;
+  } else if (p_extra) {
+    p_extra->animation_name.clear();
+    p_extra->animation_named = false;
+  }
+}
+
+Shape Object::getShape() const {
+  if (p_extra) return p_extra->shape;
+  Shape none;
+  none.setType(UNDEFINED_SHAPE);
+  return none;
+}
+
+Path Object::getPath() const {
+  return p_extra ? p_extra->path : Path();
+}
+
+const std::vector<std::string> &Object::getEventNames() const {
+  return p_extra ? p_extra->event_names : NO_EVENT_NAMES;
 }
 
 void Object::releaseLastId() {
@@ -77,7 +172,7 @@ void Object::releaseLastId() {
 }
 
 void Object::setNoSoft(bool new_no_soft) {
-  no_soft = new_no_soft;
+  no_soft = new_no_soft ? 1 : 0;
   modified |= NO_SOFT;
 }
 
@@ -91,7 +186,11 @@ void Object::setId(int new_id) {
 
 void Object::setType(std::string new_type) {
   sceneGraph().updateType(this, new_type);
-  type = new_type;
+  if (new_type != type->first) {
+    TypeName *p_new = takeTypeName(new_type);
+    dropTypeName(type);
+    type = p_new;
+  }
   modified |= TYPE;
 }
 
@@ -120,7 +219,8 @@ int Object::eventHandler(const Event *p_e) {
 }
 
 void Object::setPathFind(PathFind *p_new_path_find) {
-  if (p_new_path_find == p_path_find) return;
+  if (p_new_path_find == getPathFind()) return;
+  PathFind *&p_path_find = getExtra().p_path_find;
   if (p_path_find != nullptr) {
     PathManager::getInstance().removeSearch(p_path_find);
     delete p_path_find;
@@ -137,13 +237,13 @@ int Object::setSolidness(Solidness new_solid) {
     return -1;
   }
   if (sceneGraph().updateSolidness(this, new_solid) != 0) return -1;
-  solidness = new_solid;
+  solidness = static_cast<unsigned char>(new_solid);
   modified |= SOLIDNESS;
   return 0;
 }
 
 void Object::setAvoidCollisions(bool avoid) {
-  avoid_collisions = avoid;
+  avoid_collisions = avoid ? 1 : 0;
   modified |= AVOID_COLLISIONS;
 }
 
@@ -156,7 +256,7 @@ int Object::setAltitude(int new_altitude) {
     return -1;
   }
   if (sceneGraph().updateAltitude(this, new_altitude) != 0) return -1;
-  altitude = new_altitude;
+  altitude = static_cast<signed char>(new_altitude);
   modified |= ALTITUDE;
   return 0;
 }
@@ -173,14 +273,14 @@ void Object::setVelocity(Vector new_velocity) {
 }
 
 void Object::setAcceleration(Vector new_acceleration) {
-  acceleration = new_acceleration;
+  if (p_extra || new_acceleration != Vector()) getExtra().acceleration = new_acceleration;
   modified |= ACCELERATION;
 }
 
 int Object::setActive(bool active) {
   if (active == is_active) return 0;
   if (sceneGraph().updateActive(this, active) != 0) return -1;
-  is_active = active;
+  is_active = active ? 1 : 0;
   modified |= ACTIVE;
   return 0;
 }
@@ -188,7 +288,7 @@ int Object::setActive(bool active) {
 int Object::setVisible(bool visible) {
   if (visible == isVisible()) return 0;
   if (sceneGraph().updateVisible(this, visible) != 0) return -1;
-  is_visible = visible;
+  is_visible = visible ? 1 : 0;
   modified |= VISIBLE;
   return 0;
 }
@@ -203,38 +303,47 @@ void Object::setBox(Box new_box) {
 }
 
 int Object::setSprite(std::string sprite_label) {
-  Sprite *p_sprite = ResourceManager::getInstance().getSprite(sprite_label);
-  if (!p_sprite) {
+  Sprite *p_new_sprite = ResourceManager::getInstance().getSprite(sprite_label);
+  if (!p_new_sprite) {
     LogManager::getInstance().writeLog("Object::setSprite(): Warning! Sprite '%s' not found",
                                        sprite_label.c_str());
     return -1;
   }
-  animation.setSprite(p_sprite);
-  setBox(animation.getBox());
+  Animation a = getAnimation();
+  a.setSprite(p_new_sprite);
+  storeAnimation(a);
+  setBox(a.getBox());
   return 0;
 }
 
 void Object::setAnimation(Animation new_animation, bool take_box) {
-  animation = new_animation;
+  storeAnimation(new_animation);
   modified |= ANIMATION;
-  if (take_box) setBox(animation.getBox());
+  if (take_box) setBox(new_animation.getBox());
 }
 
 int Object::draw() {
-  const int result = animation.draw(position);
-  if (shape.getType() != UNDEFINED_SHAPE) shape.draw(position);
+  int result = 0;
+  if (p_anim_sprite != nullptr) {
+    // The animation steps its frame as it draws.
+    Animation a = getAnimation();
+    result = a.draw(position);
+    anim_index = a.getIndex();
+    anim_slowdown = a.getSlowdownCount();
+  }
+  if (p_extra && p_extra->shape.getType() != UNDEFINED_SHAPE) p_extra->shape.draw(position);
   return result;
 }
 
 void Object::setShape(Shape new_shape) {
-  shape = new_shape;
+  getExtra().shape = new_shape;
   modified |= SHAPE;
 }
 
 void Object::setFollowPath(bool follow) {
-  follow_path = follow;
-  if (!path.isDone()) {
-    Vector toward = path.getCurrent() - position;
+  follow_path = follow ? 1 : 0;
+  if (p_extra && !p_extra->path.isDone()) {
+    Vector toward = p_extra->path.getCurrent() - position;
     toward.normalize();
     setDirection(toward);
   }
@@ -257,7 +366,7 @@ Vector Object::predictPosition() const {
 }
 
 void Object::setPath(Path new_path) {
-  path = new_path;
+  if (p_extra || new_path != Path()) getExtra().path = new_path;
   modified |= PATH;
 }
 
@@ -267,7 +376,7 @@ bool Object::streamMayRegister(const std::string &event_type) const {
 }
 
 int Object::registerInterest(std::string event_type) {
-  if (static_cast<int>(event_names.size()) >= MAX_OBJ_EVENTS) {
+  if (getEventCount() >= MAX_OBJ_EVENTS) {
     LogManager::getInstance().writeLog(
         "Object::registerInterest(): maximum (%d) reached, cannot register for event '%s'",
         MAX_OBJ_EVENTS, event_type.c_str());
@@ -275,6 +384,7 @@ int Object::registerInterest(std::string event_type) {
   }
   if (managerFor(event_type).registerInterest(this, event_type) != 0) return -1;
   // A second registration for the same type is recorded once, as the manager lists it once.
+  std::vector<std::string> &event_names = getExtra().event_names;
   for (const std::string &name : event_names)
     if (name == event_type) return 0;
   event_names.push_back(event_type);
@@ -283,6 +393,8 @@ int Object::registerInterest(std::string event_type) {
 }
 
 int Object::unregisterInterest(std::string event_type) {
+  static std::vector<std::string> none;
+  std::vector<std::string> &event_names = p_extra ? p_extra->event_names : none;
   auto it = event_names.begin();
   while (it != event_names.end() && *it != event_type) ++it;
   if (it == event_names.end()) {
@@ -298,6 +410,7 @@ int Object::unregisterInterest(std::string event_type) {
 
 void Object::advancePath() {
   if (!follow_path) return;
+  Path &path = getExtra().path;
   const double reach = static_cast<double>(speed * 3.0f) * 0.25;
   // An infinite or NaN speed reaches every waypoint at once: the object lands on the
   // last one without visiting each (a path may hold millions of them).
@@ -325,8 +438,8 @@ void Object::advancePath() {
 }
 
 void Object::applyAcceleration() {
-  if (acceleration == Vector(0, 0)) return;
-  setVelocity(getVelocity() + acceleration);
+  if (!p_extra || p_extra->acceleration == Vector(0, 0)) return;
+  setVelocity(getVelocity() + p_extra->acceleration);
 }
 
 }  // namespace kx

@@ -2,8 +2,10 @@
 /// \file
 /// Object: the base of everything that lives in the game world.
 
+#include <memory>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/Box.h"
@@ -16,6 +18,7 @@
 namespace kx {
 
 class PathFind;
+class Sprite;
 
 /// How an object takes part in collisions.
 enum Solidness : int {
@@ -102,7 +105,7 @@ class Object {
   /// Speed becomes the vector's length and direction the vector normalised.
   virtual void setVelocity(Vector new_velocity);
   virtual void setAcceleration(Vector new_acceleration);
-  virtual bool isVisible() const { return is_visible; }
+  virtual bool isVisible() const { return is_visible != 0; }
   /// Returns 0, or -1 when the world refuses the change (the flag then stays).
   virtual int setActive(bool active = true);
   /// Re-files the object in the world (it moves to the end of its lists).
@@ -139,32 +142,32 @@ class Object {
   int getId() const { return id; }
   /// Takes the id; a new id at or above the counter moves the counter past it.
   void setId(int new_id);
-  std::string getType() const { return type; }
-  bool isActive() const { return is_active; }
+  std::string getType() const;
+  bool isActive() const { return is_active != 0; }
   Vector getPosition() const { return position; }
   Box getBox() const { return box; }
   Vector getDirection() const { return direction; }
   float getSpeed() const { return speed; }
   void setSpeed(float new_speed);
-  Vector getAcceleration() const { return acceleration; }
+  Vector getAcceleration() const;
   int getAltitude() const { return altitude; }
-  Solidness getSolidness() const { return solidness; }
+  Solidness getSolidness() const { return static_cast<Solidness>(solidness); }
   bool isSolid() const { return solidness == HARD || solidness == SOFT; }
-  bool getNoSoft() const { return no_soft; }
-  bool getAvoidCollisions() const { return avoid_collisions; }
-  bool getFollowPath() const { return follow_path; }
+  bool getNoSoft() const { return no_soft != 0; }
+  bool getAvoidCollisions() const { return avoid_collisions != 0; }
+  bool getFollowPath() const { return follow_path != 0; }
   /// Direction scaled by speed.
   Vector getVelocity() const;
   /// Position plus velocity: where the next step takes the object.
   Vector predictPosition() const;
   /// Returns 0, or -1 when the world refuses the change (the flag then stays).
   int setVisible(bool visible = true);
-  Animation getAnimation() const { return animation; }
-  Shape getShape() const { return shape; }
+  Animation getAnimation() const;
+  Shape getShape() const;
   bool isModified() const { return modified != 0; }
   /// Takes the waypoints and the current index of the path.
   void setPath(Path new_path);
-  Path getPath() const { return path; }
+  Path getPath() const;
 
   /// Asks the manager that owns the event type to deliver it to this object.
   /// Returns 0, or -1 when refused (at most MAX_OBJ_EVENTS interests).
@@ -172,8 +175,8 @@ class Object {
   /// Returns 0, or -1 when the object was not registered for the type.
   int unregisterInterest(std::string event_type);
   /// The event types registered for, in registration order.
-  const std::vector<std::string> &getEventNames() const { return event_names; }
-  int getEventCount() const { return static_cast<int>(event_names.size()); }
+  const std::vector<std::string> &getEventNames() const;
+  int getEventCount() const { return static_cast<int>(getEventNames().size()); }
 
   /// One step of path following (called by the world manager after the move).
   void advancePath();
@@ -184,7 +187,7 @@ class Object {
   /// Takes over a path search started for this object (PathManager::findPath does
   /// this); a search held before is removed from the path manager and deleted.
   void setPathFind(PathFind *p_new_path_find);
-  PathFind *getPathFind() const { return p_path_find; }
+  PathFind *getPathFind() const { return p_extra ? p_extra->p_path_find : nullptr; }
 
  protected:
   /// Gives the most recently taken id back to the counter (for objects that use id 0).
@@ -196,31 +199,59 @@ class Object {
  private:
   /// The attribute table that writes and reads the byte stream.
   friend struct ObjectCodec;
+  /// The world's bookkeeping flags below are theirs.
+  friend class SceneGraph;
+  friend class WorldManager;
   /// Whether a stream may register this object for the type: always for a type the
   /// owning manager already lists, else only while that manager's table has room left
   /// for received objects (MAX_STREAM_EVENTS), so streams never fill it.
   bool streamMayRegister(const std::string &event_type) const;
-  // Ordered to keep a plain object small.
+
+  /// What few objects use: made by the first setter that stores something other than the
+  /// default, and kept until the object goes. Without it every getter gives the default.
+  struct Extra {
+    Vector acceleration;
+    Shape shape;
+    Path path;
+    std::vector<std::string> event_names;  // at most MAX_OBJ_EVENTS
+    PathFind *p_path_find = nullptr;       // owned
+    // The animation's name when it is not its sprite's label (a sprite-less animation
+    // with a name, or one renamed after taking its sprite).
+    std::string animation_name;
+    bool animation_named = false;
+  };
+  /// The block of rarely used state, made on first use.
+  Extra &getExtra();
+  /// Stores the animation's sprite, frame and count, and its name only when it is not
+  /// the sprite's label.
+  void storeAnimation(const Animation &new_animation);
+
+  // Ordered and packed so that a plain object stays small: what every step reads first.
   Box box;
   Vector position;
   Vector direction;
-  Vector acceleration;
   float speed;
   int id;
-  int altitude;
-  Solidness solidness;
   unsigned int modified;
-  bool is_active;
-  bool is_visible;
-  bool no_soft;
-  bool follow_path;
-  bool avoid_collisions;
-  std::string type;
-  Animation animation;
-  Shape shape;
-  std::vector<std::string> event_names;  // at most MAX_OBJ_EVENTS
-  Path path;
-  PathFind *p_path_find;  // owned
+  signed char altitude;     // 0..MAX_ALTITUDE
+  unsigned char solidness;  // a Solidness
+  unsigned char is_active : 1;
+  unsigned char is_visible : 1;
+  unsigned char no_soft : 1;
+  unsigned char follow_path : 1;
+  unsigned char avoid_collisions : 1;
+  unsigned char filed : 1;   // in the scene graph's lists (kept by the scene graph)
+  unsigned char marked : 1;  // in the world's deletion list (kept by the world manager)
+  // Whether the object is a ViewObject, found out at its first drawing (an object never
+  // changes its class once built): -1 not yet known, 0 no, 1 yes.
+  signed char view_kind;
+  // The type's name, shared by every object of that type (see Object.cpp).
+  std::pair<const std::string, long> *type;
+  // The animation, without its name (the sprite's label unless the extra block says).
+  Sprite *p_anim_sprite;
+  int anim_index;
+  int anim_slowdown;
+  std::unique_ptr<Extra> p_extra;
 };
 
 }  // namespace kx

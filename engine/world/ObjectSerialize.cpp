@@ -61,10 +61,11 @@ struct ObjectCodec {
 
 void ObjectCodec::writeEvents(Object &o, std::stringstream *p_ss) {
   const LogManager &lm = LogManager::getInstance();
-  const int count = static_cast<int>(o.event_names.size());
+  const std::vector<std::string> &event_names = o.getEventNames();
+  const int count = static_cast<int>(event_names.size());
   bytes::writeInt(p_ss, count);
   lm.writeLog(25, "\tEVENTS: %d", count);
-  for (const std::string &name : o.event_names) {
+  for (const std::string &name : event_names) {
     bytes::writeString(p_ss, name);
     lm.writeLog(25, "\t\t%s (size %d)", name.c_str(), static_cast<int>(name.size()));
   }
@@ -72,9 +73,9 @@ void ObjectCodec::writeEvents(Object &o, std::stringstream *p_ss) {
 
 void ObjectCodec::readEvents(Object &o, std::stringstream *p_ss, Reading &) {
   const LogManager &lm = LogManager::getInstance();
-  for (int i = static_cast<int>(o.event_names.size()) - 1; i >= 0; i--) {
-    if (i >= static_cast<int>(o.event_names.size())) continue;
-    const std::string name = o.event_names[static_cast<std::size_t>(i)];
+  for (int i = o.getEventCount() - 1; i >= 0; i--) {
+    if (i >= o.getEventCount()) continue;
+    const std::string name = o.getEventNames()[static_cast<std::size_t>(i)];
     o.unregisterInterest(name);
   }
   int count = 0;
@@ -121,18 +122,19 @@ const ObjectCodec::Entry ObjectCodec::TABLE[] = {
            s, o.id, [](Object &t, int v) { t.setId(v); }, o);
      },
      [](const Object &o) { return intText(o.id); }},
-    {ACTIVE, "ACTIVE", [](Object &o, std::stringstream *s) { bytes::writeBool(s, o.is_active); },
+    {ACTIVE, "ACTIVE", [](Object &o, std::stringstream *s) { bytes::writeBool(s, o.isActive()); },
      [](Object &o, std::stringstream *s, Reading &) {
        readBool(
-           s, o.is_active, [](Object &t, bool v) { t.setActive(v); }, o);
+           s, o.isActive(), [](Object &t, bool v) { t.setActive(v); }, o);
      },
-     [](const Object &o) { return boolText(o.is_active); }},
-    {VISIBLE, "VISIBLE", [](Object &o, std::stringstream *s) { bytes::writeBool(s, o.is_visible); },
+     [](const Object &o) { return boolText(o.isActive()); }},
+    {VISIBLE, "VISIBLE",
+     [](Object &o, std::stringstream *s) { bytes::writeBool(s, o.is_visible != 0); },
      [](Object &o, std::stringstream *s, Reading &) {
        readBool(
-           s, o.is_visible, [](Object &t, bool v) { t.setVisible(v); }, o);
+           s, o.is_visible != 0, [](Object &t, bool v) { t.setVisible(v); }, o);
      },
-     [](const Object &o) { return boolText(o.is_visible); }},
+     [](const Object &o) { return boolText(o.is_visible != 0); }},
     {EVENTS, "EVENTS", writeEvents, readEvents, nullptr},
     {BOX, "BOX", [](Object &o, std::stringstream *s) { o.box.serialize(s); },
      [](Object &o, std::stringstream *s, Reading &r) {
@@ -143,35 +145,39 @@ const ObjectCodec::Entry ObjectCodec::TABLE[] = {
     {POSITION, "POSITION", [](Object &o, std::stringstream *s) { o.position.serialize(s); },
      [](Object &o, std::stringstream *s, Reading &) { o.setPosition(readVector(s, o.position)); },
      [](const Object &o) { return o.position.toString(); }},
-    {TYPE, "TYPE", [](Object &o, std::stringstream *s) { bytes::writeString(s, o.type); },
+    {TYPE, "TYPE", [](Object &o, std::stringstream *s) { bytes::writeString(s, o.type->first); },
      [](Object &o, std::stringstream *s, Reading &) {
        std::string new_type;
        if (bytes::readString(s, new_type)) o.setType(new_type);
      },
-     [](const Object &o) { return o.type; }},
-    {ANIMATION, "ANIMATION", [](Object &o, std::stringstream *s) { o.animation.serialize(s); },
-     readAnimation, [](const Object &o) { return o.animation.toString(); }},
-    {ALTITUDE, "ALTITUDE", [](Object &o, std::stringstream *s) { bytes::writeInt(s, o.altitude); },
+     [](const Object &o) { return o.type->first; }},
+    {ANIMATION, "ANIMATION", [](Object &o, std::stringstream *s) { o.getAnimation().serialize(s); },
+     readAnimation, [](const Object &o) { return o.getAnimation().toString(); }},
+    {ALTITUDE, "ALTITUDE",
+     [](Object &o, std::stringstream *s) { bytes::writeInt(s, o.getAltitude()); },
      [](Object &o, std::stringstream *s, Reading &) {
        readInt(
-           s, o.altitude, [](Object &t, int v) { t.setAltitude(v); }, o);
+           s, o.getAltitude(), [](Object &t, int v) { t.setAltitude(v); }, o);
      },
-     [](const Object &o) { return intText(o.altitude); }},
+     [](const Object &o) { return intText(o.getAltitude()); }},
     {SOLIDNESS, "SOLIDNESS",
-     [](Object &o, std::stringstream *s) { bytes::writeInt(s, static_cast<int>(o.solidness)); },
+     [](Object &o, std::stringstream *s) {
+       bytes::writeInt(s, static_cast<int>(o.getSolidness()));
+     },
      [](Object &o, std::stringstream *s, Reading &) {
        // setSolidness refuses anything but HARD, SOFT and SPECTRAL.
        readInt(
-           s, static_cast<int>(o.solidness),
+           s, static_cast<int>(o.getSolidness()),
            [](Object &t, int v) { t.setSolidness(static_cast<Solidness>(v)); }, o);
      },
-     [](const Object &o) { return toString(o.solidness); }},
-    {NO_SOFT, "NO_SOFT", [](Object &o, std::stringstream *s) { bytes::writeBool(s, o.no_soft); },
+     [](const Object &o) { return toString(o.getSolidness()); }},
+    {NO_SOFT, "NO_SOFT",
+     [](Object &o, std::stringstream *s) { bytes::writeBool(s, o.getNoSoft()); },
      [](Object &o, std::stringstream *s, Reading &) {
        readBool(
-           s, o.no_soft, [](Object &t, bool v) { t.no_soft = v; }, o);
+           s, o.getNoSoft(), [](Object &t, bool v) { t.no_soft = v ? 1 : 0; }, o);
      },
-     [](const Object &o) { return boolText(o.no_soft); }},
+     [](const Object &o) { return boolText(o.getNoSoft()); }},
     {DIRECTION, "DIRECTION", [](Object &o, std::stringstream *s) { o.direction.serialize(s); },
      [](Object &o, std::stringstream *s, Reading &) { o.setDirection(readVector(s, o.direction)); },
      [](const Object &o) { return o.direction.toString(); }},
@@ -183,39 +189,39 @@ const ObjectCodec::Entry ObjectCodec::TABLE[] = {
        return std::string(text);
      }},
     {ACCELERATION, "ACCELERATION",
-     [](Object &o, std::stringstream *s) { o.acceleration.serialize(s); },
+     [](Object &o, std::stringstream *s) { o.getAcceleration().serialize(s); },
      [](Object &o, std::stringstream *s, Reading &) {
-       o.setAcceleration(readVector(s, o.acceleration));
+       o.setAcceleration(readVector(s, o.getAcceleration()));
      },
-     [](const Object &o) { return o.acceleration.toString(); }},
-    {SHAPE, "SHAPE", [](Object &o, std::stringstream *s) { o.shape.serialize(s); },
+     [](const Object &o) { return o.getAcceleration().toString(); }},
+    {SHAPE, "SHAPE", [](Object &o, std::stringstream *s) { o.getShape().serialize(s); },
      [](Object &o, std::stringstream *s, Reading &) {
        Shape shape;
        shape.deserialize(s);
        o.setShape(shape);
      },
-     [](const Object &o) { return o.shape.toString(); }},
+     [](const Object &o) { return o.getShape().toString(); }},
     {FOLLOW_PATH, "FOLLOW_PATH",
-     [](Object &o, std::stringstream *s) { bytes::writeBool(s, o.follow_path); },
+     [](Object &o, std::stringstream *s) { bytes::writeBool(s, o.getFollowPath()); },
      [](Object &o, std::stringstream *s, Reading &) {
        // turns toward the old path's current waypoint
        readBool(
-           s, o.follow_path, [](Object &t, bool v) { t.setFollowPath(v); }, o);
+           s, o.getFollowPath(), [](Object &t, bool v) { t.setFollowPath(v); }, o);
      },
-     [](const Object &o) { return boolText(o.follow_path); }},
-    {PATH, "PATH", [](Object &o, std::stringstream *s) { o.path.serialize(s); },
+     [](const Object &o) { return boolText(o.getFollowPath()); }},
+    {PATH, "PATH", [](Object &o, std::stringstream *s) { o.getPath().serialize(s); },
      [](Object &o, std::stringstream *s, Reading &) {
        Path p;
        if (p.deserialize(s) == 0) o.setPath(p);
      },
-     [](const Object &o) { return o.path.toString(); }},
+     [](const Object &o) { return o.getPath().toString(); }},
     {AVOID_COLLISIONS, "AVOID_COLLISIONS",
-     [](Object &o, std::stringstream *s) { bytes::writeBool(s, o.avoid_collisions); },
+     [](Object &o, std::stringstream *s) { bytes::writeBool(s, o.getAvoidCollisions()); },
      [](Object &o, std::stringstream *s, Reading &) {
        readBool(
-           s, o.avoid_collisions, [](Object &t, bool v) { t.setAvoidCollisions(v); }, o);
+           s, o.getAvoidCollisions(), [](Object &t, bool v) { t.setAvoidCollisions(v); }, o);
      },
-     [](const Object &o) { return boolText(o.avoid_collisions); }},
+     [](const Object &o) { return boolText(o.getAvoidCollisions()); }},
 };
 
 namespace {

@@ -32,7 +32,7 @@ Particle::Particle(float size, int init_lifetime, unsigned char opacity, Color c
 Particle::~Particle() = default;
 
 int Particle::eventHandler(const Event *p_e) {
-  const std::string event_type = p_e->getType();
+  const std::string &event_type = p_e->getType();
   if (event_type == STEP_EVENT) {
     lifetime--;
     if (lifetime <= 0) WorldManager::getInstance().markForDelete(this);

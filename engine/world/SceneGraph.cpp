@@ -42,6 +42,8 @@ void SceneGraph::shutDown() {
 int SceneGraph::insertObject(Object *p_o) {
   LogManager &log_manager = LogManager::getInstance();
   if (!p_o) return -1;
+  if (p_o->filed) exact_removal = true;
+  p_o->filed = true;
   if (!p_o->isActive()) return inactive_objects.insert(p_o);
   if (objects.insert(p_o) != 0) {
     log_manager.writeLog(
@@ -83,16 +85,23 @@ int SceneGraph::insertObject(Object *p_o) {
 
 int SceneGraph::removeObject(Object *p_o) {
   if (!p_o) return -1;
-  if (!p_o->isActive()) return inactive_objects.remove(p_o);
-  bool failed = objects.remove(p_o) != 0;
+  p_o->filed = false;
+  const int result = removeFiled(p_o);
+  if (objects.isEmpty() && inactive_objects.isEmpty()) exact_removal = false;
+  return result;
+}
+
+int SceneGraph::removeFiled(Object *p_o) {
+  if (!p_o->isActive()) return take(inactive_objects, p_o);
+  bool failed = take(objects, p_o) != 0;
   auto entry = type_map.find(p_o->getType());
-  if (entry == type_map.end() || entry->second.remove(p_o) != 0) failed = true;
+  if (entry == type_map.end() || take(entry->second, p_o) != 0) failed = true;
   if (p_o->isVisible()) {
     const int altitude = p_o->getAltitude();
-    if (!validAltitude(altitude) || visible_objects[altitude].remove(p_o) != 0) failed = true;
+    if (!validAltitude(altitude) || take(visible_objects[altitude], p_o) != 0) failed = true;
   }
   if (p_o->isSolid()) {
-    if (solid_objects.remove(p_o) != 0) failed = true;
+    if (take(solid_objects, p_o) != 0) failed = true;
     if (grid.removeObject(p_o) != 0) failed = true;
   }
   if (failed) {
@@ -131,17 +140,17 @@ int SceneGraph::updateActive(Object *p_o, bool new_active) {
     failed = true;
   };
   if (p_o->isActive()) {
-    check(objects.remove(p_o) == 0,
+    check(take(objects, p_o) == 0,
           "SceneGraph::updateActive(): remove object (%s) failed for objects!");
     auto entry = type_map.find(type);
-    if (entry == type_map.end() || entry->second.remove(p_o) != 0) failed = true;
+    if (entry == type_map.end() || take(entry->second, p_o) != 0) failed = true;
     if (p_o->isVisible()) {
       const int altitude = p_o->getAltitude();
-      check(validAltitude(altitude) && visible_objects[altitude].remove(p_o) == 0,
+      check(validAltitude(altitude) && take(visible_objects[altitude], p_o) == 0,
             "SceneGraph::updateActive(): remove visible object (%s) failed for visible_objects!");
     }
     if (p_o->isSolid()) {
-      check(solid_objects.remove(p_o) == 0,
+      check(take(solid_objects, p_o) == 0,
             "SceneGraph::updateActive(): remove object (%s) failed for solid_objects!");
       if (grid.removeObject(p_o) != 0) return -1;
     }
@@ -166,7 +175,7 @@ int SceneGraph::updateActive(Object *p_o, bool new_active) {
             "SceneGraph::updateActive(): insert object (%s) failed for solid_objects!");
       if (grid.insertObject(p_o) != 0) return -1;
     }
-    check(inactive_objects.remove(p_o) == 0,
+    check(take(inactive_objects, p_o) == 0,
           "SceneGraph::updateActive(): remove object (%s) failed for inactive_objects!");
   }
   return failed ? -1 : 0;
@@ -183,7 +192,7 @@ int SceneGraph::updateVisible(Object *p_o, bool new_visible) {
       return -1;
     }
   } else {
-    if ((!valid || visible_objects[altitude].remove(p_o) != 0) && !gameOver()) {
+    if ((!valid || take(visible_objects[altitude], p_o) != 0) && !gameOver()) {
       LogManager::getInstance().writeLog(
           "SceneGraph::updateVisible(): unable to remove visible object (%s)",
           p_o->getType().c_str());
@@ -211,7 +220,7 @@ int SceneGraph::updateAltitude(Object *p_o, int new_altitude) {
     return -1;
   }
   if (!p_o->isVisible()) return 0;
-  if (visible_objects[old_altitude].remove(p_o) != 0 && !gameOver()) {
+  if (take(visible_objects[old_altitude], p_o) != 0 && !gameOver()) {
     log_manager.writeLog("SceneGraph::updateAltitude(): remove from old altitude (%d) failed!",
                          old_altitude);
     log_manager.writeLog("\tObject: type %s, id %d, p %p", p_o->getType().c_str(), p_o->getId(),
@@ -232,7 +241,7 @@ int SceneGraph::updateSolidness(Object *p_o, Solidness new_solidness) {
   LogManager &log_manager = LogManager::getInstance();
   const bool solid_now = p_o->isSolid();
   if (solid_now && new_solidness == SPECTRAL) {
-    if (solid_objects.remove(p_o) != 0 && !gameOver())
+    if (take(solid_objects, p_o) != 0 && !gameOver())
       log_manager.writeLog("SceneGraph::updateSolidness(): unable to remove solid object (%s)",
                            p_o->getType().c_str());
     if (grid.removeObject(p_o) != 0) return -1;
@@ -268,7 +277,7 @@ int SceneGraph::updateType(Object *p_o, std::string new_type) {
   LogManager &log_manager = LogManager::getInstance();
   const std::string old_type = p_o->getType();
   auto entry = type_map.find(old_type);
-  const bool removed = entry != type_map.end() && entry->second.remove(p_o) == 0;
+  const bool removed = entry != type_map.end() && take(entry->second, p_o) == 0;
   if (!removed && !gameOver()) {
     log_manager.writeLog("SceneGraph::updateType(): Error! Unable to remove Object (%d) type %s",
                          p_o->getId(), old_type.c_str());
@@ -305,6 +314,7 @@ void SceneGraph::refile() {
 }
 
 void SceneGraph::drop(Object *p_o) {
+  exact_removal = true;
   auto all = [p_o](ObjectList &list) {
     while (list.remove(p_o) == 0) {
     }
@@ -324,6 +334,7 @@ void SceneGraph::forgetAll() {
   inactive_objects.clear();
   type_map.clear();
   grid.shutDown();
+  exact_removal = false;
 }
 
 }  // namespace kx

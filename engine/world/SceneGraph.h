@@ -51,6 +51,8 @@ class SceneGraph {
 
   int insertObject(Object *p_o);
   int removeObject(Object *p_o);
+  /// removeObject's work on the lists, once the object is no longer counted as filed.
+  int removeFiled(Object *p_o);
 
   int updateActive(Object *p_o, bool new_active);
   int updateVisible(Object *p_o, bool new_visible);
@@ -77,6 +79,13 @@ class SceneGraph {
   ObjectList inactive_objects;
   std::map<std::string, ObjectList> type_map;
   Grid grid;
+  // Each object is normally in each list at most once, so removal may search from both
+  // ends. An object filed twice (inserted again without leaving) makes removal take the
+  // first occurrence again, until the world is empty.
+  bool exact_removal = false;
+  int take(ObjectList &list, Object *p_o) const {
+    return exact_removal ? list.remove(p_o) : list.removeOnce(p_o);
+  }
 };
 
 }  // namespace kx

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 #include "core/EventCollision.h"
@@ -53,6 +54,22 @@ struct MoveGuard {
   void operator=(const MoveGuard &) = delete;
 };
 
+// Lends one of the spare collision lists to a move for its whole scope.
+struct CollisionBuffer {
+  std::vector<std::vector<Object *>> &spare;
+  std::vector<Object *> list;
+  explicit CollisionBuffer(std::vector<std::vector<Object *>> &s) : spare(s) {
+    if (!spare.empty()) {
+      list = std::move(spare.back());
+      spare.pop_back();
+    }
+    list.clear();
+  }
+  ~CollisionBuffer() { spare.push_back(std::move(list)); }
+  CollisionBuffer(const CollisionBuffer &) = delete;
+  void operator=(const CollisionBuffer &) = delete;
+};
+
 }  // namespace
 
 WorldManager::WorldManager() : walk_depth(0), p_view_following(nullptr) {
@@ -66,6 +83,7 @@ WorldManager &WorldManager::getInstance() {
 
 int WorldManager::startUp() {
   if (isStarted()) return warnAlreadyStarted();
+  for (int i = 0; i < deletions.getCount(); i++) deletions[i]->marked = false;
   deletions.clear();
   walk_depth = 0;
   removed.clear();
@@ -102,6 +120,7 @@ void WorldManager::shutDown() {
   while (!deletions.isEmpty()) {
     p_o = deletions[0];
     deletions.remove(p_o);
+    p_o->marked = false;
     delete p_o;
   }
   removed.clear();
@@ -141,7 +160,10 @@ int WorldManager::insertObject(Object *p_o) {
 int WorldManager::removeObject(Object *p_o) {
   if (!p_o) return -1;
   // A deleted object must never be deleted again by the deletion pass, nor followed.
-  deletions.remove(p_o);
+  if (p_o->marked) {
+    deletions.removeOnce(p_o);
+    p_o->marked = false;
+  }
   if (p_o == p_view_following) p_view_following = nullptr;
   if (walk_depth > 0) removed.insert(p_o);
   return scene_graph.removeObject(p_o);
@@ -152,13 +174,15 @@ bool WorldManager::removedThisUpdate(const Object *p_o) const {
 }
 
 int WorldManager::markForDelete(Object *p_o) {
-  if (p_o && listHas(deletions, p_o)) return 0;
+  // An object is in the deletion list exactly while it is marked.
+  if (p_o && p_o->marked) return 0;
   if (deletions.insert(p_o) != 0) {
     LogManager::getInstance().writeLog(
         "WorldManager::markForDelete(): Error! unable to add Object %p to deletions list",
         static_cast<void *>(p_o));
     return -1;
   }
+  p_o->marked = true;
   return 0;
 }
 
@@ -195,6 +219,7 @@ void WorldManager::update() {
   while (!deletions.isEmpty()) {
     Object *p_o = deletions[0];
     deletions.remove(p_o);
+    p_o->marked = false;
     delete p_o;
   }
   deletions.clear();
@@ -214,10 +239,13 @@ int WorldManager::moveObject(Object *p_o, Vector where) {
   MoveGuard move_guard(moving, p_o);
   WalkGuard guard(walk_depth, removed);
   if (p_o->isSolid()) {
-    ObjectList collisions = getCollisions(p_o, where);
-    if (!collisions.isEmpty() && p_o->getSolidness() == HARD && p_o->getAvoidCollisions()) {
+    const Grid &grid = scene_graph.getGrid();
+    CollisionBuffer buffer(spare_collisions);
+    std::vector<Object *> &collisions = buffer.list;
+    grid.collide(p_o, where, collisions);
+    if (!collisions.empty() && p_o->getSolidness() == HARD && p_o->getAvoidCollisions()) {
       Object *p_hard = nullptr;
-      for (int i = 0; i < collisions.getCount() && !p_hard; i++)
+      for (std::size_t i = 0; i < collisions.size() && !p_hard; i++)
         if (collisions[i]->getSolidness() == HARD) p_hard = collisions[i];
       if (p_hard) {
         const Vector normal = getNormal(p_o, p_hard);
@@ -229,9 +257,10 @@ int WorldManager::moveObject(Object *p_o, Vector where) {
         slide.normalize();
         slide.scale(p_o->getSpeed());
         where = p_o->getPosition() + slide;
-        collisions = getCollisions(p_o, where);
-        for (int i = 0; i < collisions.getCount(); i++) {
-          if (collisions[i]->getSolidness() == HARD) {
+        collisions.clear();
+        grid.collide(p_o, where, collisions);
+        for (Object *p_c : collisions) {
+          if (p_c->getSolidness() == HARD) {
             LogManager::getInstance().writeLog(5,
                                                "WorldManager::moveObject(): Double collision. "
                                                "Object (avoid obstacles) cannot move.");
@@ -240,10 +269,9 @@ int WorldManager::moveObject(Object *p_o, Vector where) {
         }
       }
     }
-    if (!collisions.isEmpty()) {
+    if (!collisions.empty()) {
       bool do_move = true;
-      for (int i = 0; i < collisions.getCount(); i++) {
-        Object *p_other = collisions[i];
+      for (Object *p_other : collisions) {
         if (removedThisUpdate(p_o)) return -1;
         if (removedThisUpdate(p_other)) continue;
         const EventCollision collision(p_o, p_other, where);
@@ -312,6 +340,11 @@ Vector WorldManager::getNormal(const Object *p_o, const Object *p_other) const {
   return Vector(0, 0);
 }
 
+bool WorldManager::isViewObject(Object *p_o) {
+  if (p_o->view_kind < 0) p_o->view_kind = dynamic_cast<ViewObject *>(p_o) != nullptr ? 1 : 0;
+  return p_o->view_kind == 1;
+}
+
 void WorldManager::draw() {
   for (int altitude = 0; altitude <= MAX_ALTITUDE; altitude++) {
     const ObjectList visible = scene_graph.visibleObjects(altitude);
@@ -319,7 +352,7 @@ void WorldManager::draw() {
     for (int i = 0; i < n; i++) {
       Object *p_o = visible[i];
       // View objects are placed relative to the view and always drawn.
-      if (boxIntersectsBox(getWorldBox(p_o), view) || dynamic_cast<ViewObject *>(p_o)) p_o->draw();
+      if (boxIntersectsBox(getWorldBox(p_o), view) || isViewObject(p_o)) p_o->draw();
     }
   }
 }

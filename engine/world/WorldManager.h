@@ -103,6 +103,8 @@ class WorldManager : public Manager {
   void followView(const Object *p_o);
   /// True when the object left the world during the current update.
   bool removedThisUpdate(const Object *p_o) const;
+  /// Whether the object is a ViewObject (asked of its class once, then remembered).
+  static bool isViewObject(Object *p_o);
 
   SceneGraph scene_graph;
   ObjectList deletions;
@@ -113,6 +115,9 @@ class WorldManager : public Manager {
   int walk_depth;
   /// Objects inside `moveObject` right now, innermost last.
   std::vector<const Object *> moving;
+  /// Collision lists kept for reuse, one taken by each move while it runs (moves nest
+  /// when handlers move other objects).
+  std::vector<std::vector<Object *>> spare_collisions;
   Object *p_view_following;
   Box boundary;
   Box view;

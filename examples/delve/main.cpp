@@ -1,8 +1,9 @@
 // Delve: a small turn-based dungeon crawler built on Kestrix's grid subsystem.
 //
-// Walk the hero (@) with W, A, S, D or the arrow keys; walking into a goblin (g) attacks
-// it; SPACE or '.' waits a turn; the stairs (>) lead a level deeper; Q quits. Goblins
-// chase you over a distance map and run away when hurt.
+// Walk the hero (@) with W, A, S, D or the arrow keys; walking into a monster attacks
+// it; SPACE or '.' waits a turn; the stairs (>) lead a level deeper; Q quits. Monsters
+// chase you over a distance map and run away when hurt: goblins (g) as fast as you, wisps
+// (w) twice as fast, oozes (o) at half your speed.
 //
 // It shows:
 //   1. turn-based play on the fixed-rate loop: nothing moves until a key press makes a
@@ -11,14 +12,18 @@
 //      stream the game owns and seeds once (from the run's seed, so replays match);
 //   3. field of view with remembered cells, drawn by one object for the whole map;
 //   4. monsters walking down a distance map toward the hero, and down a flee map away;
-//   5. a HUD of view objects; record, replay, headless and terminal as in any game.
+//   5. a HUD of view objects; record, replay, headless and terminal as in any game;
+//   6. turns by speed from a scheduler: the hero and every monster have an id and a speed
+//      in a kx::SpeedScheduler, which says who acts next.
 //
-// Options: those of every Kestrix game (delve --help lists them) and --seed N (the same
-// levels whatever the run's seed).
+// Options: those of every Kestrix game (delve --help lists them) and --seed N, from 0 to
+// 9223372036854775807 (the same levels whatever the run's seed; a recording keeps it, so
+// its replay needs no --seed).
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -32,6 +37,7 @@
 #include "grid/FieldOfView.h"
 #include "grid/MapGenerator.h"
 #include "grid/Random.h"
+#include "grid/Scheduler.h"
 #include "world/Object.h"
 #include "world/WorldManager.h"
 
@@ -39,7 +45,21 @@ namespace {
 
 const int kMapTop = 1;      // the map's first row on screen, under the HUD
 const int kSight = 8;       // how far the hero sees
-const int kAwareness = 12;  // goblins closer than this (by walking) give chase
+const int kAwareness = 12;  // monsters closer than this (by walking) give chase
+const int kHeroId = 0;      // the hero's id in the turn scheduler; monsters count from 1
+const int kHeroSpeed = 2;   // goblins too; wisps 4, oozes 1
+
+// A kind of monster: its letter, colour, speed, health and blow.
+struct Kind {
+  char letter;
+  kx::Color color;
+  int speed;
+  int health;
+  int blow;  // a blow takes 1 to this much health
+};
+const Kind kGoblin = {'g', kx::GREEN, kHeroSpeed, 3, 3};
+const Kind kWisp = {'w', kx::CYAN, 2 * kHeroSpeed, 2, 2};
+const Kind kOoze = {'o', kx::RED, kHeroSpeed / 2, 5, 4};
 
 class Monster;
 
@@ -53,6 +73,8 @@ struct Dungeon {
   kx::Random levels{1};  // lays out the levels
   kx::Random combat{2};  // decides the blows: its own stream, so levels stay alike
   std::vector<Monster *> monsters;
+  kx::SpeedScheduler turns;  // the hero and the monsters, by id
+  int next_id = 1;           // the id of the next monster made
   kx::Object *p_hero = nullptr;
   kx::ViewObject *p_health = nullptr, *p_depth = nullptr, *p_turn = nullptr;
   int depth = 0;
@@ -96,10 +118,10 @@ class Level : public kx::Object {
   }
 };
 
-// A goblin: drawn only where the hero sees it.
+// A monster: drawn only where the hero sees it, in magenta once hurt.
 class Monster : public kx::Object {
  public:
-  explicit Monster(kx::GridPoint where) {
+  Monster(kx::GridPoint where, const Kind &of) : kind(of), health(of.health) {
     setType("Monster");
     setSolidness(kx::SPECTRAL);
     setAltitude(2);
@@ -107,10 +129,12 @@ class Monster : public kx::Object {
   }
   int draw() override {
     if (!dungeon.fov.isVisible(cellOf(this))) return 0;
-    return kx::DisplayManager::getInstance().drawCharacter(getPosition(), 'g',
-                                                           health < 3 ? kx::MAGENTA : kx::GREEN);
+    return kx::DisplayManager::getInstance().drawCharacter(
+        getPosition(), kind.letter, health < kind.health ? kx::MAGENTA : kind.color);
   }
-  int health = 3;
+  const Kind &kind;
+  int health;
+  int id = dungeon.next_id++;
 };
 
 bool monsterAt(kx::GridPoint p, Monster **p_found = nullptr) {
@@ -122,8 +146,11 @@ bool monsterAt(kx::GridPoint p, Monster **p_found = nullptr) {
   return false;
 }
 
+void runTurns();
+
 // (2) A new level: the generator by depth, the hero on a floor cell, the stairs on the
-// floor cell farthest from the hero, goblins away from the hero.
+// floor cell farthest from the hero, monsters away from the hero (goblins, a wisp
+// second and an ooze fourth of every four).
 void newLevel() {
   dungeon.depth++;
   for (Monster *p_m : dungeon.monsters) kx::WorldManager::getInstance().markForDelete(p_m);
@@ -155,13 +182,20 @@ void newLevel() {
   for (int i = 0; i < 2 + dungeon.depth * 2; i++) {
     const kx::GridPoint p = floors[static_cast<std::size_t>(dungeon.levels.below(floors.size()))];
     if (from_start.get(p) < 6 || p == dungeon.stairs || monsterAt(p)) continue;
-    dungeon.monsters.push_back(new Monster(p));
+    const Kind &kind = i % 4 == 1 ? kWisp : i % 4 == 3 ? kOoze : kGoblin;
+    dungeon.monsters.push_back(new Monster(p, kind));
   }
+  // (6) The level's clock starts at 0: the hero first, then the monsters in the order they
+  // were made, so at a tie the hero acts first and the monsters in that order.
+  dungeon.turns.clear();
+  dungeon.turns.add(kHeroId, kHeroSpeed);
+  for (const Monster *p_m : dungeon.monsters) dungeon.turns.add(p_m->id, p_m->kind.speed);
   dungeon.fov.clearMemory();
   dungeon.fov.compute(dungeon.map, hero, kSight);
-  kx::LogManager::getInstance().writeLog("Delve: depth %d, %zu goblins, level stream %s",
+  kx::LogManager::getInstance().writeLog("Delve: depth %d, %zu monsters, level stream %s",
                                          dungeon.depth, dungeon.monsters.size(),
                                          dungeon.levels.getState().c_str());
+  runTurns();  // a wisp gets its first turn before the hero's
 }
 
 void updateHud() {
@@ -180,37 +214,50 @@ void endGame(const char *why) {
   p_message->setColor(kx::RED);
 }
 
-// (4) The goblins' half of a turn: next to the hero they strike; hurt ones flee; the
-// others within reach walk down the distance map toward the hero.
-void monstersAct() {
+// (4) A monster's turn: next to the hero it strikes; a hurt one flees; the others within
+// reach walk down the distance map toward the hero.
+void monsterActs(Monster *p_m) {
   const kx::GridPoint hero = cellOf(dungeon.p_hero);
-  dungeon.to_hero.compute(dungeon.map, {hero}, kx::FOUR);
+  const kx::GridPoint at = cellOf(p_m);
+  const float distance = dungeon.to_hero.get(at);
+  if (distance == 1.0f && p_m->health > 1) {
+    if (dungeon.combat.chance(0.6)) {
+      const int blow = dungeon.combat.roll(1, p_m->kind.blow);
+      dungeon.p_health->setValue(dungeon.p_health->getValue() - blow);
+    }
+    return;
+  }
+  if (distance > kAwareness) return;
+  const kx::DistanceMap &walk = p_m->health > 1 ? dungeon.to_hero : dungeon.from_hero;
+  kx::GridPoint next;
+  if (walk.nextStep(dungeon.map, at, &next) && next != hero && !monsterAt(next))
+    p_m->setPosition(screenOf(next));
+}
+
+// (6) The monsters' turns up to the hero's next: the scheduler names who acts, the
+// distance maps come from where the hero stands (it does not move meanwhile).
+void runTurns() {
+  dungeon.to_hero.compute(dungeon.map, {cellOf(dungeon.p_hero)}, kx::FOUR);
   dungeon.from_hero = dungeon.to_hero;
   dungeon.from_hero.makeFlee(dungeon.map, -1.2f);
-  for (Monster *p_m : dungeon.monsters) {
-    const kx::GridPoint at = cellOf(p_m);
-    const float distance = dungeon.to_hero.get(at);
-    if (distance == 1.0f && p_m->health > 1) {
-      if (dungeon.combat.chance(0.6)) {
-        dungeon.p_health->setValue(dungeon.p_health->getValue() - dungeon.combat.roll(1, 3));
+  for (int id = dungeon.turns.next(); id != kHeroId && id >= 0; id = dungeon.turns.next()) {
+    for (Monster *p_m : dungeon.monsters)
+      if (p_m->id == id) {
+        monsterActs(p_m);
+        break;
       }
-      continue;
-    }
-    if (distance > kAwareness) continue;
-    const kx::DistanceMap &walk = p_m->health > 1 ? dungeon.to_hero : dungeon.from_hero;
-    kx::GridPoint next;
-    if (walk.nextStep(dungeon.map, at, &next) && next != hero && !monsterAt(next))
-      p_m->setPosition(screenOf(next));
   }
 }
 
-// (1) One turn, made by one key press: the hero's move or blow, then the goblins'.
+// (1) One turn, made by one key press: the hero's move or blow, then the monsters' turns
+// until the hero's next.
 void heroTurn(kx::GridPoint step) {
   const kx::GridPoint target(cellOf(dungeon.p_hero).x + step.x, cellOf(dungeon.p_hero).y + step.y);
   Monster *p_m = nullptr;
   if (monsterAt(target, &p_m)) {
     p_m->health -= dungeon.combat.roll(1, 2);
     if (p_m->health <= 0) {
+      dungeon.turns.remove(p_m->id);
       kx::WorldManager::getInstance().markForDelete(p_m);
       dungeon.monsters.erase(std::find(dungeon.monsters.begin(), dungeon.monsters.end(), p_m));
     }
@@ -223,7 +270,7 @@ void heroTurn(kx::GridPoint step) {
   if (cellOf(dungeon.p_hero) == dungeon.stairs) {
     newLevel();
   } else {
-    monstersAct();
+    runTurns();
   }
   dungeon.fov.compute(dungeon.map, cellOf(dungeon.p_hero), kSight);
   updateHud();
@@ -300,6 +347,22 @@ void populateWorld(std::uint64_t seed) {
   updateHud();
 }
 
+// A seed: decimal digits only (no sign, no spaces), from 0 to the largest long long.
+bool readSeed(const std::string &text, long long &out) {
+  if (text.empty()) return false;
+  unsigned long long value = 0;
+  int digits = 0;  // those after the leading zeros: past 19 it is out of range
+  for (const char c : text) {
+    if (c < '0' || c > '9') return false;
+    if (value != 0 || c != '0') digits++;
+    if (digits > 19) return false;
+    value = value * 10 + static_cast<unsigned long long>(c - '0');
+  }
+  if (value > static_cast<unsigned long long>(std::numeric_limits<long long>::max())) return false;
+  out = static_cast<long long>(value);
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char **argv) {
@@ -311,10 +374,10 @@ int main(int argc, char **argv) {
   options.addOption(
       "--seed", {"N"}, "the same levels whatever the run's seed",
       [&](const std::vector<std::string> &values) {
-        char *end = nullptr;
-        seed = std::strtoll(values[0].c_str(), &end, 10);
-        if (values[0].empty() || *end != '\0' || seed < 0) {
-          options.say("delve: --seed wants a number from 0 up, not '" + values[0] + "'", true);
+        if (!readSeed(values[0], seed)) {
+          options.say(
+              "delve: --seed wants a number from 0 to 9223372036854775807, not '" + values[0] + "'",
+              true);
           return false;
         }
         return true;
@@ -322,6 +385,8 @@ int main(int argc, char **argv) {
   options.setFinish([] {
     kx::LogManager::getInstance().writeLog("Delve: the end at depth %d, turn %d", dungeon.depth,
                                            dungeon.turn);
+    // Who acts when on this level, as the scheduler would save it.
+    kx::LogManager::getInstance().writeLog("Delve: turns %s", dungeon.turns.getState().c_str());
     return 0;
   });
   return options.main(argc, argv, [&seed] {

@@ -131,7 +131,7 @@ class Duel : public kx::Object {
   }
 
   int eventHandler(const kx::Event *p_e) override {
-    const std::string event_type = p_e->getType();
+    const std::string &event_type = p_e->getType();
     if (event_type == kx::STEP_EVENT) return step();
     if (event_type == kx::KEYBOARD_EVENT) return key(static_cast<const kx::EventKeyboard *>(p_e));
     const auto *p_n = dynamic_cast<const kx::EventNetwork *>(p_e);

@@ -75,8 +75,9 @@ class Flier : public kx::Object {
         for (int i = 0; i < 4; i++) {
           auto *p_spark = new kx::Particle(0.5f, 5 + std::rand() % 5, 255, kx::YELLOW);
           p_spark->setPosition(getPosition());
-          p_spark->setVelocity(Vector(static_cast<float>(std::rand() % 3) - 1.0f,
-                                      static_cast<float>(std::rand() % 3) - 1.0f));
+          const float dx = static_cast<float>(std::rand() % 3) - 1.0f;  // x first, then y
+          const float dy = static_cast<float>(std::rand() % 3) - 1.0f;
+          p_spark->setVelocity(Vector(dx, dy));
         }
       }
       return 1;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "core/Event.h"
 #include "core/EventCollision.h"
 #include "core/EventKeyboard.h"
@@ -21,6 +23,21 @@ TEST(Events, TypeNames) {
   EXPECT_EQ(kx::EventCollision().getType(), "kx-collision");
   EXPECT_EQ(kx::EventOut().getType(), "kx-out");
   EXPECT_EQ(kx::EventView("Points", 1, true).getType(), "kx-view");
+}
+
+// The type is read in place from a living event, and copied out of a temporary one.
+TEST(Events, TypeIsReadInPlaceAndCopiedFromATemporary) {
+  kx::Event e;
+  const std::string &type = e.getType();
+  EXPECT_EQ(&type, &e.getType());
+  e.setType("Custom");
+  EXPECT_EQ(type, "Custom");
+  const std::string copy = e.getType();
+  e.setType("Other");
+  EXPECT_EQ(copy, "Custom");
+  // Bound to a reference, a temporary's type outlives the event.
+  const std::string &kept = kx::EventStep(1).getType();
+  EXPECT_EQ(kept, "kx-step");
 }
 
 TEST(Events, DefaultsAndFields) {

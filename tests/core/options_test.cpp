@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "core/internal/ReplayFile.h"
 #include "support/engine_fixture.h"
 
 namespace {
@@ -91,8 +92,18 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"help_names_the_exit_statuses", "--headless --help", 0, "", "",
              "Exit status: 0 normal end, 1 failed start"},
         Case{"unknown_option", "--bogus", 2, "", "skyraid: unknown option '--bogus'\n" + kUsage},
-        Case{"option_without_its_value", "--headless --record", 2, "",
-             "skyraid: unknown option '--record'\n" + kUsage},
+        // An option without its value names what it needs, as --help does; the next
+        // option is not taken for the value.
+        Case{"record_without_its_file", "--headless --record", 2, "",
+             "skyraid: --record needs a FILE\n" + kUsage},
+        Case{"replay_without_its_file", "--replay", 2, "",
+             "skyraid: --replay needs a FILE\n" + kUsage},
+        Case{"spectate_without_its_port", "--spectate", 2, "",
+             "skyraid: --spectate needs a PORT\n" + kUsage},
+        Case{"snapshot_without_its_value", "--headless --snapshot", 2, "",
+             "skyraid: --snapshot needs a STEP:FILE\n" + kUsage},
+        Case{"record_followed_by_an_option", "--record --headless", 2, "",
+             "skyraid: --record needs a FILE\n" + kUsage},
         Case{"record_and_replay", "--record DIR/a.replay --replay DIR/b.replay", 2, "",
              "skyraid: give one of --record and --replay, once\n"},
         Case{"missing_replay", "--replay DIR/none.replay", 2, "",
@@ -149,6 +160,55 @@ TEST(Options, DuelAddsItsOwnOptions) {
   EXPECT_EQ(none.status, 2);
   EXPECT_EQ(none.err.rfind("duel: give --listen PORT or --connect HOST PORT\nusage: duel", 0), 0u)
       << none.err;
+}
+
+// A game's own options without their values say what they need, and the usage follows.
+TEST(Options, GameOptionWithoutItsValuesNamesThem) {
+  kxtest::TempDirectory temp;
+  const struct {
+    const char *args;
+    const char *message;
+  } cases[] = {
+      {"--listen", "duel: --listen needs a PORT\n"},
+      {"--connect localhost", "duel: --connect needs HOST PORT\n"},
+      {"--listen 0 --turn-frames", "duel: --turn-frames needs N\n"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.args);
+    const Outcome o = runIn(temp.path(), KX_DUEL, c.args);
+    EXPECT_EQ(o.status, 2);
+    EXPECT_EQ(o.err.rfind(std::string(c.message) + "usage: duel ", 0), 0u) << o.err;
+    EXPECT_EQ(o.out, "");
+  }
+}
+
+// A game option's value is one word of the replay file, whatever it holds, and reads back
+// as itself; a word that replayWord could not have written is refused.
+TEST(Options, RecordedValuesAreOneWordThatReadsBack) {
+  const struct {
+    std::string value, word;
+  } cases[] = {
+      {"7", "7"},
+      {"", "%%"},
+      {"a b", "a%20b"},
+      {"100%", "100%25"},
+      {"tab\there", "tab%09here"},
+      {"line\nbreak\r", "line%0Abreak%0D"},
+      {"caf\xc3\xa9", "caf%C3%A9"},
+      {"%%", "%25%25"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.word);
+    EXPECT_EQ(kx::replayWord(c.value), c.word);
+    std::string back = "stale";
+    EXPECT_TRUE(kx::parseReplayWord(c.word, back));
+    EXPECT_EQ(back, c.value);
+  }
+  for (const std::string bad : {"", "%", "%2", "%2g", "%41", "a%4", "%zz", "a\tb", "%2f"}) {
+    SCOPED_TRACE(bad);
+    std::string value;
+    EXPECT_FALSE(kx::parseReplayWord(bad, value));
+  }
 }
 
 }  // namespace

@@ -196,6 +196,36 @@ TEST(Utf8Wide, WideCharactersAndEmoji) {
     EXPECT_FALSE(kx::isWideOrEmoji(kx::cp437ToUnicode(static_cast<std::uint8_t>(glyph)))) << glyph;
 }
 
+// Combining marks, format and zero-width characters take no column in a terminal; a cell
+// shows U+FFFD for them as for wide characters, so that every code point keeps one cell.
+TEST(Utf8ZeroWidth, CombiningAndZeroWidthCodePointsShowAsTheReplacement) {
+  const struct {
+    char32_t code_point;
+    bool zero_width;
+  } cases[] = {
+      {U'A', false},   {0x00E9, false},  {0x00AD, true},    {0x02FF, false}, {0x0300, true},
+      {0x0301, true},  {0x036F, true},   {0x0370, false},   {0x0483, true},  {0x0489, true},
+      {0x05BF, true},  {0x0903, false},  {0x093C, true},    {0x1160, true},  {0x11FF, true},
+      {0x1200, false}, {0x200B, true},   {0x200C, true},    {0x200D, true},  {0x200F, true},
+      {0x2010, false}, {0x2028, true},   {0x2029, true},    {0x2060, true},  {0x20DD, true},
+      {0xD7B0, true},  {0xD7FF, true},   {0xFE00, true},    {0xFE0F, true},  {0xFE20, true},
+      {0xFEFF, true},  {0xFFFD, false},  {0x1D167, true},   {0xE0001, true}, {0xE0100, true},
+      {0xE01EF, true}, {0xE01F0, false}, {0x10FFFF, false}, {0x0, false},    {0x7F, false},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(static_cast<std::uint32_t>(c.code_point));
+    EXPECT_EQ(kx::isZeroWidth(c.code_point), c.zero_width);
+    EXPECT_FALSE(c.zero_width && kx::isWideOrEmoji(c.code_point));
+    EXPECT_EQ(kx::cellCharacter(c.code_point),
+              c.zero_width ? kx::REPLACEMENT_CHARACTER : c.code_point);
+  }
+  // Every glyph of code page 437 is shown as itself.
+  for (int glyph = 0; glyph < 256; glyph++) {
+    const char32_t code_point = kx::cp437ToUnicode(static_cast<std::uint8_t>(glyph));
+    EXPECT_EQ(kx::cellCharacter(code_point), code_point) << glyph;
+  }
+}
+
 TEST(Cp437, SpotChecks) {
   const struct {
     int glyph;

@@ -38,8 +38,11 @@ TEST_F(GameFixture, HundredThousandStepsOfRandomInput) {
     const int events = events_pick(random);
     for (int e = 0; e < events; ++e) {
       if (random() % 3 == 0) {
-        mouse(mouse_actions[action_pick(random)], kx::Vector(x_pick(random), y_pick(random)),
-              buttons[action_pick(random)]);
+        // One draw per statement, so that every compiler makes the same run of a seed.
+        const kx::MouseAction action = mouse_actions[action_pick(random)];
+        const float x = x_pick(random);
+        const float y = y_pick(random);
+        mouse(action, kx::Vector(x, y), buttons[action_pick(random)]);
       } else {
         kx::Keyboard::Key k = keys[key_pick(random)];
         if (k == kx::Keyboard::Q && title()->isActive() && random() % 50 != 0) k = kx::Keyboard::P;

@@ -228,7 +228,31 @@ INSTANTIATE_TEST_SUITE_P(
                    "FILE:18: text after the end line"},
         BrokenCase{"other_configuration",
                    replaced(kHeader + kBody + kEnd, "frame_time 33", "frame_time 20"),
-                   "FILE:4: recorded with frame_time 20; this run has 33"}),
+                   "FILE:4: recorded with frame_time 20; this run has 33"},
+        // A game's own options, recorded before the first step.
+        BrokenCase{"option_after_the_first_step", kHeader + "5 press A\noption --level 2\n" + kEnd,
+                   "FILE:14: option after the first step"},
+        BrokenCase{"option_without_dashes", kHeader + "option level 2\n" + kBody + kEnd,
+                   "FILE:13: expected 'option --NAME VALUE...'"},
+        BrokenCase{"option_value_badly_escaped", kHeader + "option --level 2%4\n" + kBody + kEnd,
+                   "FILE:13: bad value '2%4' of option --level"},
+        BrokenCase{"option_value_escaped_needlessly",
+                   kHeader + "option --level %41\n" + kBody + kEnd,
+                   "FILE:13: bad value '%41' of option --level"},
+        BrokenCase{"too_many_options",
+                   [] {
+                     std::string text = kHeader;
+                     for (int i = 0; i < 65; i++)
+                       text += "option --level " + std::to_string(i) + "\n";
+                     return text + kBody + kEnd;
+                   }(),
+                   "FILE:77: more than 64 options"},
+        // Skyraid has no options of its own: one recorded cannot be given.
+        BrokenCase{"option_the_game_does_not_take",
+                   kHeader + "option --level 2%20b\n" + kBody + kEnd,
+                   "FILE: recorded with --level 2 b, which this game does not take"},
+        BrokenCase{"flag_the_game_does_not_take", kHeader + "option --wide\n" + kBody + kEnd,
+                   "FILE: recorded with --wide, which this game does not take"}),
     [](const ::testing::TestParamInfo<BrokenCase> &param_info) {
       return std::string(param_info.param.name);
     });
@@ -337,6 +361,165 @@ TEST_F(ReplayRun, QuitDuringTheSplashIsRecordedAndReplayed) {
             std::string::npos)
       << bad.err;
 }
+
+// Two of a run's files (the replay or the recording, the snapshots, the log) that are one
+// file, by the same name or through links, are refused before anything is written: the
+// replay is not overwritten by a snapshot, nor a recording mixed with the log. DIR is the
+// test's directory; the run's log is DIR/run.log (KESTRIX_LOG) unless `environment`
+// says otherwise.
+struct SameFileCase {
+  const char *name;
+  std::string args;
+  std::string message;  // after "skyraid: "
+  std::string environment = "";
+};
+
+void PrintTo(const SameFileCase &c, std::ostream *os) {
+  *os << c.name;
+}
+
+std::string withDir(std::string text, const std::string &dir) {
+  for (std::size_t at = text.find("DIR"); at != std::string::npos; at = text.find("DIR", at))
+    text.replace(at, 3, dir);
+  return text;
+}
+
+const std::string kRun = "--headless --fast --replay DIR/r.replay";
+
+class SameFile : public ReplayRun, public ::testing::WithParamInterface<SameFileCase> {};
+
+TEST_P(SameFile, IsRefusedBeforeTheRunWithStatus2) {
+  const SameFileCase &c = GetParam();
+  const std::string dir = temp.path();
+  const std::string kept = readFile(kReplayDir + "/skyraid-game.replay");
+  temp.write("r.replay", kept);
+  ASSERT_EQ(symlink("r.replay", (dir + "/link").c_str()), 0);
+  ASSERT_EQ(link((dir + "/r.replay").c_str(), (dir + "/hard").c_str()), 0);
+  ASSERT_EQ(symlink(dir.c_str(), (dir + "/folder").c_str()), 0);
+  ASSERT_EQ(symlink("new.txt", (dir + "/dangling").c_str()), 0);
+  temp.write("kx-config.txt", "logfile:" + dir + "/configured.log,\n");
+  const std::string environment =
+      c.environment.empty() ? "KESTRIX_LOG='" + dir + "/run.log'" : withDir(c.environment, dir);
+  const std::string command = "cd '" + std::string(KX_GAME_DIR) + "' && env " + environment +
+                              " timeout -s KILL 60 ./skyraid " + withDir(c.args, dir) + " >'" +
+                              dir + "/out.txt' 2>'" + dir + "/err.txt'";
+  const int rc = std::system(command.c_str());
+  ASSERT_TRUE(WIFEXITED(rc));
+  EXPECT_EQ(WEXITSTATUS(rc), 2);
+  EXPECT_EQ(readFile(dir + "/err.txt"), "skyraid: " + withDir(c.message, dir) + "\n");
+  EXPECT_EQ(readFile(dir + "/out.txt"), "");
+  EXPECT_EQ(readFile(dir + "/r.replay"), kept) << "the replay is as it was";
+  EXPECT_FALSE(std::ifstream(dir + "/new.txt").good()) << "nothing was created";
+  struct stat info;
+  if (stat((dir + "/run.log").c_str(), &info) == 0) {
+    EXPECT_EQ(info.st_size, 0) << "no log written";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, SameFile,
+    ::testing::Values(
+        SameFileCase{"snapshot_over_the_replay", kRun + " --snapshot 5:DIR/r.replay",
+                     "the replay file (DIR/r.replay) and the snapshot of step 5 (DIR/r.replay) are "
+                     "the same file"},
+        SameFileCase{"snapshot_through_a_symbolic_link", kRun + " --snapshot 5:DIR/link",
+                     "the replay file (DIR/r.replay) and the snapshot of step 5 (DIR/link) are the "
+                     "same file"},
+        SameFileCase{"snapshot_through_a_hard_link", kRun + " --snapshot 5:DIR/hard",
+                     "the replay file (DIR/r.replay) and the snapshot of step 5 (DIR/hard) are the "
+                     "same file"},
+        SameFileCase{"snapshot_through_a_linked_folder", kRun + " --snapshot 5:DIR/folder/r.replay",
+                     "the replay file (DIR/r.replay) and the snapshot of step 5 "
+                     "(DIR/folder/r.replay) are the same file"},
+        SameFileCase{"replay_that_is_the_log", "--headless --fast --replay DIR/r.replay",
+                     "the replay file (DIR/r.replay) and the log (DIR/r.replay) are the same file",
+                     "KESTRIX_LOG=DIR/r.replay"},
+        SameFileCase{"two_snapshots_into_one_new_file",
+                     kRun + " --snapshot 5:DIR/new.txt --snapshot 9:DIR/folder/dangling",
+                     "the snapshot of step 5 (DIR/new.txt) and the snapshot of step 9 "
+                     "(DIR/folder/dangling) are the same file"},
+        SameFileCase{"recording_into_the_log", "--headless --record DIR/run.log",
+                     "the recording (DIR/run.log) and the log (DIR/run.log) are the same file"},
+        SameFileCase{"recording_into_the_log_through_a_folder_link",
+                     "--headless --record DIR/folder/run.log",
+                     "the recording (DIR/folder/run.log) and the log (DIR/run.log) are the same "
+                     "file"},
+        // Without KESTRIX_LOG, the configuration's log file.
+        SameFileCase{"recording_into_the_configured_log", "--headless --record DIR/configured.log",
+                     "the recording (DIR/configured.log) and the log (DIR/configured.log) are the "
+                     "same file",
+                     "-u KESTRIX_LOG KESTRIX_CONFIG=DIR/kx-config.txt"},
+        // Without either, kestrix.log where the game runs (refused before it is made).
+        SameFileCase{"recording_into_the_default_log", "--headless --record kestrix.log",
+                     "the recording (kestrix.log) and the log (" + std::string(KX_GAME_DIR) +
+                         "/kestrix.log) are the same file",
+                     "-u KESTRIX_LOG -u KESTRIX_CONFIG"}),
+    [](const ::testing::TestParamInfo<SameFileCase> &param_info) {
+      return std::string(param_info.param.name);
+    });
+
+// A game started in a folder it cannot write to logs to its state folder under HOME; a
+// recording into that file is refused like any other into the log.
+TEST_F(ReplayRun, RecordingIntoTheFallbackLogIsRefused) {
+  const char *unwritable = "/proc/sys";  // read-only even for root
+  if (access(unwritable, W_OK) == 0) GTEST_SKIP() << unwritable << " is writable here";
+  const std::string dir = temp.path();
+  const std::string log = dir + "/.local/state/skyraid/kestrix.log";
+  const std::string command = std::string("cd ") + unwritable + " && env -u KESTRIX_LOG HOME='" +
+                              dir + "' timeout -s KILL 60 '" + KX_GAME_DIR +
+                              "/skyraid' --headless --record '" + log + "' >'" + dir +
+                              "/out.txt' 2>'" + dir + "/err.txt'";
+  const int rc = std::system(command.c_str());
+  ASSERT_TRUE(WIFEXITED(rc));
+  EXPECT_EQ(WEXITSTATUS(rc), 2);
+  EXPECT_EQ(readFile(dir + "/err.txt"),
+            "skyraid: the recording (" + log + ") and the log (" + log + ") are the same file\n");
+  EXPECT_FALSE(std::ifstream(log).good()) << "neither log nor recording was made";
+}
+
+// A replay that departs from its recording on the way says so in its summary, with its
+// own step count and hash, even when its world ends on the recorded hash again: the line
+// is then never the recorded "steps N hash H" alone.
+struct DepartureCase {
+  const char *name;
+  const char *remove;  // from the kept replay
+  bool same_end;       // the run still ends on the recorded hash
+};
+
+class Departure : public ReplayRun, public ::testing::WithParamInterface<DepartureCase> {};
+
+TEST_P(Departure, SummaryGivesTheRunsOwnEndAndWhereItDeparted) {
+  const std::string kept = kReplayDir + "/skyraid-game.replay";
+  const std::string end = endLine(kept);  // "end N hash H"
+  // A hash at step 30 that no run has: the replay departs there, whatever it does later.
+  std::string text =
+      replaced(readFile(kept), "40 press TAB\n", "30 hash 0123456789abcdef\n40 press TAB\n");
+  text = replaced(text, GetParam().remove, "");
+  const std::string file = temp.write("departs.replay", text);
+  const Outcome run = skyraid("--headless --fast --replay '" + file + "'", temp.path());
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.err.find("skyraid: " + file +
+                         ": the replay departs from the recording at step 30 "
+                         "(hash "),
+            std::string::npos)
+      << run.err;
+  const std::string steps = end.substr(4, end.find(' ', 4) - 4);
+  const std::string recorded_hash = end.substr(end.rfind(' ') + 1);
+  const std::string head = "steps " + steps + " hash ";
+  ASSERT_EQ(run.out.rfind(head, 0), 0u) << run.out;
+  const std::string hash = run.out.substr(head.size(), 16);
+  EXPECT_EQ(run.out, head + hash + " departed at step 30\n");
+  EXPECT_EQ(hash == recorded_hash, GetParam().same_end) << hash;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Runs, Departure,
+    ::testing::Values(DepartureCase{"input_as_recorded", "", true},
+                      // Without the ENTER that starts the game, the run ends elsewhere.
+                      DepartureCase{"game_never_started",
+                                    "5 press ENTER\n5 held ENTER\n6 release ENTER\n6 held\n",
+                                    false}),
+    [](const auto &param_info) { return std::string(param_info.param.name); });
 
 // Runs skyraid with the arguments and returns its peak resident memory in kB; its
 // standard error goes to `err`.

@@ -2,7 +2,9 @@
 // played with real X input through xdotool (title, controls, P, moves, fire, bomb, Q,
 // Q), recorded; then replayed headless and fast. The replay prints the recorded run's
 // "steps N hash H" line and draws the same screens at every step snapshotted. Both runs
-// report the snapshots asked for past the run's end.
+// report the snapshots asked for past the run's end. A flood of X input in one step is
+// taken over several steps, at most as many a step as a replay file may hold, so the
+// recording replays.
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -10,10 +12,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -229,6 +234,57 @@ TEST_F(RecordReplay, ClosingTheWindowDuringAReplayQuits) {
   EXPECT_NE(readFile(temp.path() + "/replayed.out.err")
                 .find("the recording ended at step 900 with hash 0123456789abcdef"),
             std::string::npos);
+}
+
+// A flood of key events that reaches the game in one step (the game stopped while the X
+// server queues them) is taken 256 events a step, the bound a replay file keeps to: the
+// recording holds steps full to that bound and none beyond, and replays to the same end.
+TEST_F(RecordReplay, FloodOfXInputInOneStepIsSpreadAndTheRecordingReplays) {
+  const std::string replay = temp.path() + "/flood.replay";
+  launch({"--record", replay}, temp.path() + "/recorded.out");
+  const std::string window = kxtest::findWindow("Kestrix");
+  ASSERT_FALSE(window.empty()) << "no skyraid window";
+  xdo("windowfocus --sync " + window);
+  pause(300);
+  xdo("key Return");  // skips the splash: the title ignores X and Y
+  pause(1500);
+  // 400 presses and 400 releases, X and Y in turn, all queued while the game is stopped.
+  // A key pressed again within 2 ms of its release looks like the keyboard's own repeat
+  // to the window library, which drops both: 4 ms between keys keeps them apart.
+  std::string keys = "key --delay 4";
+  for (int n = 0; n < 400; n++) keys += n % 2 ? " y" : " x";
+  ASSERT_EQ(kill(pid, SIGSTOP), 0);
+  xdo(keys);
+  pause(300);
+  ASSERT_EQ(kill(pid, SIGCONT), 0);
+  pause(1000);
+  xdo("key q");  // the title takes it: the program ends
+  ASSERT_EQ(waitExit(20000), 0);
+  const std::string recorded = readFile(temp.path() + "/recorded.out");
+  ASSERT_EQ(recorded.rfind("steps ", 0), 0u) << recorded;
+
+  // The events of each step: X's and Y's presses and releases.
+  std::map<int, int> per_step;
+  std::istringstream lines(readFile(replay));
+  for (std::string line; std::getline(lines, line);) {
+    std::istringstream words(line);
+    int step = 0;
+    std::string kind, key;
+    if (!(words >> step >> kind >> key)) continue;
+    if ((kind == "press" || kind == "release") && (key == "X" || key == "Y")) per_step[step]++;
+  }
+  int most = 0, all = 0;
+  for (const auto &entry : per_step) {
+    most = std::max(most, entry.second);
+    all += entry.second;
+  }
+  EXPECT_EQ(all, 800);
+  EXPECT_EQ(most, 256) << "the flood was not taken over steps full to the bound";
+  EXPECT_GE(per_step.size(), 4u);
+
+  launch({"--headless", "--fast", "--replay", replay}, temp.path() + "/replayed.out");
+  ASSERT_EQ(waitExit(60000), 0) << readFile(temp.path() + "/replayed.out.err");
+  EXPECT_EQ(readFile(temp.path() + "/replayed.out"), recorded);
 }
 
 }  // namespace

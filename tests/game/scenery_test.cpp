@@ -4,7 +4,10 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <vector>
 
+#include "common.h"
+#include "core/EventOut.h"
 #include "game_fixture.h"
 #include "graphics/ResourceManager.h"
 #include "graphics/Sprite.h"
@@ -223,6 +226,121 @@ INSTANTIATE_TEST_SUITE_P(Layers, SceneryWraps,
                          [](const ::testing::TestParamInfo<WrapCase> &param_info) {
                            return std::string(param_info.param.name);
                          });
+
+// The three layer classes over the layer table: what each one is, made from a position.
+struct LayerClassCase {
+  const char *name;
+  Background *(*make)(kx::Vector position);
+  const BackgroundLayer *layer;
+  const char *type;
+  std::vector<std::string> pictures;
+  float speed;
+  int altitude;
+  float wrap;
+  bool new_height;
+};
+
+const LayerClassCase LAYER_CLASS_CASES[] = {
+    {"BackgroundCloud",
+     [](kx::Vector p) -> Background * { return new BackgroundCloud(p); },
+     &CLOUDS,
+     "background",
+     {"cloud1", "cloud2", "cloud3"},
+     0.15f,
+     0,
+     100,
+     true},
+    {"BackgroundFar",
+     [](kx::Vector p) -> Background * { return new BackgroundFar(p); },
+     &MOUNTAINS,
+     "background",
+     {"mountain"},
+     0.12f,
+     0,
+     160,
+     false},
+    {"BackgroundMid",
+     [](kx::Vector p) -> Background * { return new BackgroundMid(p); },
+     &CITY,
+     "BackgroundCity",
+     {"city"},
+     0.21f,
+     1,
+     160,
+     false},
+};
+
+class LayerClass : public GameFixture, public ::testing::WithParamInterface<LayerClassCase> {};
+
+TEST_P(LayerClass, IsItsLayerStartingAtTheGivenPosition) {
+  const LayerClassCase &c = GetParam();
+  startGame();
+  const kx::Vector start(33.5f, 6);
+  Background *p_layer = c.make(start);
+  // The table row.
+  ASSERT_EQ(&p_layer->getLayer(), c.layer);
+  const BackgroundLayer &row = *c.layer;
+  EXPECT_STREQ(row.type, c.type);
+  ASSERT_EQ(row.picture_count, static_cast<int>(c.pictures.size()));
+  for (int i = 0; i < row.picture_count; ++i) EXPECT_EQ(row.pictures[i], c.pictures[i]);
+  EXPECT_FLOAT_EQ(row.speed, c.speed);
+  EXPECT_EQ(row.altitude, c.altitude);
+  EXPECT_FLOAT_EQ(row.wrap, c.wrap);
+  EXPECT_EQ(row.new_height, c.new_height);
+  // The object made from it.
+  EXPECT_EQ(p_layer->getType(), c.type);
+  EXPECT_EQ(p_layer->getPosition(), start);
+  EXPECT_EQ(p_layer->getVelocity(), kx::Vector(-c.speed, 0));
+  EXPECT_EQ(p_layer->getAltitude(), c.altitude);
+  EXPECT_EQ(p_layer->getSolidness(), kx::SPECTRAL);
+  const std::string sprite = p_layer->getAnimation().getName();
+  EXPECT_NE(std::find(c.pictures.begin(), c.pictures.end(), sprite), c.pictures.end()) << sprite;
+  // Leaving the world moves it on; nothing else concerns it.
+  const kx::EventStep step_event(1);
+  EXPECT_EQ(p_layer->eventHandler(&step_event), 0);
+  EXPECT_EQ(p_layer->getPosition(), start);
+  const kx::EventOut out;
+  EXPECT_EQ(p_layer->eventHandler(&out), 1);
+  EXPECT_FLOAT_EQ(p_layer->getPosition().getX(), start.getX() + c.wrap);
+  if (c.new_height) {
+    EXPECT_GE(p_layer->getPosition().getY(), 4);
+    EXPECT_LE(p_layer->getPosition().getY(), 8);
+  } else {
+    EXPECT_EQ(p_layer->getPosition().getY(), start.getY());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Classes, LayerClass, ::testing::ValuesIn(LAYER_CLASS_CASES),
+                         [](const ::testing::TestParamInfo<LayerClassCase> &param_info) {
+                           return std::string(param_info.param.name);
+                         });
+
+// Every background object the game makes is one of the three classes, where it belongs.
+TEST_F(GameFixture, TheGameMakesItsLayersThroughTheirClasses) {
+  startGame();
+  const float w = worldWidth();
+  const float h = worldHeight();
+  auto positionsOf = [](auto *p_class_tag, const char *type) {
+    std::vector<kx::Vector> found;
+    const kx::ObjectList list = ofType(type, true);
+    for (int i = 0; i < list.getCount(); ++i)
+      if (dynamic_cast<decltype(p_class_tag)>(list[i])) found.push_back(list[i]->getPosition());
+    return found;
+  };
+  using Places = std::vector<kx::Vector>;
+  EXPECT_EQ(positionsOf(static_cast<BackgroundFar *>(nullptr), "background"),
+            (Places{kx::Vector(w - 40, h - 7), kx::Vector(w + 40, h - 7)}));
+  const Places clouds = positionsOf(static_cast<BackgroundCloud *>(nullptr), "background");
+  ASSERT_EQ(clouds.size(), 4u);
+  for (std::size_t i = 0; i < clouds.size(); ++i)
+    EXPECT_EQ(clouds[i].getX(), w + 10 + 25 * static_cast<float>(i));
+  EXPECT_EQ(count("background"), 6) << "no other kind of background";
+  EXPECT_EQ(count("BackgroundCity"), 0);
+  tap(kx::Keyboard::P);
+  EXPECT_EQ(positionsOf(static_cast<BackgroundMid *>(nullptr), "BackgroundCity"),
+            (Places{kx::Vector(w - 40, h - 5), kx::Vector(w + 40, h - 5)}));
+  EXPECT_EQ(count("BackgroundCity"), 2);
+}
 
 }  // namespace
 }  // namespace skyraidtest

@@ -67,7 +67,7 @@ struct FontCase {
 };
 
 // A font found nowhere is not among them: the display falls back to the installed
-// DejaVu Sans Mono (FontFallback below).
+// DejaVu Sans Mono (FontPlace below).
 const FontCase FONT_CASES[] = {
     {"Empty", "kx-font.ttf", ""},
     {"NotAFont", "kx-font.ttf", "this is not a TrueType font\n"},
@@ -124,24 +124,59 @@ TEST_P(BadFont, EndsTheProgram) {
   EXPECT_EQ(countMessages(log, "Error starting game manager!"), 1);
 }
 
-// A configured font that is neither in the working directory nor beside the program:
-// the window opens with the system's DejaVu Sans Mono, without an error.
-TEST_F(DisplayWindow, MissingFontFallsBackToTheSystemFont) {
-  for (const char *setting : {"", "font_file:fonts/other.ttf,"}) {
-    SCOPED_TRACE(setting);
-    temp.write("kx-config.txt", std::string("headless:false,") + setting);
-    std::filesystem::remove(temp.path() + "/kx-font.ttf");
-    setenv("KESTRIX_LOG", logPath().c_str(), 1);
-    unsetenv("KESTRIX_CONFIG");
-    kx::Config::getInstance().reset();
-    started = true;
-    ASSERT_EQ(kx::GameManager::getInstance().startUp(), 0);
-    EXPECT_TRUE(kx::DisplayManager::getInstance().isStarted());
-    EXPECT_EQ(kxtest::countContaining(messages(), "Unable to open font"), 0);
-    kx::GameManager::getInstance().shutDown();
-    started = false;
+// Where the configured font is, or is not: a font found nowhere (neither in the working
+// directory nor beside the program) is replaced by the system's DejaVu Sans Mono, which
+// the log says in one line naming both; a font that is found opens without a word.
+struct FontPlaceCase {
+  const char *name;
+  const char *setting;  // in kx-config.txt
+  const char *placed;   // where the test puts a copy of the font; nullptr: nowhere
+  const char *named;    // the file the fallback line names; nullptr: no fallback
+};
+
+const char *const SYSTEM_FONT = "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf";
+
+const FontPlaceCase FONT_PLACE_CASES[] = {
+    {"DefaultMissing", "", nullptr, "kx-font.ttf"},
+    {"ConfiguredMissing", "font_file:fonts/other.ttf,", nullptr, "fonts/other.ttf"},
+    {"DefaultPresent", "", "kx-font.ttf", nullptr},
+    {"ConfiguredPresent", "font_file:fonts/other.ttf,", "fonts/other.ttf", nullptr},
+    {"AbsolutePresent", "font_file:" KX_FONT_FILE ",", nullptr, nullptr},
+};
+
+class FontPlace : public DisplayWindow, public ::testing::WithParamInterface<FontPlaceCase> {};
+
+TEST_P(FontPlace, OpensTheWindowAndSaysOnlyAFallback) {
+  const FontPlaceCase &c = GetParam();
+  ASSERT_TRUE(std::filesystem::exists(SYSTEM_FONT)) << "the system font (fonts-dejavu-core)";
+  temp.write("kx-config.txt", std::string("headless:false,") + c.setting);
+  std::filesystem::remove(temp.path() + "/kx-font.ttf");
+  if (c.placed) {
+    const std::filesystem::path placed = temp.path() + "/" + c.placed;
+    std::filesystem::create_directories(placed.parent_path());
+    std::filesystem::copy_file(KX_FONT_FILE, placed);
+  }
+  setenv("KESTRIX_LOG", logPath().c_str(), 1);
+  unsetenv("KESTRIX_CONFIG");
+  kx::Config::getInstance().reset();
+  started = true;
+  ASSERT_EQ(kx::GameManager::getInstance().startUp(), 0);
+  EXPECT_TRUE(kx::DisplayManager::getInstance().isStarted());
+  const std::vector<std::string> m = messages();
+  EXPECT_EQ(kxtest::countContaining(m, "Unable to open font"), 0);
+  if (c.named) {
+    const std::string line = std::string("DisplayManager::startUp(): Warning! Font file '") +
+                             c.named + "' not found; using '" + SYSTEM_FONT + "' instead.";
+    EXPECT_EQ(countMessages(m, line), 1);
+    EXPECT_EQ(kxtest::countContaining(m, "Font file"), 1) << "one line, no other";
+  } else {
+    EXPECT_EQ(kxtest::countContaining(m, "Font file"), 0);
+    EXPECT_EQ(kxtest::countContaining(m, "not found"), 0);
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Places, FontPlace, ::testing::ValuesIn(FONT_PLACE_CASES),
+                         [](const auto &param_info) { return std::string(param_info.param.name); });
 
 TEST(SkyraidProgram, EndsCleanlyWithoutAWindowSystem) {
   TempDirectory dir;

@@ -130,16 +130,17 @@ TEST_F(ScreenTest, StoppedDisplayHasNoScreen) {
 }
 
 // Characters beyond ASCII keep their code point in the cell; the text form writes them in
-// UTF-8, one character per cell, with controls as '?' and wide characters as U+FFFD.
+// UTF-8, one character per cell, with controls as '?' and wide, combining and zero-width
+// characters as U+FFFD.
 TEST_F(ScreenTest, CellsHoldCodePointsAndTheTextFormIsUtf8) {
-  ASSERT_EQ(startEngine("headless:true,window_horizontal_chars:8,window_vertical_chars:1,"), 0);
+  ASSERT_EQ(startEngine("headless:true,window_horizontal_chars:10,window_vertical_chars:1,"), 0);
   const struct {
     char32_t drawn;
     char32_t kept;  // in the cell
   } cases[] = {
       {U'\u2500', U'\u2500'}, {U'\u00E9', U'\u00E9'},     {U'\U0001D11E', U'\U0001D11E'},
       {U'\u5B57', U'\uFFFD'}, {U'\U0001F600', U'\uFFFD'}, {char32_t{0x110000}, U'\uFFFD'},
-      {U'\u0085', U'\u0085'},
+      {U'\u0085', U'\u0085'}, {U'\u0301', U'\uFFFD'},     {U'\u200B', U'\uFFFD'},
   };
   float x = 0;
   for (const auto &c : cases) {
@@ -150,8 +151,9 @@ TEST_F(ScreenTest, CellsHoldCodePointsAndTheTextFormIsUtf8) {
   // A lone byte beyond ASCII through the char call is no character: U+FFFD.
   dm.drawCharacter(kx::Vector(x, 0), '\xC3', kx::WHITE);
   EXPECT_EQ(dm.getScreenCell(static_cast<int>(x), 0).ch, U'\uFFFD');
-  EXPECT_EQ(row(dm.getScreenText(), 0), "\u2500\u00E9\U0001D11E\uFFFD\uFFFD\uFFFD?\uFFFD");
-  EXPECT_EQ(row(dm.getScreenText(), 2), "wwwwwwww");  // the colour row, after the empty line
+  EXPECT_EQ(row(dm.getScreenText(), 0),
+            "\u2500\u00E9\U0001D11E\uFFFD\uFFFD\uFFFD?\uFFFD\uFFFD\uFFFD");
+  EXPECT_EQ(row(dm.getScreenText(), 2), "wwwwwwwwww");  // the colour row, after the empty line
 }
 
 }  // namespace

@@ -63,6 +63,15 @@ const Utf8Case CASES[] = {
     // Characters a cell cannot hold at their width read as themselves, show as U+FFFD.
     {"WideCharacter", "[\xE4\xB8\xAD]", U"[\u4E2D]", false, U"[\uFFFD]"},
     {"Emoji", "[\xF0\x9F\x98\x80]", U"[\U0001F600]", false, U"[\uFFFD]"},
+    // Code points a terminal gives no column (combining marks, zero-width and format
+    // characters) read as themselves, show as U+FFFD: what follows keeps its column.
+    // (\x78 is "x" and \x62 "b": a hex escape takes every hex digit after it.)
+    {"CombiningAcute", "[e\xCC\x81\x78]", U"[e\u0301x]", false, U"[e\uFFFDx]"},
+    {"ZeroWidthSpace", "[a\xE2\x80\x8B\x62]", U"[a\u200Bb]", false, U"[a\uFFFDb]"},
+    {"EnclosingCircle", "[1\xE2\x83\x9D]", U"[1\u20DD]", false, U"[1\uFFFD]"},
+    {"JoinerAndSelector", "[\xE2\x80\x8D\xEF\xB8\x8F]", U"[\u200D\uFE0F]", false,
+     U"[\uFFFD\uFFFD]"},
+    {"HangulVowelJamo", "[\xE1\x85\xA1]", U"[\u1161]", false, U"[\uFFFD]"},
     // Overlong forms, a surrogate, beyond U+10FFFF: one U+FFFD per maximal invalid part.
     {"OverlongTwoBytes", "[\xC0\xAF]", U"[" + F2 + U"]", true},
     {"OverlongThreeBytes", "[\xE0\x80\xAF]", U"[" + F3 + U"]", true},

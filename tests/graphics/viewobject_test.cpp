@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include "core/EventView.h"
+#include "core/Utf8.h"
 #include "core/utility.h"
+#include "graphics/DisplayManager.h"
 #include "support/engine_fixture.h"
 #include "world/WorldManager.h"
 
@@ -177,6 +179,55 @@ TEST_F(ViewObjectTest, DisplayStringFollowsBorderAndDrawValue) {
     v->setDrawValue(c.draw_value);
     EXPECT_EQ(v->displayString(), c.text);
     EXPECT_EQ(v->draw(), c.headless_result);
+  }
+}
+
+// The position is the text's centre: where the first character lands, for odd and even
+// lengths, as the value gains digits, and with the border around it.
+TEST_F(ViewObjectTest, TheTextIsCentredOnThePosition) {
+  struct Case {
+    const char *label;
+    int value;
+    bool border, draw_value;
+    float x;
+    int first;         // the column of the text's first character
+    const char *text;  // the row drawn from there (bars included with a border)
+  } const cases[] = {
+      {"Lives", 0, false, false, 2, 0, "Lives"},         // 5: centred exactly
+      {"Life", 0, false, false, 2, 0, "Life"},           // 4: one more on the left
+      {"Points:", 7, false, true, 40, 36, "Points: 7"},  // 9: four on each side
+      {"Points:", 1234, false, true, 40, 34, "Points: 1234"},
+      {"Points:", 42, true, true, 40, 33, "| Points: 42 |"},
+      {"Héros", 0, false, false, 2, 0, "Héros"},        // 5 code points in 6 bytes
+      {"Ωmega", 3, true, true, 40, 35, "| Ωmega 3 |"},  // bars and dashes by code points
+  };
+  kx::DisplayManager &display = kx::DisplayManager::getInstance();
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.text);
+    ViewObject *v = new ViewObject;
+    v->setViewString(c.label);
+    v->setValue(c.value);
+    v->setBorder(c.border);
+    v->setDrawValue(c.draw_value);
+    v->setPosition(Vector(c.x, 5));
+    v->draw();
+    const std::u32string text = kx::decodeUtf8(c.text);
+    const int last = c.first + static_cast<int>(text.size()) - 1;
+    std::u32string row;
+    for (int column = 0; column < 80; ++column) {
+      const kx::ScreenCell cell = display.getScreenCell(column, 5);
+      if (cell.drawn) row += cell.ch;
+    }
+    EXPECT_EQ(kx::encodeUtf8(row), c.text);
+    EXPECT_FALSE(display.getScreenCell(c.first - 1, 5).drawn);
+    EXPECT_EQ(display.getScreenCell(c.first, 5).ch, text[0]);
+    EXPECT_TRUE(display.getScreenCell(last, 5).drawn);
+    EXPECT_FALSE(display.getScreenCell(last + 1, 5).drawn);
+    EXPECT_EQ(display.getScreenCell(c.first + 1, 4).drawn, c.border) << "dashes above";
+    EXPECT_EQ(display.getScreenCell(last - 1, 4).drawn, c.border) << "dashes above";
+    EXPECT_FALSE(display.getScreenCell(last + 1, 4).drawn) << "no dash past the bar";
+    display.presentFrame();  // a clear screen for the next
+    kx::WorldManager::getInstance().markForDelete(v);
   }
 }
 

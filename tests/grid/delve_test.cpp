@@ -8,7 +8,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "support/engine_fixture.h"
 
@@ -117,6 +119,83 @@ TEST(DelveReplay, ScriptsPlayTheirTurnsAndReplayToTheSameHash) {
   }
 }
 
+// A game played natively in the terminal (50 turns on the first level, which the rooms
+// generator lays out from the run's seed) replays to the hash it recorded; the browser
+// tests replay the same file in the WebAssembly build (tests/web/crossplay_test.js).
+TEST(DelveReplay, TheKeptRecordingReplaysToItsHash) {
+  const std::string kept = std::string(KX_TEST_DATA_DIR) + "/replay/delve-game.replay";
+  const std::string text = kxtest::readFile(kept);
+  const std::size_t end = text.rfind("\nend ");
+  ASSERT_NE(end, std::string::npos) << kept;
+  const std::string expected = "steps " + text.substr(end + 5);  // "steps N hash H\n"
+  kxtest::TempDirectory temp;
+  for (int again = 0; again < 2; again++) {
+    const Outcome replay = delve("--headless --fast --replay '" + kept + "'", temp.path());
+    EXPECT_EQ(replay.status, 0) << replay.err;
+    EXPECT_EQ(replay.out, expected);
+    EXPECT_EQ(turns(replay.log), 50) << replay.log;
+    EXPECT_NE(replay.log.find("Delve: depth 1, "), std::string::npos) << replay.log;
+  }
+}
+
+// The scheduler's state at the end of a game, from the log's "Delve: turns speeds ..."
+// line: the clock (turns over speed) and each actor's id, speed and next turn.
+struct Turns {
+  long long clock_turns = -1, clock_speed = 0;
+  struct Actor {
+    long long id, speed, next;
+  };
+  std::vector<Actor> actors;
+};
+bool parseTurns(const std::string &log, Turns &out) {
+  const std::size_t at = log.find("Delve: turns speeds ");
+  if (at == std::string::npos) return false;
+  std::istringstream in(log.substr(at + 20, log.find('\n', at) - at - 20));
+  std::size_t count = 0;
+  if (!(in >> out.clock_turns >> out.clock_speed >> count)) return false;
+  Turns::Actor a{};
+  while (in >> a.id >> a.speed >> a.next) out.actors.push_back(a);
+  return out.actors.size() == count;
+}
+
+// The kept game's 50 turns (the hero at speed 2 never left depth 1) went through the
+// scheduler: the clock stands at the hero's 51st turn (51/2), the hero (id 0) acts first
+// at a tie, and each monster took every turn its speed gives it by then: a wisp (4) 101,
+// a goblin (2) 50, an ooze (1) 25, each next due within one of its periods.
+TEST(DelveReplay, MonstersTakeTurnsByTheirSpeeds) {
+  const std::string kept = std::string(KX_TEST_DATA_DIR) + "/replay/delve-game.replay";
+  kxtest::TempDirectory temp;
+  const Outcome replay = delve("--headless --fast --replay '" + kept + "'", temp.path());
+  EXPECT_EQ(replay.status, 0) << replay.err;
+  Turns t;
+  ASSERT_TRUE(parseTurns(replay.log, t)) << replay.log;
+  EXPECT_EQ(t.clock_turns, 51);
+  EXPECT_EQ(t.clock_speed, 2);
+  ASSERT_GE(t.actors.size(), 4u);
+  EXPECT_EQ(t.actors[0].id, 0);
+  EXPECT_EQ(t.actors[0].speed, 2);
+  EXPECT_EQ(t.actors[0].next, 52);
+  // Monsters in the order made: goblin, wisp, goblin, ooze, then again (some may have
+  // been skipped near the hero, so only the kinds seen are counted).
+  int seen[5] = {};
+  for (std::size_t i = 1; i < t.actors.size(); i++) {
+    const Turns::Actor &a = t.actors[i];
+    SCOPED_TRACE("actor " + std::to_string(a.id));
+    ASSERT_TRUE(a.speed == 1 || a.speed == 2 || a.speed == 4) << a.speed;
+    seen[a.speed]++;
+    // Its turns so far: every k / speed up to 51/2, but not the one at 51/2 itself (the
+    // hero, added first, acts there first).
+    const long long taken = a.next - 1;
+    const long long due_by_now = 51 * a.speed / 2;
+    EXPECT_EQ(taken, a.speed * 51 % 2 == 0 ? due_by_now - 1 : due_by_now);
+  }
+  EXPECT_GT(seen[4], 0);
+  EXPECT_GT(seen[2], 0);
+  EXPECT_GT(seen[1], 0);
+  EXPECT_EQ(t.actors[1].speed, 2);  // a goblin first
+  EXPECT_EQ(t.actors[2].speed, 4);  // then a wisp
+}
+
 TEST(DelveOptions, BadOptionsAreRefused) {
   kxtest::TempDirectory temp;
   const char *const bad[] = {
@@ -127,6 +206,110 @@ TEST(DelveOptions, BadOptionsAreRefused) {
     EXPECT_EQ(run.status, 2);
     EXPECT_EQ(run.err.rfind("delve: ", 0), 0u) << run.err;
   }
+}
+
+// --seed takes a whole number from 0 to 9223372036854775807 written in digits: anything
+// else, and a number past that, is refused with status 2 (not clamped to the largest).
+TEST(DelveOptions, SeedOutOfRangeOrNotANumberIsRefused) {
+  kxtest::TempDirectory temp;
+  const char *const bad[] = {"99999999999999999999",
+                             "18446744073709551615",
+                             "9223372036854775808",
+                             "-1",
+                             "+7",
+                             "' 7'",
+                             "7x",
+                             "''",
+                             "0x10"};
+  for (const char *value : bad) {
+    SCOPED_TRACE(value);
+    const Outcome run = delve(std::string("--headless --seed ") + value, temp.path());
+    EXPECT_EQ(run.status, 2);
+    std::string shown = value;
+    if (shown[0] == '\'') shown = shown.substr(1, shown.size() - 2);
+    EXPECT_EQ(run.err.rfind("delve: --seed wants a number from 0 to 9223372036854775807, not '" +
+                                shown + "'\nusage: delve ",
+                            0),
+              0u)
+        << run.err;
+    EXPECT_EQ(run.out, "");
+  }
+}
+
+// The screen of step 3 of a replay whose file records `option` lines (none: "").
+Outcome levelOf(const std::string &options, const kxtest::TempDirectory &temp) {
+  int end_step = 0;
+  std::string text = script("", "0000000000000000", end_step);
+  const std::string last_setting = "config networking true\n";
+  text.insert(text.find(last_setting) + last_setting.size(), options);
+  temp.write("level.replay", text);
+  Outcome run =
+      delve("--headless --fast --replay level.replay --snapshot 3:level.txt", temp.path());
+  run.out = kxtest::readFile(temp.path() + "/level.txt");
+  return run;
+}
+
+// A seed recorded in the replay gives its levels: the largest seed with leading zeros is
+// the largest seed, another seed is another level, and a recorded seed out of range is
+// refused like one on the command line.
+TEST(DelveOptions, RecordedSeedGivesItsLevels) {
+  kxtest::TempDirectory temp;
+  const Outcome largest = levelOf("option --seed 9223372036854775807\n", temp);
+  const Outcome zeros = levelOf("option --seed 0009223372036854775807\n", temp);
+  const Outcome seven = levelOf("option --seed 7\n", temp);
+  const Outcome none = levelOf("", temp);
+  for (const Outcome *p_run : {&largest, &zeros, &seven, &none}) {
+    EXPECT_EQ(p_run->status, 1) << "it ends on another hash than the made-up one";
+    EXPECT_NE(p_run->out.find('@'), std::string::npos) << p_run->out;
+  }
+  EXPECT_EQ(zeros.out, largest.out);
+  EXPECT_NE(seven.out, largest.out);
+  EXPECT_NE(seven.out, none.out);
+
+  const Outcome out_of_range = levelOf("option --seed 18446744073709551615\n", temp);
+  EXPECT_EQ(out_of_range.status, 2);
+  EXPECT_EQ(out_of_range.err,
+            "delve: --seed wants a number from 0 to 9223372036854775807, not "
+            "'18446744073709551615'\ndelve: level.replay: the recorded --seed "
+            "18446744073709551615 is refused\n");
+}
+
+// The README's two commands: a run recorded with --seed 7 replays without it (the file
+// holds the seed), and with it; another seed on the command line is refused, naming both,
+// and so is a seed given to the replay of a run recorded without one.
+TEST(DelveReplay, RecordedSeedComesBackOnReplay) {
+  kxtest::TempDirectory temp;
+  // Headless with no input, the recording runs until the signal; it still gets its end.
+  const std::string record = "cd '" + temp.path() + "' && KESTRIX_LOG=rec.log timeout -s TERM 2 '" +
+                             KX_DELVE "' --headless --seed 7 --record run.replay >rec.txt 2>&1";
+  std::system(record.c_str());
+  const std::string recording = kxtest::readFile(temp.path() + "/run.replay");
+  ASSERT_NE(recording.find("\noption --seed 7\n"), std::string::npos) << recording;
+  const std::string recorded = kxtest::readFile(temp.path() + "/rec.txt");
+  int steps = -1;
+  std::string hash;
+  ASSERT_TRUE(parseSummary(recorded, steps, hash)) << recorded;
+  EXPECT_GT(steps, 0);
+
+  for (const char *same : {"", " --seed 7"}) {
+    SCOPED_TRACE(same);
+    const Outcome replay =
+        delve(std::string("--headless --fast --replay run.replay") + same, temp.path());
+    EXPECT_EQ(replay.status, 0) << replay.err;
+    EXPECT_EQ(replay.err, "");
+    EXPECT_EQ(replay.out, recorded);
+  }
+  const Outcome other = delve("--headless --fast --replay run.replay --seed 8", temp.path());
+  EXPECT_EQ(other.status, 2);
+  EXPECT_EQ(other.err, "delve: run.replay: recorded with --seed 7; this run gives --seed 8\n");
+  EXPECT_EQ(other.out, "");
+
+  std::string without = recording;
+  without.erase(without.find("option --seed 7\n"), 16);
+  temp.write("without.replay", without);
+  const Outcome added = delve("--seed 7 --headless --fast --replay without.replay", temp.path());
+  EXPECT_EQ(added.status, 2);
+  EXPECT_EQ(added.err, "delve: without.replay: recorded without --seed; this run gives --seed 7\n");
 }
 
 }  // namespace

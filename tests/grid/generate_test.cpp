@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <functional>
 #include <set>
@@ -173,6 +175,68 @@ TEST(RandomStreams, RangesAndDiceStayInBoundsAndReachThem) {
   }
   EXPECT_FALSE(random.chance(0.0));
   EXPECT_TRUE(random.chance(1.0));
+}
+
+// Dice of every size: a roll is the sum of its dice drawn one by one with range(1, sides),
+// within count .. count * sides, and a sum past the largest int stops there (no overflow,
+// which the sanitizer build would catch), drawing no more dice once it is reached.
+TEST(RandomStreams, DiceOfExtremeSizesStayInTheirRange) {
+  const long long kMax = 2147483647;
+  struct Dice {
+    int count, sides;
+    long long low, high;  // the range of the result
+    bool capped;          // every roll reaches the largest int
+  };
+  const Dice cases[] = {
+      {3, 6, 3, 18, false},
+      {1, 1, 1, 1, false},
+      {1000, 1, 1000, 1000, false},
+      {2, 2147483647, 2, kMax, false},  // reaches the cap only when the first die is the top
+      {1, 2147483647, 1, kMax, false},
+      {2147483647, 2147483647, kMax, kMax, true},
+      {100, 2147483647, kMax, kMax, true},
+      {3, 1073741824, 3, kMax, false},  // 3 * 2^30 passes the cap
+      {1000, 1000000, 1000, kMax, false},
+      {5000, 1000000, kMax, kMax, true},  // about 2.5e9 on average: always past the cap
+      {0, 6, 0, 0, false},
+      {6, 0, 0, 0, false},
+      {-2147483647 - 1, 6, 0, 0, false},
+      {6, -2147483647 - 1, 0, 0, false},
+      {-1, -1, 0, 0, false},
+  };
+  for (const Dice &d : cases) {
+    SCOPED_TRACE(testing::Message() << "roll(" << d.count << ", " << d.sides << ")");
+    const auto seed = static_cast<std::uint64_t>(static_cast<unsigned>(d.count ^ d.sides));
+    kx::Random random(seed), dice(seed);
+    for (int i = 0; i < 20; i++) {
+      const int r = random.roll(d.count, d.sides);
+      ASSERT_GE(r, d.low);
+      ASSERT_LE(r, d.high);
+      if (d.capped) {
+        ASSERT_EQ(r, kMax);
+      }
+      // The same dice one by one: the sum, and the same numbers drawn.
+      long long sum = 0;
+      if (d.count >= 1 && d.sides >= 1)
+        for (int k = 0; k < d.count && sum < kMax; k++) sum += dice.range(1, d.sides);
+      ASSERT_EQ(r, std::min(sum, kMax));
+      ASSERT_EQ(random, dice);
+    }
+  }
+  // The case the sanitizer build caught: two dice of the largest size.
+  kx::Random random(2);
+  bool below_cap = false;
+  for (int i = 0; i < 50; i++) {
+    const int r = random.roll(2, 2147483647);
+    ASSERT_GE(r, 2);
+    below_cap = below_cap || r < kMax;
+  }
+  EXPECT_TRUE(below_cap);
+  // Ordinary dice draw what they always drew: kept replays depend on it.
+  kx::Random fixed(12345);
+  std::vector<int> rolls;
+  for (int i = 0; i < 8; i++) rolls.push_back(fixed.roll(3, 6));
+  EXPECT_EQ(rolls, (std::vector<int>{14, 16, 12, 8, 10, 10, 9, 15}));
 }
 
 TEST(RandomStreams, StateSavedAndRestored) {

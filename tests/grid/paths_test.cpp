@@ -30,7 +30,8 @@ class GridPaths : public ::testing::TestWithParam<PathCase> {
     map = gridtest::randomMap(c.width, c.height, c.seed, c.walls, c.costs);
     kx::Random random(c.seed * 7 + 1);
     while (static_cast<int>(sources.size()) < c.sources) {
-      const kx::GridPoint p(random.range(0, c.width - 1), random.range(0, c.height - 1));
+      const int y = random.range(0, c.height - 1);  // one draw at a time, the row first
+      const kx::GridPoint p(random.range(0, c.width - 1), y);
       if (map.isWalkable(p)) sources.push_back(p);
     }
     reference = gridtest::referenceDistances(map, sources, c.connectivity, c.diagonal, true);
@@ -105,7 +106,8 @@ TEST_P(GridPaths, AStarPathsAreCheapestAndValid) {
   std::vector<kx::GridPoint> path;
   kx::Random random(c.seed + 99);
   for (int query = 0; query < 40; query++) {
-    const kx::GridPoint to(random.range(0, c.width - 1), random.range(0, c.height - 1));
+    const int y = random.range(0, c.height - 1);  // one draw at a time, the row first
+    const kx::GridPoint to(random.range(0, c.width - 1), y);
     const kx::GridPoint from = sources[0];
     const bool found = finder.search(map, from, to, path, c.connectivity, c.diagonal);
     SCOPED_TRACE(testing::Message() << "to " << to.x << "," << to.y);

@@ -88,6 +88,26 @@ const ConfigCase config_cases[] = {
      "spectate_prot:7000,\n",
      1,
      {"1: unknown key 'spectate_prot' (did you mean 'spectate_port'?)"}},
+    // A byte order mark opening the file is skipped, as the engine skips it, with a note
+    // that is no problem of the file.
+    {"byte_order_mark",
+     "\xEF\xBB\xBF# a comment\nframe_time:16,\n",
+     0,
+     {"1: note: the file starts with a UTF-8 byte order mark; it is skipped", " ok"}},
+    {"byte_order_mark_then_a_mistake",
+     "\xEF\xBB\xBFwindow_titel:X,\n",
+     1,
+     {"1: note: the file starts with a UTF-8 byte order mark; it is skipped",
+      "1: unknown key 'window_titel' (did you mean 'window_title'?)"}},
+    {"byte_order_mark_on_line_2",
+     "frame_time:16,\n\xEF\xBB\xBFheadless:true,\n",
+     1,
+     {"2: unknown key '\xEF\xBB\xBFheadless' (ignored)"}},
+    // What a message quotes of the file shows control characters as '?'.
+    {"control_characters_in_a_key",
+     "frame_time:16,\nwindow\x1b]2;TITLE\x07:X,\nshow\xC2\x9Bmouse:true,\n",
+     1,
+     {"2: unknown key 'window?]2;TITLE?' (ignored)", "3: unknown key 'show?mouse'"}},
 };
 
 class KxConfig : public ::testing::TestWithParam<ConfigCase> {};
@@ -101,6 +121,14 @@ TEST_P(KxConfig, ReportsEveryMistakeWithItsLine) {
   EXPECT_EQ(status, c.status) << out;
   for (const std::string &line : c.expected)
     EXPECT_NE(out.find(file + ":" + line), std::string::npos) << line << "\nin:\n" << out;
+  for (std::size_t i = 0; i < out.size(); i++) {
+    const unsigned char byte = static_cast<unsigned char>(out[i]);
+    const bool c1 = byte == 0xC2 && i + 1 < out.size() &&
+                    (static_cast<unsigned char>(out[i + 1]) & 0xE0) == 0x80;
+    EXPECT_TRUE((byte >= 0x20 && byte != 0x7F && !c1) || byte == '\n')
+        << "a control character at " << i << " of:\n"
+        << out;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, KxConfig, ::testing::ValuesIn(config_cases),
@@ -163,6 +191,26 @@ TEST(KxConfigKeys, TheDocumentedTablesAreTheEnginesTable) {
     EXPECT_EQ(documentedKeys(file), printed)
         << "replace the table with the output of `kx-config keys`";
   }
+}
+
+// A verdict that cannot be written (a full disk, a closed standard output) fails with a
+// message on the standard error stream, whatever the verdict was.
+TEST(KxConfigUsage, AVerdictThatCannotBeWrittenFails) {
+  kxtest::TempDirectory temp;
+  const std::string good = kxtest::quote(temp.write("good.txt", "frame_time:16,\n"));
+  const std::string bad = kxtest::quote(temp.write("bad.txt", "frame_tim:16,\n"));
+  const std::string cases[] = {"check " + good + " >/dev/full", "check " + bad + " >/dev/full",
+                               "keys >/dev/full", "check " + good + " >&-"};
+  for (const std::string &arguments : cases) {
+    SCOPED_TRACE(arguments);
+    int status = -1;
+    const std::string err = kxtest::run("{ " + tool + " " + arguments + "; } 2>&1", &status);
+    EXPECT_EQ(status, 1) << err;
+    EXPECT_NE(err.find("kx-config: cannot write the standard output"), std::string::npos) << err;
+  }
+  int status = -1;
+  kxtest::run(tool + " check " + good + " >/dev/null", &status);
+  EXPECT_EQ(status, 0) << "a verdict written is kept";
 }
 
 // Only a regular file of at most MAX_CONFIG_FILE_SIZE bytes is checked, as the engine reads;

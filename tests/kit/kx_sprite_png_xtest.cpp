@@ -1,5 +1,6 @@
 // The real `kx-sprite png`: frames side by side at the engine's cell size, drawn with the
-// engine's font in the sprite's colour; a sprite that does not load writes no picture.
+// engine's font in the sprite's colour, without a word on the terminal; a sprite that
+// does not load writes no picture.
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -73,6 +74,31 @@ TEST(KxSpritePng, DrawsEachFrameSideBySideInTheSpritesColour) {
     }
     std::remove(out.c_str());
   }
+  rmdir(dir);
+}
+
+// A good sprite's picture is made in silence: what the window system's library has to
+// say (no vertical sync under Xvfb, say) goes to the tool's log, not to the terminal.
+TEST(KxSpritePng, SaysNothingOnTheTerminal) {
+  char dir[] = "/tmp/kx-sprite-png-XXXXXX";
+  ASSERT_NE(mkdtemp(dir), nullptr);
+  const std::string out = std::string(dir) + "/saucer.png";
+  const std::string said = std::string(dir) + "/said.txt";
+  const std::string command = "cd '" + std::string(KX_GAME_DIR) + "' && '" + TOOL + "' png '" +
+                              SPRITES + "saucer-spr.txt' '" + out + "' >'" + said + "' 2>&1";
+  const int status = std::system(command.c_str());
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  std::string text;
+  if (std::FILE *f = std::fopen(said.c_str(), "rb")) {
+    char buffer[4096];
+    std::size_t n = 0;
+    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) text.append(buffer, n);
+    std::fclose(f);
+  }
+  EXPECT_EQ(text, "") << "nothing on standard output or standard error";
+  std::remove(out.c_str());
+  std::remove(said.c_str());
   rmdir(dir);
 }
 

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "core/Utf8.h"
 #include "support/engine_fixture.h"
 #include "support/shell.h"
 
@@ -93,6 +94,13 @@ const BrokenCase broken_cases[] = {
     {"robust_blank_line_in_body",
      "<HEADER>\nframes 1\nwidth 1\nheight 1\n</HEADER>\n<BODY>\n\nx\nend\n</BODY>\n",
      "7: readData(): Error! Stop at line 7, never encountered '</BODY>'."},
+    // After a byte order mark, the lines keep their numbers.
+    {"byte_order_mark_then_short_row",
+     "\xEF\xBB\xBF"
+     "1\n3\n2\n0\nred\nabc\nab\n",
+     "7: RM::loadSimpleSprite(): Error line 7!"},
+    {"byte_order_mark_alone", "\xEF\xBB\xBF",
+     "1: RM::loadSprite(): Error! Unknown sprite file format."},
 };
 
 class KxSpriteBroken : public ::testing::TestWithParam<BrokenCase> {};
@@ -306,7 +314,8 @@ TEST_P(KxSpriteEveryError, CheckListsEachErrorAtItsLine) {
 INSTANTIATE_TEST_SUITE_P(Files, KxSpriteEveryError, ::testing::ValuesIn(every_error_cases),
                          [](const auto &test_info) { return std::string(test_info.param.name); });
 
-// Output that cannot be written fails the command with a message, whatever the command.
+// Output that cannot be written fails the command with a message, whatever the command:
+// a verdict of check that is lost is no pass.
 TEST(KxSprite, WriteFailuresFailWithAMessage) {
   const std::string ship = quote(sprites_dir + "/ship-spr.txt");
   const struct {
@@ -316,6 +325,9 @@ TEST(KxSprite, WriteFailuresFailWithAMessage) {
       {"convert --to robust " + ship + " -o /dev/full", "/dev/full: cannot write: No space left"},
       {"convert --to robust " + ship + " >/dev/full", "cannot write the standard output"},
       {"show " + ship + " >/dev/full", "cannot write the standard output"},
+      {"check " + ship + " >/dev/full", "cannot write the standard output: No space left"},
+      {"check " + ship + " >&-", "cannot write the standard output"},
+      {"check /nonexistent/sprite.txt >/dev/full", "cannot write the standard output"},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.arguments);
@@ -323,6 +335,104 @@ TEST(KxSprite, WriteFailuresFailWithAMessage) {
     EXPECT_EQ(run.status, 1);
     EXPECT_NE(run.out.find(c.message), std::string::npos) << run.out;
   }
+}
+
+// What the tools quote of a file (rows, header lines, the transparency) reaches the
+// terminal with its control characters as '?' (C0, DEL and C1, as the terminal front end
+// shows them) and broken UTF-8 as U+FFFD: a file cannot set the terminal's title or
+// colours through check, show or convert.
+struct ControlCase {
+  const char *name;
+  std::string text;
+  const char *command;  // run on the file
+  int status;
+  std::string expected;  // in the output
+};
+
+// True when the output holds a C0 control other than the line feed and the tab, DEL, a C1
+// control in UTF-8, or a byte that a terminal set for 8-bit controls would read as one.
+bool holdsControl(const std::string &out) {
+  for (std::size_t i = 0; i < out.size(); i++) {
+    const unsigned char c = static_cast<unsigned char>(out[i]);
+    if ((c < 0x20 && c != '\n' && c != '\t') || c == 0x7F) return true;
+    if (c == 0xC2 && i + 1 < out.size() && static_cast<unsigned char>(out[i + 1]) >= 0x80 &&
+        static_cast<unsigned char>(out[i + 1]) <= 0x9F)
+      return true;
+  }
+  bool replaced = false;
+  kx::decodeUtf8(out, &replaced);
+  return replaced;
+}
+
+TEST(KxSprite, QuotedFileContentShowsControlCharactersAsQuestionMarks) {
+  const std::string title = "\x1b]2;TITLE\x07";  // sets an xterm's title
+  const std::string robust_head = "<HEADER>\nframes 1\nwidth 3\nheight 1\n";
+  const std::string robust_tail =
+      "</HEADER>\n<BODY>\nabc\nend\n</BODY>\n<FOOTER>\nversion 1\n</FOOTER>\n";
+  const ControlCase cases[] = {
+      {"check, a row too long", "1\n3\n1\n0\nred\n" + title + "\n", "check", 1,
+       "6: Line  6: '?]2;TITLE?'\n"},
+      {"show, a row too long (standard error)", "1\n3\n1\n0\nred\n" + title + "\n", "show", 1,
+       "Line  6: '?]2;TITLE?'\n"},
+      {"show, ESC, DEL and CSI in a row", "1\n4\n1\n0\nred\n\x1bx\x7f\xC2\x9B\n", "show", 0,
+       "|?x??|\n"},
+      {"check, C1 in a header line",
+       robust_head +
+           "colour \xC2\x9B"
+           "31m red\n" +
+           robust_tail,
+       "check", 0, "'colour ?31m red'\n"},
+      {"check, broken UTF-8 in a row",
+       "1\n3\n1\n0\nred\n\x9b"
+       "2Jxx\n",
+       "check", 1,
+       "Line  6: '\xEF\xBF\xBD"
+       "2Jxx'\n"},
+      {"check, the further errors past the loader's", "1\n0\n\x1b[2J\n0\nred\nx\n", "check", 1,
+       "3: height is '?[2J'\n"},
+      {"show, a control character as transparency",
+       robust_head + "transparency \x01\n" + robust_tail, "show", 0, "transparency '?'\n"},
+      {"convert, a control character as transparency",
+       robust_head + "transparency \x01\n" + robust_tail, "convert --to simple", 0,
+       "the simple format has no transparency: '?' cells will be drawn"},
+  };
+  kxtest::TempDirectory temp;
+  for (const ControlCase &c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string file = temp.write("controls.txt", c.text);
+    const ToolRun run =
+        runTool(std::string(c.command) + " " + quote(file) +
+                (std::string(c.command).rfind("convert", 0) == 0 ? " >/dev/null" : ""));
+    EXPECT_EQ(run.status, c.status) << run.out;
+    EXPECT_NE(run.out.find(c.expected), std::string::npos) << run.out;
+    EXPECT_FALSE(holdsControl(run.out)) << run.out;
+  }
+}
+
+// A sprite file that starts with a UTF-8 byte order mark loads as without it; check and
+// show say it was skipped, and what convert writes has none.
+TEST(KxSprite, AByteOrderMarkIsSkippedWithANote) {
+  kxtest::TempDirectory temp;
+  const std::string note =
+      "RM::loadSprite(): Note! The file starts with a UTF-8 byte order mark; it is skipped.";
+  const std::string file =
+      temp.write("bom.txt",
+                 "\xEF\xBB\xBF<HEADER>\nframes 1\nwidth 2\nheight 1\ncolor red\n</HEADER>\n"
+                 "<BODY>\nab\nend\n</BODY>\n<FOOTER>\nversion 1\n</FOOTER>\n");
+  const ToolRun check = runTool("check " + quote(file));
+  EXPECT_EQ(check.status, 0) << check.out;
+  EXPECT_EQ(check.out, file + ":1: " + note + "\n" + file + ": ok\n");
+
+  const ToolRun show = runTool("show " + quote(file) + " 2>" + quote(temp.path() + "/err.txt"));
+  EXPECT_EQ(show.status, 0) << show.out;
+  EXPECT_NE(show.out.find("1 frame, 2 x 1, colour red"), std::string::npos) << show.out;
+  EXPECT_NE(show.out.find("|ab|\n"), std::string::npos) << show.out;
+  EXPECT_EQ(kxtest::readFile(temp.path() + "/err.txt"), file + ": " + note + "\n");
+
+  const std::string simple = temp.path() + "/simple.txt";
+  const ToolRun convert = runTool("convert --to simple " + quote(file) + " -o " + quote(simple));
+  EXPECT_EQ(convert.status, 0) << convert.out;
+  EXPECT_EQ(kxtest::readFile(simple), "1\n2\n1\n0\nred\nab\n");
 }
 
 // A picture too large to draw is refused before any window is asked for.

@@ -5,20 +5,29 @@
 //   Pane            the tmux server of a test, its pane and what it shows
 //   TerminalGame    skyraid: play, sizes, options, signals, a viewer, no audio, stop/fg
 //   TerminalUtf8    characters beyond ASCII by the locale: box art and text shown by a
-//                   small game, and the maze's walls, in UTF-8 or as ASCII stand-ins
+//                   small game, and the maze's walls, in UTF-8 or as ASCII stand-ins;
+//                   combining and zero-width code points keep the row's columns
+//   TerminalGone    the terminal goes away without a SIGHUP reaching the game
+//   TerminalNoCtty  a pty that is the standard streams but no controlling terminal
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -261,6 +270,51 @@ TEST(TerminalGame, ReplaySummaryIsPrintedAfterTheTerminalIsRestored) {
   pane.expectRestored();
 }
 
+// A flood of mouse reports that reaches the game at once (a terminal sends what it has
+// in one go) is taken 256 events a step, the bound a replay file keeps to: the recording
+// holds steps full to that bound and none beyond, and replays headless to the same end.
+TEST(TerminalGame, FloodOfMouseReportsIsSpreadOverStepsAndTheRecordingReplays) {
+  kxtest::TempDirectory temp;
+  Pane pane(100, 30);
+  const std::string replay = temp.path() + "/flood.replay";
+  pane.startGame(temp, "--record " + replay);
+  ASSERT_TRUE(pane.waitFor("P  play")) << pane.screen();
+  // 600 presses, each in the other of two cells: a move and a click each (the title
+  // ignores both), then the release.
+  std::string reports;
+  for (int n = 0; n < 600; n++) reports += mouseClick(10 + n % 2, 5, false);
+  pane.type(reports + mouseClick(11, 5, true));
+  pause(1500);
+  pane.type("q");
+  ASSERT_TRUE(pane.waitFor("EXIT=0", 20000)) << pane.screen();
+  const std::string screen = pane.screen(false, true);
+  const std::size_t at = screen.find("steps ");
+  ASSERT_NE(at, std::string::npos) << screen;
+  const std::string summary = screen.substr(at, screen.find('\n', at) - at);
+
+  std::map<int, int> per_step;
+  std::istringstream lines(kxtest::readFile(replay));
+  for (std::string line; std::getline(lines, line);) {
+    std::istringstream words(line);
+    int step = 0;
+    std::string kind;
+    if (!(words >> step >> kind)) continue;
+    if (kind == "move" || kind == "click") per_step[step]++;
+  }
+  int most = 0, all = 0;
+  for (const auto &entry : per_step) {
+    most = std::max(most, entry.second);
+    all += entry.second;
+  }
+  EXPECT_EQ(all, 1200);
+  EXPECT_EQ(most, 256) << "the flood was not taken over steps full to the bound";
+
+  const std::string replayed = run(
+      std::string("cd ") + KX_GAME_DIR + " && env ALSOFT_DRIVERS=null KESTRIX_LOG=" + temp.path() +
+      "/replay.log ./skyraid --headless --fast --replay " + replay + " 2>&1; echo EXIT=$?");
+  EXPECT_EQ(replayed, summary + "\nEXIT=0\n");
+}
+
 TEST(TerminalGame, KilledGameLeavesTheTerminalRestored) {
   const struct {
     const char *name;
@@ -494,6 +548,220 @@ TEST(TerminalUtf8, MazeWallsAreLinesOrTheirStandIns) {
     ASSERT_TRUE(pane.waitFor("EXIT=0", 5000)) << pane.screen();
     pane.expectRestored();
   }
+}
+
+// A combining mark or a zero-width space takes a cell of its own (showing U+FFFD) like any
+// other code point: a terminal would draw it over the character before and move the rest
+// of the row one column left. Sprite rows and text alike.
+TEST(TerminalUtf8, CombiningAndZeroWidthCodePointsKeepTheColumnsOfWhatFollows) {
+  const struct {
+    const char *name;
+    std::string row;       // a sprite row and the text, in UTF-8
+    std::u32string shown;  // what the pane shows in the row's cells
+  } cases[] = {
+      {"combining acute", "Ae\u0301BC", U"Ae\uFFFDBC"},
+      {"zero-width space", "A\u200BBCD", U"A\uFFFDBCD"},
+      {"both, twice", "\u0301A\u200B\u0301B", U"\uFFFDA\uFFFD\uFFFDB"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    kxtest::TempDirectory temp;
+    temp.write("kx-config.txt", "random_seed:7,\n");
+    // Five cells a row; its second row is plain ASCII, to show where the columns are.
+    const std::string sprite = temp.write("marks.txt", "1\n5\n2\n0\nwhite\n" + c.row + "\n12345\n");
+    Pane pane(80, 24);
+    pane.startIn(temp.path(), "-u LC_ALL -u LC_CTYPE LANG=C.UTF-8 ALSOFT_DRIVERS=null",
+                 std::string(KX_SHOW_SPRITE) + " --terminal --sprite " + quote(sprite) +
+                     " --text " + quote(c.row + "|"));
+    ASSERT_TRUE(pane.waitFor("12345")) << pane.screen();
+    const std::vector<std::string> lines = pane.lines();
+    int plain = -1;
+    for (size_t r = 1; r < lines.size() && plain < 0; r++)
+      if (lines[r].find("12345") != std::string::npos) plain = static_cast<int>(r);
+    ASSERT_GT(plain, 0) << pane.screen();
+    const size_t column = lines[static_cast<size_t>(plain)].find("12345");
+    // The sprite's first row: every code point in the column above its neighbour's digit.
+    const std::u32string sprite_row = paneRow(pane, plain - 1);
+    ASSERT_GE(sprite_row.size(), column + 5) << pane.screen();
+    EXPECT_EQ(sprite_row.substr(column, 5), c.shown) << pane.screen();
+    // Nothing after it (the pane's lines come without their trailing blanks).
+    EXPECT_EQ(sprite_row.size(), column + 5) << pane.screen();
+    // The text: six cells centred on column 40, from column 37, its bar in the last one.
+    const std::u32string text_row = paneRow(pane, 20);
+    ASSERT_GE(text_row.size(), 43u) << pane.screen();
+    EXPECT_EQ(text_row.substr(37, 6), c.shown + U"|") << pane.screen();
+    EXPECT_EQ(text_row.size(), 43u) << pane.screen();
+    pane.type("q");
+    ASSERT_TRUE(pane.waitFor("EXIT=0", 5000)) << pane.screen();
+  }
+}
+
+// True when the process has ended within `ms` milliseconds.
+bool endsWithin(const std::string &pid, int ms) {
+  for (int waited = 0; waited < ms; waited += 50) {
+    if (run("kill -0 " + pid + " 2>&1").find("No such process") != std::string::npos) return true;
+    pause(50);
+  }
+  return false;
+}
+
+// The session leader ignores SIGHUP, so none reaches the game when the terminal goes
+// away: the terminal's end of input (and its refusal to take more output) ends the game
+// as a hang-up does, with the same status and log line.
+TEST(TerminalGone, TerminalThatGoesAwayWithoutAHangUpEndsTheGame) {
+  kxtest::TempDirectory temp;
+  const std::string config = temp.write("kx-config.txt", "random_seed:7,\n");
+  const std::string log = temp.path() + "/game.log";
+  const std::string status = temp.path() + "/status";
+  const std::string tmux = "tmux -L kxgone" + std::to_string(getpid()) + " -f /dev/null ";
+  const std::string game = std::string("trap '' HUP; cd ") + KX_GAME_DIR +
+                           " && env ALSOFT_DRIVERS=null KESTRIX_CONFIG=" + config +
+                           " KESTRIX_LOG=" + log + " ./skyraid --terminal; echo $? > " + status;
+  run(tmux + "kill-server 2>/dev/null");
+  run(tmux + "new-session -d -s g -x 80 -y 24 " + quote("bash -c " + quote(game)));
+  run(tmux + "set -g status off");
+  bool title = false;
+  for (int waited = 0; waited < 10000 && !title; waited += 50) {
+    title = run(tmux + "capture-pane -p -t g").find("the skies above the city are yours") !=
+            std::string::npos;
+    if (!title) pause(50);
+  }
+  // The game is the child of the pane's shell (env runs it in its own place).
+  const std::string shell = run(tmux + "display -p -t g '#{pane_pid}'");
+  std::string pid = run("ps -o pid= --ppid " + shell.substr(0, shell.find('\n')));
+  while (!pid.empty() && (pid.back() == '\n' || pid.back() == ' ')) pid.pop_back();
+  while (!pid.empty() && pid.front() == ' ') pid.erase(0, 1);
+  const std::string command = pid.empty() ? "" : run("cat /proc/" + pid + "/comm");
+  run(tmux + "kill-server 2>/dev/null");
+  ASSERT_TRUE(title);
+  ASSERT_EQ(command, "skyraid\n") << pid;
+  ASSERT_TRUE(endsWithin(pid, 5000)) << "the game runs on without its terminal";
+  // The shell (which ignores the hang-up too) writes the game's status.
+  std::string code;
+  for (int waited = 0; waited < 3000 && code.empty(); waited += 50) {
+    code = kxtest::readFile(status);
+    if (code.empty()) pause(50);
+  }
+  EXPECT_EQ(code, "129\n");
+  const std::vector<std::string> said = kxtest::logMessages(kxtest::readFile(log));
+  EXPECT_EQ(kxtest::countContaining(said, "TerminalBackend: the terminal is gone ("), 1);
+  EXPECT_EQ(kxtest::countContaining(said, "GameManager::run(): Caught SIGHUP (1). Quitting."), 1);
+}
+
+// skyraid --terminal on a pty of its own that is its standard input, output and error
+// but not its controlling terminal (as `su - USER -c 'skyraid --terminal'` gives): a new
+// session has none, and opening the pty with O_NOCTTY does not give it one.
+class PtyGame {
+ public:
+  explicit PtyGame(const kxtest::TempDirectory &temp)
+      : config(temp.write("kx-config.txt", "random_seed:7,\n")), log(temp.path() + "/game.log") {
+    master = posix_openpt(O_RDWR | O_NOCTTY);
+    if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) return;
+    const std::string slave_name = ptsname(master);
+    child = fork();
+    if (child != 0) return;
+    close(master);  // the game holds only the pty's own side
+    setsid();
+    const int slave = open(slave_name.c_str(), O_RDWR | O_NOCTTY);
+    if (slave < 0) _exit(120);
+    struct winsize size = {};
+    size.ws_col = 80;
+    size.ws_row = 24;
+    ioctl(slave, TIOCSWINSZ, &size);
+    dup2(slave, 0);
+    dup2(slave, 1);
+    dup2(slave, 2);
+    if (slave > 2) close(slave);
+    if (chdir(KX_GAME_DIR) != 0) _exit(121);
+    setenv("ALSOFT_DRIVERS", "null", 1);
+    setenv("KESTRIX_CONFIG", config.c_str(), 1);
+    setenv("KESTRIX_LOG", log.c_str(), 1);
+    setenv("LANG", "C.UTF-8", 1);
+    execl("./skyraid", "./skyraid", "--terminal", static_cast<char *>(nullptr));
+    _exit(122);
+  }
+  ~PtyGame() {
+    if (child > 0 && !exited) {
+      kill(child, SIGKILL);
+      waitpid(child, &wstatus, 0);
+    }
+    closeMaster();
+  }
+  bool started() const { return master >= 0 && child > 0; }
+  // Reads what the game writes for `ms` milliseconds.
+  void readFor(int ms) {
+    if (master < 0) pause(ms);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (master >= 0 && std::chrono::steady_clock::now() < end) {
+      struct pollfd ready = {master, POLLIN, 0};
+      if (poll(&ready, 1, 20) <= 0) continue;
+      char buffer[4096];
+      const ssize_t n = read(master, buffer, sizeof buffer);
+      if (n <= 0) return;
+      grid.feed(std::string(buffer, static_cast<size_t>(n)));
+      seen.append(buffer, static_cast<size_t>(n));
+    }
+  }
+  bool waitForText(const std::string &text) {
+    for (int i = 0; i < 100 && grid.toText().find(text) == std::string::npos; i++) readFor(100);
+    return grid.toText().find(text) != std::string::npos;
+  }
+  // Waits up to `ms` milliseconds for the game to end; its wait status, or -1.
+  int waitForExit(int ms) {
+    for (int waited = 0; waited < ms && !exited; waited += 50) {
+      readFor(50);
+      exited = waitpid(child, &wstatus, WNOHANG) == child;
+    }
+    return exited ? wstatus : -1;
+  }
+  void closeMaster() {
+    if (master >= 0) close(master);
+    master = -1;
+  }
+  std::vector<std::string> said() const { return kxtest::logMessages(kxtest::readFile(log)); }
+
+  std::string config, log;
+  int master = -1;
+  pid_t child = -1;
+  kxtest::AnsiGrid grid{80, 24};
+  std::string seen;
+  bool exited = false;
+  int wstatus = -1;
+};
+
+const char TITLE_LINE[] = "the skies above the city are yours";
+
+// The game plays on such a pty, and Q quits with status 0, the terminal put back.
+TEST(TerminalNoCtty, GamePlaysOnStandardStreamsThatAreATerminal) {
+  kxtest::TempDirectory temp;
+  PtyGame game(temp);
+  ASSERT_TRUE(game.started());
+  EXPECT_TRUE(game.waitForText(TITLE_LINE)) << game.seen.substr(0, 400);
+  EXPECT_EQ(game.seen.find("No terminal to play in"), std::string::npos)
+      << game.seen.substr(0, 400);
+  // Raw mode on the pty: a Q is read as it is typed, without Enter.
+  ASSERT_EQ(write(game.master, "q", 1), 1);
+  const int status = game.waitForExit(10000);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  // The terminal was put back: alternate screen left, cursor shown.
+  EXPECT_NE(game.seen.find("\x1b[?1049l"), std::string::npos);
+  EXPECT_EQ(kxtest::countContaining(game.said(), "playing on the standard input and output"), 1);
+}
+
+// Without a controlling terminal no SIGHUP ever comes: when the pty's other side closes,
+// the end of its input ends the game as a hang-up would.
+TEST(TerminalNoCtty, GameEndsWhenItsPtyIsClosed) {
+  kxtest::TempDirectory temp;
+  PtyGame game(temp);
+  ASSERT_TRUE(game.started());
+  ASSERT_TRUE(game.waitForText(TITLE_LINE)) << game.seen.substr(0, 400);
+  game.closeMaster();
+  const int status = game.waitForExit(5000);
+  ASSERT_NE(status, -1) << "the game runs on without its terminal";
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 129) << status;
+  const std::vector<std::string> said = game.said();
+  EXPECT_EQ(kxtest::countContaining(said, "TerminalBackend: the terminal is gone ("), 1);
+  EXPECT_EQ(kxtest::countContaining(said, "GameManager::run(): Caught SIGHUP (1). Quitting."), 1);
 }
 
 }  // namespace

@@ -13,10 +13,11 @@
 //   helpers: the ship's column, inked pixels, the native game's replay
 //   the glyph board: its lines and cells, where its cells meet, read back from the canvas
 //   the spectators' viewer: the boxed title, its canvas read back, the viewer page
+//   the program's end: replays that fail, floods of input, the page's address
 //   the cases
 'use strict';
 
-const {execFileSync, spawn} = require('child_process');
+const {execFileSync, spawn, spawnSync} = require('child_process');
 const net = require('net');
 const fs = require('fs');
 const os = require('os');
@@ -332,6 +333,106 @@ async function checkViewerArt(page, text) {
   }
 }
 
+// ---- the program's end ------------------------------------------------------------------
+
+// The native game's exit status and standard error for a replay, headless at full speed.
+function nativeRun(file) {
+  const log = path.join(os.tmpdir(), `kx-web-native-${process.pid}.log`);
+  try {
+    const run = spawnSync(path.join(nativeDir, 'skyraid'), ['--headless', '--fast', '--replay', file],
+                          {cwd: nativeDir, timeout: 120000,
+                           env: Object.assign({ALSOFT_DRIVERS: 'null'}, process.env, {KESTRIX_LOG: log})});
+    return {status: run.status, err: run.stderr.toString()};
+  } finally {
+    fs.rmSync(log, {force: true});
+  }
+}
+
+// Replays made from the kept recording (its lines in, its lines out) that fail in known
+// ways, and what the page must then say after "The game ended (status N)".
+const BAD_REPLAYS = [
+  {what: 'departs from the recording at step 300', file: 'departs.replay', status: 1,
+   said: /: skyraid: \/replay\/departs\.replay: the replay departs from the recording at step 300 /,
+   change: (lines) => {
+     // A world hash at step 300 that the run does not have, among the steps in order.
+     const at = lines.findIndex((line) => /^\d+ /.test(line) && parseInt(line, 10) > 300);
+     return lines.slice(0, at).concat(['300 hash 0000000000000000'], lines.slice(at));
+   }},
+  {what: 'ends on another hash', file: 'other-end.replay', status: 1,
+   said: /: skyraid: \/replay\/other-end\.replay: the replay ended at step \d+ .*the recording ended at step \d+ with hash 0123456789abcdef/,
+   change: (lines) => lines.map((line) => line.replace(/^(end \d+ hash )[0-9a-f]{16}$/, '$10123456789abcdef'))},
+  {what: 'was recorded with another frame time', file: 'frame-time.replay', status: 2,
+   said: /: skyraid: \/replay\/frame-time\.replay:4: recorded with frame_time 20; this run has 33$/,
+   change: (lines) => lines.map((line) => (line === 'config frame_time 33' ? 'config frame_time 20' : line))},
+];
+
+// Writes BAD_REPLAYS' files into `dir`.
+function writeBadReplays(dir) {
+  const lines = fs.readFileSync(path.join(replayDir, 'skyraid-game.replay'), 'utf8').trim().split('\n');
+  for (const bad of BAD_REPLAYS) {
+    const changed = bad.change(lines);
+    if (changed.join('\n') === lines.join('\n')) throw new Error(`${bad.file}: nothing changed`);
+    fs.writeFileSync(path.join(dir, bad.file), `${changed.join('\n')}\n`);
+  }
+}
+
+// Floods of input dispatched at the title in one go, far more than a step takes: key
+// presses and releases, clicks (a press and a release each), presses each followed by the
+// page losing the focus.
+const FLOODS = [
+  {what: '40,000 key events', kind: 'keys', count: 20000},
+  {what: '20,000 button events', kind: 'buttons', count: 10000},
+  {what: '2,000 key presses, each followed by a blur', kind: 'blurs', count: 2000},
+];
+
+function flood(page, kind, count) {
+  return page.evaluate((kind, count) => {
+    const canvas = document.getElementById('kx-canvas');
+    const key = (type) => window.dispatchEvent(new KeyboardEvent(type, {code: 'KeyX'}));
+    for (let n = 0; n < count; n++) {
+      if (kind === 'keys') {
+        key('keydown');
+        key('keyup');
+      } else if (kind === 'buttons') {
+        canvas.dispatchEvent(new MouseEvent('mousedown', {button: 0, clientX: 500, clientY: 300}));
+        window.dispatchEvent(new MouseEvent('mouseup', {button: 0, clientX: 500, clientY: 300}));
+      } else {
+        key('keydown');
+        window.dispatchEvent(new Event('blur'));
+      }
+    }
+    return kxWeb.input.queue.length;
+  }, kind, count);
+}
+
+// The most events (presses, releases, moves, clicks, closes) a replay file holds in one
+// step, and all of them.
+function eventsPerStep(text) {
+  const counts = new Map();
+  for (const line of text.split('\n')) {
+    const m = /^(\d+) (press|release|move|click|close)\b/.exec(line);
+    if (m) counts.set(m[1], (counts.get(m[1]) || 0) + 1);
+  }
+  const all = Array.from(counts.values());
+  return {most: Math.max(0, ...all), all: all.reduce((a, b) => a + b, 0)};
+}
+
+// The page's end: exited, its status and what its status line says (polled from here:
+// a hidden page runs no animation frames, which waitForFunction would wait on).
+async function pageEnd(page, ms) {
+  const end = Date.now() + ms;
+  while (Date.now() < end) {
+    const state = await page.evaluate(() => ({exited: window.kx.exited, status: window.kx.status,
+                                              said: document.getElementById('kx-status').textContent,
+                                              steps: window.kx.steps(), summary: window.kx.summary,
+                                              hidden: document.hidden}));
+    if (state.exited) return state;
+    await sleep(100);
+  }
+  throw new Error(`the program had not exited ${ms} ms on; it printed:\n` +
+                  (await page.evaluate(() => window.kx.lines.slice(-5).join('\n'))));
+}
+
 function freePort() {
   return new Promise((resolve) => {
     const probe = net.createServer();
@@ -343,7 +444,9 @@ function freePort() {
 }
 
 (async () => {
-  const server = await h.serve([site, replayDir, path.join(site, '..', 'tests', 'web', 'wasm')]);
+  const fixtures = fs.mkdtempSync(path.join(os.tmpdir(), 'kx-web-replays-'));
+  writeBadReplays(fixtures);
+  const server = await h.serve([site, replayDir, fixtures, path.join(site, '..', 'tests', 'web', 'wasm')]);
   const chromium = await h.launch();
   const browser = chromium.browser;
   let recorded = null;
@@ -412,6 +515,108 @@ function freePort() {
         throw new Error(`status ${status}, the page says '${said}'`);
       if (/^steps /.test(await page.title())) throw new Error('a summary for no replay');
       await page.close();
+    }],
+    ['skyraid: a replay that fails ends the page\'s program with the native status and its reason', async () => {
+      const wrong = [];
+      for (const bad of BAD_REPLAYS) {
+        const native = nativeRun(path.join(fixtures, bad.file));
+        const page = await h.openPage(browser, `${server.url}skyraid.html?replay=${bad.file}&fast=1`);
+        const end = await pageEnd(page, 60000);
+        await page.close();
+        const said = end.said.replace(/^The game ended \(status \d+\)/, '');
+        if (native.status !== bad.status) wrong.push(`${bad.what}: native status ${native.status}`);
+        if (end.status !== bad.status || !end.said.startsWith(`The game ended (status ${bad.status}):`) ||
+            !bad.said.test(said))
+          wrong.push(`${bad.what}: status ${end.status}, the page says '${end.said}'`);
+      }
+      if (wrong.length) throw new Error(wrong.join('\n'));
+    }],
+    ['skyraid: the address: replay= naming nothing and fast values not understood are refused; fast=1 and true are fast', async () => {
+      const CASES = [
+        {query: 'replay=', refused: /names no file/},
+        {query: 'replay=%20', refused: /names no file/},
+        {query: 'replay=skyraid-game.replay&fast=yes', refused: /fast=yes is not understood/},
+        {query: 'replay=skyraid-game.replay&fast=toString', refused: /fast=toString is not understood/},
+        {query: 'fast=1', refused: /fast=1 is for replays/},
+        {query: 'replay=skyraid-game.replay&fast=1', fast: true},
+        {query: 'replay=skyraid-game.replay&fast=true', fast: true},
+        {query: 'replay=skyraid-game.replay&fast=false', fast: false},
+      ];
+      const wrong = [];
+      for (const c of CASES) {
+        const page = await h.openPage(browser, `${server.url}skyraid.html?${c.query}`);
+        if (c.refused) {
+          await sleep(500);  // the runtime has started by now, and main has not run
+          const state = await page.evaluate(() => ({exited: kx.exited, status: kx.status, steps: kx.steps(),
+                                                    said: document.getElementById('kx-status').textContent,
+                                                    lines: kx.lines.length}));
+          if (!state.exited || state.status !== 2 || !c.refused.test(state.said) || state.steps > 0 ||
+              state.lines > 0)
+            wrong.push(`${c.query}: ${JSON.stringify(state)}`);
+        } else if (c.fast) {
+          // 1902 steps of 33 ms at the recorded speed: over a minute.
+          const end = await pageEnd(page, 30000).catch((e) => ({error: e.message}));
+          if (end.status !== 0 || !/^steps 1902 hash /.test(end.summary || ''))
+            wrong.push(`${c.query}: ${JSON.stringify(end)}`);
+        } else {
+          await page.waitForFunction(() => kx.steps() > 0, {timeout: 30000});
+          const first = await page.evaluate(() => kx.steps());
+          await sleep(2000);
+          const later = await page.evaluate(() => ({steps: kx.steps(), exited: kx.exited}));
+          // About 60 steps in two seconds at 33 ms a step; a fast replay would have ended.
+          if (later.exited || later.steps - first > 120 || later.steps - first < 20)
+            wrong.push(`${c.query}: ${later.steps - first} steps in 2 s, exited ${later.exited}`);
+        }
+        await page.close();
+      }
+      if (wrong.length) throw new Error(wrong.join('\n'));
+    }],
+    ['skyraid: a fast replay in a background tab exits at its end', async () => {
+      const page = await browser.newPage();
+      const front = await browser.newPage();
+      await front.bringToFront();  // the replay's tab is hidden from its start
+      await page.goto(`${server.url}skyraid.html?replay=skyraid-game.replay&fast=1`, {waitUntil: 'load'});
+      const end = await pageEnd(page, 60000);
+      const text = fs.readFileSync(path.join(replayDir, 'skyraid-game.replay'), 'utf8');
+      const recorded = text.trim().split('\n').pop().slice(4);  // "end N hash H"
+      await front.close();
+      await page.close();
+      if (!end.hidden) throw new Error('the replay\'s tab was not hidden');
+      if (end.status !== 0 || end.summary !== `steps ${recorded}`)
+        throw new Error(`status ${end.status}, summary '${end.summary}', recorded '${recorded}'`);
+    }],
+    ['skyraid: floods of input are spread over steps, and the recording replays natively', async () => {
+      const wrong = [];
+      for (const f of FLOODS) {
+        const page = await h.openPage(browser, `${server.url}skyraid.html`);
+        await h.waitForScreen(page, TITLE, 30000, 'the title');
+        const waiting = await flood(page, f.kind, f.count);
+        // The page keeps a bounded queue; the engine takes at most 256 events a step.
+        if (waiting > 4200) wrong.push(`${f.what}: ${waiting} events waiting`);
+        const drained = Date.now() + 20000;
+        while (Date.now() < drained && await page.evaluate(() => kxWeb.input.queue.length) > 0) await sleep(100);
+        await page.keyboard.press('KeyQ');
+        await page.waitForFunction(() => window.kx.exited && window.kx.recording, {timeout: 20000});
+        const got = await page.evaluate(() => ({summary: kx.summary, status: kx.status,
+                                                text: new TextDecoder().decode(kx.recording)}));
+        await page.close();
+        const counts = eventsPerStep(got.text);
+        // Spread: steps full to the bound, and no step beyond it.
+        if (counts.most !== 256 || counts.all < 1000)
+          wrong.push(`${f.what}: at most ${counts.most} events in a step, ${counts.all} in all`);
+        const file = path.join(os.tmpdir(), `kx-web-flood-${process.pid}.replay`);
+        fs.writeFileSync(file, got.text);
+        try {
+          const native = nativeReplay(file);
+          if (got.status !== 0 || native !== got.summary)
+            wrong.push(`${f.what}: native '${native}', browser '${got.summary}' (status ${got.status})`);
+        } catch (e) {
+          wrong.push(`${f.what}: the native replay failed: ${e.stderr || e.message}`);
+        } finally {
+          fs.rmSync(file, {force: true});
+        }
+      }
+      if (wrong.length) throw new Error(wrong.join('\n'));
     }],
     ['skyraid: a recording made in the browser replays natively to its hash', async () => {
       if (!recorded) throw new Error('no recording (the game above failed)');
@@ -608,6 +813,7 @@ function freePort() {
 
   await chromium.close();
   await server.close();
+  fs.rmSync(fixtures, {recursive: true, force: true});
   console.log(failed ? `${failed} failed` : 'all passed');
   process.exit(failed ? 1 : 0);
 })().catch((error) => {

@@ -1,11 +1,14 @@
 // Object in a started (headless) engine: identity, defaults, setters and the modified
-// mask, interest routing and its limit, path following and acceleration.
+// mask, interest routing and its limit, path following and acceleration, the state kept
+// apart until first used, shared type names and the animation's frame.
 #include "world/Object.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "core/EventKeyboard.h"
 #include "core/GameManager.h"
@@ -335,6 +338,256 @@ TEST_F(ObjectTest, SpriteGivesTheAnimationAndTheBox) {
   o->setAnimation(kx::Animation(), true);
   EXPECT_EQ(o->getBox(), kx::Box(Vector(-0.5f, -0.5f), 0.99f, 0.99f));
   EXPECT_FALSE(kxtest::holds(grid.cellObjects(0, 1), o));
+}
+
+// The state few objects use reads as its default until something is stored, and keeps
+// every stored value once it is there.
+struct RareCase {
+  const char *name;
+  void (*apply)(Object *);
+  bool (*holds)(const Object *);  // the applied value reads back
+};
+
+kx::Path twoWaypoints() {
+  kx::Path path;
+  path.addWaypoint(Vector(4, 1));
+  path.addWaypoint(Vector(4, 6));
+  path.setIndex(1);
+  return path;
+}
+
+kx::Shape triangle() {
+  kx::Shape shape;
+  shape.setType(kx::TRIANGLE);
+  shape.setSize(4);
+  return shape;
+}
+
+const RareCase RARE_CASES[] = {
+    {"acceleration", [](Object *o) { o->setAcceleration(Vector(0.5f, -1)); },
+     [](const Object *o) { return o->getAcceleration() == Vector(0.5f, -1); }},
+    {"shape", [](Object *o) { o->setShape(triangle()); },
+     [](const Object *o) {
+       return o->getShape().getType() == kx::TRIANGLE && o->getShape().getSize() == 4.0f;
+     }},
+    {"path", [](Object *o) { o->setPath(twoWaypoints()); },
+     [](const Object *o) { return o->getPath() == twoWaypoints(); }},
+    {"interest", [](Object *o) { o->registerInterest("Custom"); },
+     [](const Object *o) {
+       return o->getEventNames() == std::vector<std::string>{"Custom"} && o->getEventCount() == 1;
+     }},
+    {"animation name",
+     [](Object *o) {
+       kx::Animation named;
+       named.setName("ghost");
+       named.setIndex(2);
+       named.setSlowdownCount(-1);
+       o->setAnimation(named, false);
+     },
+     [](const Object *o) {
+       const kx::Animation a = o->getAnimation();
+       return a.getSprite() == nullptr && a.getName() == "ghost" && a.getIndex() == 2 &&
+              a.getSlowdownCount() == -1;
+     }},
+};
+
+// Every rare value but the one of `p_except` reads as a plain object's default.
+void expectRareDefaults(const Object *o, const RareCase *p_except) {
+  const auto other = [p_except](int i) { return p_except != &RARE_CASES[i]; };
+  for (const RareCase &c : RARE_CASES) {
+    if (&c != p_except) {
+      EXPECT_FALSE(c.holds(o)) << c.name;
+    }
+  }
+  if (other(0)) {
+    EXPECT_EQ(o->getAcceleration(), Vector(0, 0));
+  }
+  if (other(1)) {
+    const kx::Shape fresh;
+    EXPECT_EQ(o->getShape().getType(), kx::UNDEFINED_SHAPE);
+    EXPECT_EQ(o->getShape().getSize(), fresh.getSize());
+    EXPECT_EQ(o->getShape().getColor(), fresh.getColor());
+  }
+  if (other(2)) {
+    EXPECT_EQ(o->getPath(), kx::Path());
+  }
+  if (other(3)) {
+    EXPECT_TRUE(o->getEventNames().empty());
+  }
+  if (other(4)) {
+    EXPECT_EQ(o->getAnimation().getName(), "");
+  }
+  EXPECT_EQ(o->getPathFind(), nullptr);
+}
+
+TEST_F(ObjectTest, RarelyUsedStateReadsItsDefaultUntilStoredAndKeepsEveryValue) {
+  {
+    SCOPED_TRACE("plain object");
+    Object *o = new Object;
+    expectRareDefaults(o, nullptr);
+    // Storing the default value changes nothing that can be read, but still marks.
+    o->setModified(0);
+    o->setAcceleration(Vector(0, 0));
+    o->setPath(kx::Path());
+    expectRareDefaults(o, nullptr);
+    EXPECT_EQ(o->getModified(), kx::ACCELERATION | kx::PATH);
+    o->applyAcceleration();
+    o->advancePath();
+    EXPECT_EQ(o->getVelocity(), Vector(0, 0));
+  }
+  for (const RareCase &first : RARE_CASES) {
+    SCOPED_TRACE(first.name);
+    Object *o = new Object;
+    first.apply(o);
+    EXPECT_TRUE(first.holds(o));
+    // The others, now read from the block the first one made, are still their defaults.
+    expectRareDefaults(o, &first);
+    // Every other value stored afterwards leaves the first one as it was.
+    for (const RareCase &other : RARE_CASES)
+      if (&other != &first) other.apply(o);
+    for (const RareCase &c : RARE_CASES) EXPECT_TRUE(c.holds(o)) << c.name;
+    // The plain state is untouched by all this.
+    EXPECT_EQ(o->getPosition(), Vector(1, 1));
+    EXPECT_EQ(o->getAltitude(), 2);
+    EXPECT_EQ(o->getSolidness(), kx::HARD);
+    EXPECT_TRUE(o->isActive());
+    EXPECT_TRUE(o->isVisible());
+    world().markForDelete(o);
+    world().update();
+  }
+  // Deleting an object with interests left none behind at the world manager.
+  kx::Event custom;
+  custom.setType("Custom");
+  EXPECT_EQ(world().onEvent(&custom), 0);
+}
+
+// A stream carrying a plain object's defaults takes the rare state of the object that
+// reads it back to those defaults, and a plain object reads rare state in.
+TEST_F(ObjectTest, StreamsCarryRareStateBothWays) {
+  Object *p_rich = new Object;
+  for (const RareCase &c : RARE_CASES) c.apply(p_rich);
+  p_rich->setFollowPath(true);
+  Object *p_plain = new Object;
+
+  std::stringstream plain_stream;
+  ASSERT_EQ(p_plain->serialize(&plain_stream, kx::ALL_OBJECT_ATTRIBUTES), 0);
+  std::stringstream rich_stream;
+  ASSERT_EQ(p_rich->serialize(&rich_stream, kx::ALL_OBJECT_ATTRIBUTES), 0);
+
+  Object *p_into_plain = new Object;
+  ASSERT_EQ(p_into_plain->deserialize(&rich_stream), 0);
+  // A path travels without its index: it arrives at its start.
+  for (const RareCase &c : RARE_CASES) {
+    if (&c != &RARE_CASES[2]) {
+      EXPECT_TRUE(c.holds(p_into_plain)) << c.name;
+    }
+  }
+  EXPECT_EQ(p_into_plain->getPath().getWaypoints(), twoWaypoints().getWaypoints());
+  EXPECT_EQ(p_into_plain->getPath().getIndex(), 0);
+  EXPECT_TRUE(p_into_plain->getFollowPath());
+
+  ASSERT_EQ(p_rich->deserialize(&plain_stream), 0);
+  expectRareDefaults(p_rich, nullptr);
+  EXPECT_FALSE(p_rich->getFollowPath());
+  EXPECT_EQ(p_rich->getId(), p_plain->getId());
+}
+
+// Objects of one type share its name; the name lives exactly as long as it is in use and
+// comes back when used again.
+TEST_F(ObjectTest, TypeNamesStayRightWhenSharedDroppedAndTakenAgain) {
+  kx::SceneGraph &graph = world().getSceneGraph();
+  std::vector<Object *> rocks;
+  for (int i = 0; i < 3; i++) {
+    rocks.push_back(new Object);
+    rocks.back()->setType("Rock");
+  }
+  rocks[1]->setType("Pebble");
+  rocks[2]->setType("Rock");  // the same name again
+  EXPECT_EQ(rocks[0]->getType(), "Rock");
+  EXPECT_EQ(rocks[1]->getType(), "Pebble");
+  EXPECT_EQ(rocks[2]->getType(), "Rock");
+  EXPECT_EQ(graph.objectsOfType("Rock").getCount(), 2);
+
+  // The last two Rocks go; a new one takes the name afresh.
+  world().markForDelete(rocks[0]);
+  world().markForDelete(rocks[2]);
+  world().update();
+  EXPECT_EQ(graph.objectsOfType("Rock").getCount(), 0);
+  Object *p_new = new Object;
+  p_new->setType(std::string("Ro") + "ck");
+  EXPECT_EQ(p_new->getType(), "Rock");
+  // The pebble's last holder turns back into a Rock, then the pebble name is gone and back.
+  rocks[1]->setType("Rock");
+  Object *p_pebble = new Object;
+  p_pebble->setType("Pebble");
+  EXPECT_EQ(p_pebble->getType(), "Pebble");
+  EXPECT_EQ(graph.objectsOfType("Rock").getCount(), 2);
+  EXPECT_EQ(graph.objectsOfType("Pebble").getCount(), 1);
+
+  std::stringstream ss;
+  ASSERT_EQ(p_pebble->serialize(&ss, kx::TYPE), 0);
+  ASSERT_EQ(p_new->deserialize(&ss), 0);
+  EXPECT_EQ(p_new->getType(), "Pebble");
+  EXPECT_EQ(graph.objectsOfType("Pebble").getCount(), 2);
+  // A new object starts undefined whatever came before it.
+  EXPECT_EQ((new Object)->getType(), "(Undefined)");
+}
+
+// The animation's name follows its sprite unless it was renamed; its frame and count
+// step on each drawing exactly as the animation's own drawing steps them.
+TEST_F(ObjectTest, TheAnimationKeepsItsNameFrameAndCount) {
+  kx::ResourceManager &rm = kx::ResourceManager::getInstance();
+  ASSERT_EQ(rm.loadSprite(std::string(KX_TEST_DATA_DIR) + "/sprites/robust-ship.txt", "ship"), 0);
+  kx::Sprite *p_ship = rm.getSprite("ship");
+  ASSERT_NE(p_ship, nullptr);
+  Object *o = new Object;
+  o->setPosition(Vector(20, 10));
+  ASSERT_EQ(o->setSprite("ship"), 0);
+
+  kx::Animation renamed = o->getAnimation();
+  renamed.setName("renamed ship");
+  renamed.setIndex(1);
+  renamed.setSlowdownCount(3);
+  o->setAnimation(renamed, false);
+  EXPECT_EQ(o->getAnimation().getSprite(), p_ship);
+  EXPECT_EQ(o->getAnimation().getName(), "renamed ship");
+  EXPECT_EQ(o->getAnimation().getIndex(), 1);
+  EXPECT_EQ(o->getAnimation().getSlowdownCount(), 3);
+  EXPECT_EQ(o->getAnimation().toString(), renamed.toString());
+
+  // Taking the sprite again names the animation after it and starts at the first frame;
+  // the count goes on, as the animation's own setSprite leaves it.
+  ASSERT_EQ(o->setSprite("ship"), 0);
+  EXPECT_EQ(o->getAnimation().getName(), "ship");
+  EXPECT_EQ(o->getAnimation().getIndex(), 0);
+  EXPECT_EQ(o->getAnimation().getSlowdownCount(), 3);
+
+  // An animation taken without its sprite keeps the name it had.
+  kx::Animation dropped = renamed;
+  dropped.setSprite(nullptr);
+  o->setAnimation(dropped, false);
+  EXPECT_EQ(o->getAnimation().getSprite(), nullptr);
+  EXPECT_EQ(o->getAnimation().getName(), "renamed ship");
+  o->setAnimation(o->getAnimation(), false);
+  EXPECT_EQ(o->getAnimation().getName(), "renamed ship");
+
+  // Drawing steps the frame and the count as a copy of the animation drawn alike.
+  ASSERT_EQ(o->setSprite("ship"), 0);
+  kx::Animation reference = o->getAnimation();
+  for (int i = 0; i < 2 * p_ship->getFrameCount() * (p_ship->getSlowdown() + 1) + 3; i++) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(o->draw(), reference.draw(o->getPosition()));
+    EXPECT_EQ(o->getAnimation().getIndex(), reference.getIndex());
+    EXPECT_EQ(o->getAnimation().getSlowdownCount(), reference.getSlowdownCount());
+  }
+  // A frozen animation stays on its frame.
+  kx::Animation frozen = o->getAnimation();
+  frozen.setSlowdownCount(-1);
+  frozen.setIndex(1);
+  o->setAnimation(frozen, false);
+  for (int i = 0; i < 5; i++) o->draw();
+  EXPECT_EQ(o->getAnimation().getIndex(), 1);
+  EXPECT_EQ(o->getAnimation().getSlowdownCount(), -1);
 }
 
 }  // namespace

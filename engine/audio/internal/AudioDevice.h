@@ -6,7 +6,8 @@ namespace kx {
 
 /// Sends the media library's error stream to the log, line by line, and keeps the audio
 /// libraries' own messages off standard error. Called by the game manager at start-up,
-/// before any display or audio is opened; later calls do nothing.
+/// before any display or audio is opened, and by the window front end before it opens
+/// its window; later calls do nothing.
 void quietAudioLibraries();
 
 /// True when an audio device and a context on it open. Found out once, on the first

@@ -8,6 +8,7 @@
 #include "backends/terminal/TerminalBackend.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
@@ -53,7 +54,10 @@ volatile sig_atomic_t g_active = 0;     // the game holds the terminal
 volatile sig_atomic_t g_protocol = 0;   // the keyboard protocol was switched on
 volatile sig_atomic_t g_suspended = 0;  // given back while the game is stopped
 volatile sig_atomic_t g_repaint = 0;    // the screen must be painted whole
-int g_fd = -1;
+// The terminal: /dev/tty for both, or the standard input and output when the process has
+// no controlling terminal (copies of fds 0 and 1).
+int g_in = -1;
+int g_out = -1;
 struct termios g_saved;
 struct termios g_raw;
 bool g_too_small = false;
@@ -68,16 +72,18 @@ constexpr int JOB_SIGNAL_COUNT = sizeof JOB_SIGNALS / sizeof JOB_SIGNALS[0];
 struct sigaction g_previous_job[JOB_SIGNAL_COUNT];
 bool g_job_handled[JOB_SIGNAL_COUNT] = {};
 
-void writeRaw(int fd, const char *data, std::size_t length) {
+// False when the terminal refused the bytes (EIO once it is gone).
+bool writeRaw(int fd, const char *data, std::size_t length) {
   while (length > 0) {
     const ssize_t n = ::write(fd, data, length);
     if (n < 0) {
       if (errno == EINTR) continue;
-      return;
+      return false;
     }
     data += n;
     length -= static_cast<std::size_t>(n);
   }
+  return true;
 }
 
 void onSignal(int sig, siginfo_t *info, void *context) {
@@ -125,14 +131,21 @@ void suspendTerminal() {
   g_suspended = 1;
 }
 
+// True when the game may use the terminal: it is in the terminal's foreground process
+// group, or the terminal is not the process's controlling one (no job control there).
+bool inForeground() {
+  const pid_t group = tcgetpgrp(g_in);
+  return group == getpgrp() || (group == -1 && errno == ENOTTY);
+}
+
 void resumeTerminal() {
-  if (!g_suspended || g_fd < 0 || tcgetpgrp(g_fd) != getpgrp()) return;
+  if (!g_suspended || g_in < 0 || !inForeground()) return;
   g_suspended = 0;
-  tcsetattr(g_fd, TCSANOW, &g_raw);
+  tcsetattr(g_in, TCSANOW, &g_raw);
   g_active = 1;
   // The same sequence as at the start: it asks again for the keyboard protocol, which
   // the answer switches back on.
-  writeRaw(g_fd, ENTER_SEQUENCE, sizeof ENTER_SEQUENCE - 1);
+  writeRaw(g_out, ENTER_SEQUENCE, sizeof ENTER_SEQUENCE - 1);
   g_repaint = 1;
 }
 
@@ -252,8 +265,10 @@ class TerminalBackend : public DisplayBackend {
   ~TerminalBackend() override {
     restoreTerminal();
     removeHandlers();
-    if (g_fd >= 0) ::close(g_fd);
-    g_fd = -1;
+    if (g_out >= 0 && g_out != g_in) ::close(g_out);
+    if (g_in >= 0) ::close(g_in);
+    g_in = -1;
+    g_out = -1;
     logFigures();
   }
 
@@ -270,6 +285,9 @@ class TerminalBackend : public DisplayBackend {
 
  private:
   void pump();
+  // The terminal is gone (end of its input, or it refuses what is written): the game
+  // ends as on a hang-up.
+  void lost(const char *what);
   void queueKey(const KeyTracker::Change &change);
   void logFigures() const;
 
@@ -302,7 +320,8 @@ void TerminalBackend::present(const Screen &screen) {
     small_shown = false;
   }
   int columns = terminal_columns, rows = terminal_rows;
-  if (terminalSize(g_fd, columns, rows) && (columns != terminal_columns || rows != terminal_rows)) {
+  if (terminalSize(g_out, columns, rows) &&
+      (columns != terminal_columns || rows != terminal_rows)) {
     terminal_columns = columns;
     terminal_rows = rows;
     painter.invalidate();  // a resized terminal is painted whole
@@ -320,7 +339,10 @@ void TerminalBackend::present(const Screen &screen) {
   } else {
     painter.update(screen, out);
   }
-  if (!out.empty()) writeRaw(g_fd, out.data(), out.size());
+  if (!out.empty() && !writeRaw(g_out, out.data(), out.size())) {
+    lost(std::strerror(errno));
+    return;
+  }
   if (frame_bytes.size() < 1000000) frame_bytes.push_back(static_cast<int>(out.size()));
 }
 
@@ -340,6 +362,12 @@ void TerminalBackend::logFigures() const {
       static_cast<int>(sorted.size()), total, sorted[sorted.size() / 2], empty);
 }
 
+void TerminalBackend::lost(const char *what) {
+  LogManager::getInstance().writeLog("TerminalBackend: the terminal is gone (%s).", what);
+  restoreTerminal();  // where it still exists
+  requestQuit(EXIT_STATUS_SIGNAL_BASE + SIGHUP);
+}
+
 void TerminalBackend::queueKey(const KeyTracker::Change &change) {
   InputEvent event;
   event.kind = change.pressed ? InputEvent::KEY_PRESSED : InputEvent::KEY_RELEASED;
@@ -353,11 +381,26 @@ void TerminalBackend::pump() {
   tokens.clear();
   char buffer[4096];
   // A bounded number of reads per frame: a flood of input cannot hold the loop.
+  // With VMIN and VTIME 0 a read gives 0 both when nothing came and at the end of the
+  // input, so poll tells them apart: a terminal that is gone (hung up, or a pty whose
+  // other side closed) reports a hang-up or an error, and its reads fail or give 0.
   for (int reads = 0; reads < 16; reads++) {
-    const ssize_t n = ::read(g_fd, buffer, sizeof buffer);
+    struct pollfd ready = {g_in, POLLIN, 0};
+    const int polled = ::poll(&ready, 1, 0);
+    if (polled < 0 && errno == EINTR) continue;
+    if (polled <= 0) break;
+    const ssize_t n = (ready.revents & POLLIN) ? ::read(g_in, buffer, sizeof buffer) : 0;
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    parser.feed(buffer, static_cast<std::size_t>(n), tokens);
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
+    if (n > 0) {
+      parser.feed(buffer, static_cast<std::size_t>(n), tokens);
+      continue;
+    }
+    if (n < 0 || (ready.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
+      lost(n < 0 ? std::strerror(errno) : "end of input");
+      return;
+    }
+    break;
   }
   parser.flush(tokens);
   const long long now = nowMs();
@@ -392,7 +435,7 @@ void TerminalBackend::pump() {
       }
       case TerminalToken::PROTOCOL:
         if (!g_protocol) {
-          writeRaw(g_fd, PROTOCOL_ON, sizeof PROTOCOL_ON - 1);
+          writeRaw(g_out, PROTOCOL_ON, sizeof PROTOCOL_ON - 1);
           g_protocol = 1;
         }
         break;
@@ -414,7 +457,9 @@ void TerminalBackend::pump() {
 }
 
 bool TerminalBackend::pollEvent(InputEvent &event) {
-  if (!pumped) {
+  // The terminal is read again once what it gave has been taken (a step takes a bounded
+  // number of events): a flood of input waits in the terminal, not in memory.
+  if (!pumped && queue.empty()) {
     pump();
     pumped = true;
   }
@@ -435,6 +480,34 @@ bool TerminalBackend::readHeld(HeldInput &held) {
   return true;
 }
 
+// The terminal to play in: /dev/tty for input and output (`in` and `out` the same), or
+// copies of the standard input and output when the process has no controlling terminal
+// (su -c, setsid, a service's pty) but both are a terminal. False after saying why not.
+bool openTerminal(int &in, int &out) {
+  const LogManager &log_manager = LogManager::getInstance();
+  in = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+  out = in;
+  if (in >= 0) return true;
+  const int tty_errno = errno;
+  if (::isatty(0) && ::isatty(1)) {
+    in = ::fcntl(0, F_DUPFD_CLOEXEC, 3);
+    out = in < 0 ? -1 : ::fcntl(1, F_DUPFD_CLOEXEC, 3);
+    if (out < 0 && in >= 0) ::close(in);
+    if (out < 0) in = -1;
+  }
+  if (in < 0) {
+    log_manager.writeLog("DisplayManager::startUp(): Error! No terminal to play in (%s).",
+                         std::strerror(tty_errno));
+    std::fprintf(stderr, "No terminal to play in (%s).\n", std::strerror(tty_errno));
+    return false;
+  }
+  log_manager.writeLog(
+      "DisplayManager::startUp(): no controlling terminal (%s); playing on the standard input "
+      "and output.",
+      std::strerror(tty_errno));
+  return true;
+}
+
 }  // namespace
 
 bool terminalTooSmall() {
@@ -444,10 +517,10 @@ bool terminalTooSmall() {
 void restoreTerminal() {
   if (!g_active) return;
   g_active = 0;
-  if (g_protocol) writeRaw(g_fd, PROTOCOL_OFF, sizeof PROTOCOL_OFF - 1);
+  if (g_protocol) writeRaw(g_out, PROTOCOL_OFF, sizeof PROTOCOL_OFF - 1);
   g_protocol = 0;
-  writeRaw(g_fd, LEAVE_SEQUENCE, sizeof LEAVE_SEQUENCE - 1);
-  tcsetattr(g_fd, TCSANOW, &g_saved);
+  writeRaw(g_out, LEAVE_SEQUENCE, sizeof LEAVE_SEQUENCE - 1);
+  tcsetattr(g_in, TCSANOW, &g_saved);
 }
 
 std::unique_ptr<DisplayBackend> openTerminalBackend(int columns, int rows, float cell_width,
@@ -458,20 +531,19 @@ std::unique_ptr<DisplayBackend> openTerminalBackend(int columns, int rows, float
     log_manager.writeLog("DisplayManager::startUp(): Error! The terminal is already in use.");
     return nullptr;
   }
-  const int fd = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) {
-    log_manager.writeLog("DisplayManager::startUp(): Error! No terminal to play in (%s).",
-                         std::strerror(errno));
-    std::fprintf(stderr, "No terminal to play in (%s).\n", std::strerror(errno));
-    return nullptr;
-  }
+  int fd = -1, out_fd = -1;
+  if (!openTerminal(fd, out_fd)) return nullptr;
+  const auto close_terminal = [&fd, &out_fd] {
+    if (out_fd != fd) ::close(out_fd);
+    ::close(fd);
+  };
   int terminal_columns = 0, terminal_rows = 0;
   struct termios saved;
-  if (!terminalSize(fd, terminal_columns, terminal_rows) || tcgetattr(fd, &saved) != 0) {
+  if (!terminalSize(out_fd, terminal_columns, terminal_rows) || tcgetattr(fd, &saved) != 0) {
     log_manager.writeLog(
         "DisplayManager::startUp(): Error! Cannot read the terminal's size or settings.");
     std::fprintf(stderr, "Cannot read the terminal's size or settings.\n");
-    ::close(fd);
+    close_terminal();
     return nullptr;
   }
   if (terminal_columns < columns || terminal_rows < rows) {
@@ -485,7 +557,7 @@ std::unique_ptr<DisplayBackend> openTerminalBackend(int columns, int rows, float
                  columns, rows, terminal_columns, terminal_rows);
     g_too_small = true;
     requestQuit(EXIT_STATUS_TERMINAL_TOO_SMALL);  // the program's exit status says so
-    ::close(fd);
+    close_terminal();
     return nullptr;
   }
 
@@ -501,19 +573,21 @@ std::unique_ptr<DisplayBackend> openTerminalBackend(int columns, int rows, float
   raw.c_cc[VMIN] = 0;
   raw.c_cc[VTIME] = 0;
   raw.c_cc[VSUSP] = _POSIX_VDISABLE;
-  g_fd = fd;
+  g_in = fd;
+  g_out = out_fd;
   g_saved = saved;
   g_raw = raw;
   installHandlers();
   if (tcsetattr(fd, TCSANOW, &raw) != 0) {
     log_manager.writeLog("DisplayManager::startUp(): Error! Cannot put the terminal in raw mode.");
     removeHandlers();
-    ::close(fd);
-    g_fd = -1;
+    close_terminal();
+    g_in = -1;
+    g_out = -1;
     return nullptr;
   }
   g_active = 1;
-  writeRaw(fd, ENTER_SEQUENCE, sizeof ENTER_SEQUENCE - 1);
+  writeRaw(out_fd, ENTER_SEQUENCE, sizeof ENTER_SEQUENCE - 1);
   const Config &config = Config::getInstance();
   auto backend = std::make_unique<TerminalBackend>(columns, rows, cell_width, cell_height,
                                                    config.getTerminalKeyDelay(),

@@ -8,7 +8,6 @@
 
 #include <emscripten.h>
 
-#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -22,7 +21,6 @@
 #include "core/GameManager.h"
 #include "core/LogManager.h"
 #include "core/internal/FileCheck.h"
-#include "core/internal/Platform.h"
 #include "graphics/DisplayManager.h"
 
 // The page's side, in web/kestrix.js (the global kxWeb).
@@ -40,6 +38,8 @@ EM_JS(void, kx_web_present, (const float *records, int count),
 EM_JS(int, kx_web_next_event, (int *ints, float *floats, char *code, int code_size),
       { return kxWeb.nextEvent(ints >> 2, floats >> 2, code, code_size); });
 EM_JS(void, kx_web_close, (), { kxWeb.close(); });
+EM_JS(int, kx_web_hidden, (), { return typeof document !== 'undefined' && document.hidden ? 1 : 0; });
+EM_ASYNC_JS(void, kx_web_yield, (), { await kxWeb.yieldToPage(); });
 // clang-format on
 // NOLINTEND
 
@@ -54,8 +54,9 @@ const float FIGURE = 1;
 // The page's event kinds (kestrix.js).
 enum PageEvent { NONE, KEY_DOWN, KEY_UP, POINTER_MOVE, BUTTON_DOWN, BUTTON_UP };
 // The longest the engine runs without letting the page breathe (a replay at full speed
-// never sleeps): microseconds.
-const std::int64_t MAX_BUSY_MICROSECONDS = 100000;
+// never sleeps): milliseconds of the browser's own clock, which runs on while the page is
+// hidden (the engine's does not).
+const double MAX_BUSY_MILLISECONDS = 100;
 
 float packedColor(unsigned char red, unsigned char green, unsigned char blue) {
   return static_cast<float>(red << 16 | green << 8 | blue);  // exact in a float
@@ -132,19 +133,24 @@ class WebBackend : public DisplayBackend {
 
  private:
   /// Yields to the page when the engine has not slept for a while, so that the page
-  /// stays responsive (and shows the frames) during a replay at full speed.
+  /// stays responsive (and shows the frames) during a replay at full speed. A hidden page
+  /// shows nothing and its timers are slowed to one a second or less: it gets its turn
+  /// through a message instead, so that the replay runs on at full speed to its end.
   void breathe() {
-    const std::int64_t now = platform::monotonicMicroseconds();
-    if (now - last_breath < MAX_BUSY_MICROSECONDS) return;
-    emscripten_sleep(0);
-    last_breath = platform::monotonicMicroseconds();
+    const double now = emscripten_get_now();
+    if (now - last_breath < MAX_BUSY_MILLISECONDS) return;
+    if (kx_web_hidden())
+      kx_web_yield();
+    else
+      emscripten_sleep(0);
+    last_breath = emscripten_get_now();
   }
 
   std::vector<float> frame;
   std::vector<float> shown;
   HeldInput held;
   bool key_repeat = true;
-  std::int64_t last_breath = 0;
+  double last_breath = 0;
 };
 
 bool WebBackend::pollEvent(InputEvent &event) {

@@ -32,6 +32,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "audio/internal/AudioDevice.h"
 #include "backends/window/FontCoverage.h"
 #include "backends/window/FrameComposer.h"
 #include "backends/window/InputTranslation.h"
@@ -42,6 +43,7 @@
 #include "core/Config.h"
 #include "core/LogManager.h"
 #include "core/Utf8.h"
+#include "core/internal/DataPath.h"
 #include "core/internal/FileCheck.h"
 
 #if defined(__linux__)
@@ -344,6 +346,9 @@ bool sameDraw(const GlyphDraw &a, const GlyphDraw &b) {
 }
 
 bool WindowBackend::open(int &width, int &height) {
+  // SFML's messages (such as a window system without vertical sync) go to the log, also
+  // for a program that opens the display without the game manager.
+  quietAudioLibraries();
   const LogManager &log_manager = LogManager::getInstance();
   const Config &config = Config::getInstance();
   const WindowSystem window_system;
@@ -375,6 +380,11 @@ bool WindowBackend::open(int &width, int &height) {
 
   // Only a regular file is opened: a FIFO would block, a device would never end.
   const std::string font_file = fontPath(config.getFontFile());  // else beside the game
+  // A font found nowhere is replaced by the system's: say which, once.
+  if (font_file != dataPath(config.getFontFile()))
+    log_manager.writeLog(
+        "DisplayManager::startUp(): Warning! Font file '%s' not found; using '%s' instead.",
+        config.getFontFile().c_str(), font_file.c_str());
   if (!isRegularFile(font_file) || !font->loadFromFile(font_file)) {
     log_manager.writeLog("DisplayManager::startUp(): Error! Unable to open font from file '%s'.",
                          config.getFontFile().c_str());

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <vector>
 
 namespace kx {
@@ -46,6 +47,23 @@ std::string fontPath(const std::string &path) {
   std::string found = dataPath(path);
   if (exists(found)) return found;
   return exists(SYSTEM_FONT_FILE) ? std::string(SYSTEM_FONT_FILE) : path;
+}
+
+bool workingDirectoryHoldsData(const std::vector<std::string> &data_files) {
+  for (const std::string &file : data_files) {
+    struct stat info {};
+    if (file.empty() || file[0] == '/') continue;
+    if (stat(file.c_str(), &info) == 0 && S_ISREG(info.st_mode)) return true;
+  }
+  return false;
+}
+
+std::string stateFolder(const std::string &game) {
+  const char *state = std::getenv("XDG_STATE_HOME");
+  if (state != nullptr && state[0] == '/') return std::string(state) + "/" + game;
+  const char *home = std::getenv("HOME");
+  if (home != nullptr && home[0] == '/') return std::string(home) + "/.local/state/" + game;
+  return "";
 }
 
 }  // namespace kx

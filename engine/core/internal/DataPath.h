@@ -5,6 +5,7 @@
 /// runs from any directory. Internal to the engine.
 
 #include <string>
+#include <vector>
 
 namespace kx {
 
@@ -21,5 +22,16 @@ std::string dataPath(const std::string &path);
 /// `dataPath` for a font; when that finds nothing, the system's DejaVu Sans Mono if it is
 /// installed; else `path` unchanged.
 std::string fontPath(const std::string &path);
+
+/// True when the working directory is the game's own folder: its data is found there
+/// first, that is one of `data_files` (relative names such as the configuration file and
+/// the font) is a regular file in it. False for any other folder, even the program's.
+bool workingDirectoryHoldsData(const std::vector<std::string> &data_files);
+
+/// The folder where the game `game` keeps what it writes for the player:
+/// $XDG_STATE_HOME/`game` when that variable holds an absolute path, else
+/// $HOME/.local/state/`game` when HOME is absolute; empty otherwise. Only computed: nothing is
+/// made.
+std::string stateFolder(const std::string &game);
 
 }  // namespace kx

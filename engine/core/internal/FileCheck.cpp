@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
+#include <cstdlib>
 #include <cstring>
 
 namespace kx {
@@ -49,6 +51,47 @@ std::string notRegularProblem(const std::string &filename) {
   return kindProblem(info.st_mode);
 }
 
+namespace {
+
+// The folder part and the last name of a path ("." for a bare name).
+void splitPath(const std::string &path, std::string &folder, std::string &leaf) {
+  const std::size_t slash = path.find_last_of('/');
+  if (slash == std::string::npos) {
+    folder = ".";
+    leaf = path;
+  } else {
+    folder = slash == 0 ? "/" : path.substr(0, slash);
+    leaf = path.substr(slash + 1);
+  }
+}
+
+}  // namespace
+
+std::string fileIdentity(const std::string &filename) {
+  std::string path = filename;
+  // A dangling link names the file it would create: follow it (a loop ends the search).
+  for (int links = 0; links < 40; links++) {
+    struct stat info;
+    if (stat(path.c_str(), &info) == 0)
+      return std::to_string(static_cast<unsigned long long>(info.st_dev)) + ":" +
+             std::to_string(static_cast<unsigned long long>(info.st_ino));
+    if (lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) break;
+    char target[PATH_MAX];
+    const ssize_t size = readlink(path.c_str(), target, sizeof(target) - 1);
+    if (size <= 0) break;
+    target[size] = '\0';
+    std::string folder, leaf;
+    splitPath(path, folder, leaf);
+    path = target[0] == '/' ? std::string(target) : folder + "/" + target;
+  }
+  std::string folder, leaf;
+  splitPath(path, folder, leaf);
+  char resolved[PATH_MAX];
+  if (realpath(folder.c_str(), resolved) == nullptr) return "new:" + path;
+  const std::string base = resolved;
+  return "new:" + (base == "/" ? base : base + "/") + leaf;
+}
+
 int openRegularFile(const std::string &filename, std::string &problem) {
   // Without O_NONBLOCK, opening a FIFO waits for a writer.
   const int fd = ::open(filename.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
@@ -59,6 +102,13 @@ int openRegularFile(const std::string &filename, std::string &problem) {
   return keepIfRegular(fd, problem);
 }
 
+std::string openProblem(int error, bool no_follow) {
+  if (no_follow && error == ELOOP) return "it is a symbolic link";
+  if (error == EISDIR) return "it is a directory";
+  if (error == ENXIO) return "it is not a regular file";
+  return std::strerror(error);
+}
+
 int createRegularFile(const std::string &filename, std::string &problem) {
   // Looked at first, so that nothing else is even opened (a device, a terminal).
   problem = notRegularProblem(filename);
@@ -67,13 +117,7 @@ int createRegularFile(const std::string &filename, std::string &problem) {
   // for a reader. O_TRUNC applies only once the open succeeded on a regular file.
   const int fd = ::open(filename.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0666);
   if (fd < 0) {
-    const int error = errno;
-    if (error == EISDIR)
-      problem = "it is a directory";
-    else if (error == ENXIO)
-      problem = "it is not a regular file";
-    else
-      problem = std::strerror(error);
+    problem = openProblem(errno);
     return -1;
   }
   const int kept = keepIfRegular(fd, problem);

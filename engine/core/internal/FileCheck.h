@@ -29,9 +29,20 @@ int openRegularFile(const std::string &filename, std::string &problem);
 /// the descriptor, or -1 with `problem` as for openRegularFile.
 int createRegularFile(const std::string &filename, std::string &problem);
 
+/// Why an `open()` for writing failed with `error`, in the words the file messages use
+/// ("it is a directory", "it is not a regular file", "it is a symbolic link" for an open
+/// with O_NOFOLLOW, else the system's text).
+std::string openProblem(int error, bool no_follow = false);
+
 /// Why a path that exists cannot be a regular data file, or "" when it is one or does not
 /// exist. Only looks (stat); opens nothing.
 std::string notRegularProblem(const std::string &filename);
+
+/// What tells one file from another: "DEV:INODE" for a file that exists (links followed),
+/// else "new:" and the absolute path it would be created at, with the symbolic links of
+/// its folders (and a dangling link in its own name) resolved. Two names with the same
+/// identity are one file.
+std::string fileIdentity(const std::string &filename);
 
 /// A stream buffer on a file descriptor it owns, for reading or for writing.
 class FileDescriptorBuffer : public std::streambuf {

@@ -30,6 +30,8 @@ const std::size_t MAX_INPUT_STEPS = std::size_t{1} << 20;
 const std::size_t MAX_REPLAY_EVENTS = std::size_t{1} << 21;
 /// The longest line of a replay file (every key held is about 700 bytes).
 const std::size_t MAX_REPLAY_LINE = 4096;
+/// The most game options a file records.
+const std::size_t MAX_REPLAY_OPTIONS = 64;
 
 /// What one step of a replay file holds.
 struct ReplayStep {
@@ -52,6 +54,8 @@ struct ReplayScript {
   int seed = 0;
   /// The settings, by name, with the line each was on.
   std::map<std::string, std::pair<std::string, int>> settings;
+  /// The game's own options ("option NAME VALUE..." lines), in their order.
+  std::vector<ReplayOption> options;
   /// Only the steps that hold anything, in step order.
   std::deque<ReplayStep> steps;
   /// Every event of the file, step after step.
@@ -72,6 +76,12 @@ int parseReplay(const std::string &text, const std::string &name, ReplayScript &
 
 /// The settings that shape a run, as written to a replay file, in the order written.
 std::vector<std::pair<std::string, std::string>> replaySettings();
+
+/// A value as one word of a replay file: '%', spaces, control characters and bytes from
+/// 0x7f up as "%XX" (two upper-case hex digits); the empty value as "%%".
+std::string replayWord(const std::string &value);
+/// The value a word written by `replayWord` stands for; false for a malformed word.
+bool parseReplayWord(const std::string &word, std::string &value);
 
 /// The name of a key in replay files ("A", "SPACE", "LEFT_ARROW", "UNDEFINED_KEY" ...).
 const char *replayKeyName(Keyboard::Key key);

@@ -27,6 +27,10 @@ const int MAX_SPRITE_FRAMES = 65536;
 /// the range of int are clamped.
 int readSpriteInt(const std::string &text);
 
+/// The note the reader logs (unlevelled, about line 1) when a file starts with the UTF-8
+/// byte order mark that some editors write: the mark is skipped, the rest is read as usual.
+extern const char *const SPRITE_BYTE_ORDER_MARK_NOTE;
+
 /// Receives each message the reader logs (as written, at a level the log shows) with the
 /// number of the file line it is about, or 0 when it is about no line.
 using SpriteLineSink = std::function<void(int line, const std::string &text)>;
@@ -42,7 +46,8 @@ class SpriteReader {
   SpriteReader(const SpriteReader &) = delete;
   void operator=(const SpriteReader &) = delete;
 
-  /// The first line, not counted, with the stream rewound to the start afterwards.
+  /// The first line, not counted, with the stream rewound to the start afterwards. A UTF-8
+  /// byte order mark before it is skipped, after a note: the start is then the byte after.
   std::string peekFirstLine();
   /// Each returns the sprite, or none after its messages.
   std::unique_ptr<Sprite> loadSimpleSprite();

@@ -1,0 +1,43 @@
+# In the sanitizer build every program must carry ${KX_SANITIZER_SOURCES}: without them the
+# software GL driver is unloaded before the leak check, whose reports then name an unknown
+# module and fail the program at exit. kx_check_sanitizer_sources() fails the configure
+# step when an executable of this build lacks them, so a new program cannot slip through.
+
+function(kx_collect_executables dir out)
+  set(found "")
+  get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+  foreach(target IN LISTS targets)
+    get_target_property(type ${target} TYPE)
+    get_target_property(imported ${target} IMPORTED)
+    if(type STREQUAL "EXECUTABLE" AND NOT imported)
+      list(APPEND found ${target})
+    endif()
+  endforeach()
+  get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+  foreach(subdir IN LISTS subdirs)
+    kx_collect_executables(${subdir} below)
+    list(APPEND found ${below})
+  endforeach()
+  set(${out} ${found} PARENT_SCOPE)
+endfunction()
+
+function(kx_check_sanitizer_sources)
+  kx_collect_executables(${PROJECT_SOURCE_DIR} executables)
+  set(missing "")
+  foreach(target IN LISTS executables)
+    get_target_property(sources ${target} SOURCES)
+    foreach(needed IN LISTS KX_SANITIZER_SOURCES)
+      if(NOT needed IN_LIST sources)
+        list(APPEND missing ${target})
+        break()
+      endif()
+    endforeach()
+  endforeach()
+  if(missing)
+    list(JOIN missing ", " names)
+    message(FATAL_ERROR "The sanitizer build's programs ${names} lack \${KX_SANITIZER_SOURCES}: "
+                        "add them to each add_executable().")
+  endif()
+  list(LENGTH executables count)
+  message(STATUS "Sanitizer build: all ${count} programs carry the sanitizer sources")
+endfunction()
