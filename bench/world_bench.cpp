@@ -2,8 +2,9 @@
 //   BM_WorldUpdate/<n>        WorldManager::update over n moving SOFT boxes, per object
 //   BM_PlainGridLoop/<n>      a plain loop over flat arrays with a uniform grid of 20 x 8
 //                             cells: move, gather candidates, test boxes, re-file
-//   BM_Box2DBroadPhase/<n>    Box2D's dynamic tree (when the library is there): move each
-//                             proxy, then query its box and test the candidates exactly
+//   BM_Box2DBroadPhase/<n>/<s> Box2D's broad phase (when the library is there) at scale
+//                             s/100, used as its world does: move every proxy, take the
+//                             new pairs, keep them, test the kept pairs exactly
 //   BM_WorldCreate/<n>        creating n boxes (type, solidness, box, position, velocity)
 //   BM_WorldDelete/<n>        marking n boxes for deletion and the update that deletes them
 //   BM_WorldBytesPerObject    heap bytes per object of a world of 100,000 boxes
@@ -321,17 +322,25 @@ void BM_PlainGridLoop(benchmark::State &state) {
 }
 
 // ---------------------------------------------------------------------------------------
-// Box2D's broad phase: its dynamic tree, fattened boxes moved with their displacement.
+// Box2D's broad phase, used the way its own world uses it: every proxy moved with its
+// displacement (the tree keeps a fattened box and re-files only a proxy that leaves it),
+// the new pairs of fattened boxes taken from UpdatePairs into a kept pair list, and every
+// kept pair checked each step: dropped when the fattened boxes part, else tested exactly.
 
 #if KX_HAVE_BOX2D
-struct TreeWorld {
-  b2DynamicTree tree;
+struct BroadPhaseWorld {
+  b2BroadPhase broad;
   std::vector<int> proxy;
   std::vector<float> x, y, w, h, vx, vy;
   float scale;
-  int current = 0;
-  float ax = 0, ay = 0, aw = 0, ah = 0;
-  long long pairs = 0;
+  // The kept pairs, and per proxy the pairs it is in (as Box2D's bodies keep their
+  // contact edges), so that a pair reported again is found without a search of all.
+  struct Pair {
+    int a, b;
+  };
+  std::vector<Pair> pairs;
+  std::vector<std::vector<int>> pairs_of;
+  long long candidates = 0;
 
   b2AABB boxAt(std::size_t k, float px, float py) const {
     b2AABB box;
@@ -339,7 +348,7 @@ struct TreeWorld {
     box.upperBound.Set((px + w[k] * 0.5f) * scale, (py + h[k] * 0.5f) * scale);
     return box;
   }
-  TreeWorld(const WorldSpec &spec, float s) : scale(s) {
+  BroadPhaseWorld(const WorldSpec &spec, float s) : scale(s) {
     for (const Spec &b : spec.boxes) {
       x.push_back(b.x);
       y.push_back(b.y);
@@ -348,42 +357,89 @@ struct TreeWorld {
       vx.push_back(b.vx);
       vy.push_back(b.vy);
     }
+    pairs_of.resize(x.size());
     for (std::size_t k = 0; k < x.size(); k++)
-      proxy.push_back(tree.CreateProxy(boxAt(k, x[k], y[k]), reinterpret_cast<void *>(k)));
+      proxy.push_back(broad.CreateProxy(boxAt(k, x[k], y[k]), reinterpret_cast<void *>(k)));
+    broad.UpdatePairs(this);
   }
   // A step's move passes its displacement, so the tree fattens the box along it; the
   // jump back to the start of a round passes none.
   void moveTo(std::size_t k, float nx, float ny, bool step_move = true) {
     const b2Vec2 d = step_move ? b2Vec2((nx - x[k]) * scale, (ny - y[k]) * scale) : b2Vec2(0, 0);
-    tree.MoveProxy(proxy[k], boxAt(k, nx, ny), d);
+    broad.MoveProxy(proxy[k], boxAt(k, nx, ny), d);
     x[k] = nx;
     y[k] = ny;
   }
-  long long candidates = 0;
-  bool QueryCallback(int32 id) {
+  bool paired(int a, int b) const {
+    for (int p : pairs_of[static_cast<std::size_t>(a)]) {
+      const Pair &q = pairs[static_cast<std::size_t>(p)];
+      if ((q.a == a && q.b == b) || (q.a == b && q.b == a)) return true;
+    }
+    return false;
+  }
+  // Called by UpdatePairs for each new overlap of fattened boxes.
+  void AddPair(void *user_a, void *user_b) {
     candidates++;
-    const std::size_t m = reinterpret_cast<std::size_t>(tree.GetUserData(id));
-    if (static_cast<int>(m) == current) return true;
-    const float bx = x[m] - w[m] * 0.5f, by = y[m] - h[m] * 0.5f;
-    const bool x_overlap = (bx <= ax && ax <= bx + w[m]) || (ax <= bx && bx <= ax + aw);
-    const bool y_overlap = (by <= ay && ay <= by + h[m]) || (ay <= by && by <= ay + ah);
-    if (x_overlap && y_overlap) pairs++;
-    return true;
+    const int a = static_cast<int>(reinterpret_cast<std::size_t>(user_a));
+    const int b = static_cast<int>(reinterpret_cast<std::size_t>(user_b));
+    if (a == b || paired(a, b)) return;
+    const int index = static_cast<int>(pairs.size());
+    pairs.push_back(Pair{a, b});
+    pairs_of[static_cast<std::size_t>(a)].push_back(index);
+    pairs_of[static_cast<std::size_t>(b)].push_back(index);
+  }
+  static void replaceIn(std::vector<int> &list, int from, int to) {
+    for (int &p : list)
+      if (p == from) {
+        p = to;
+        return;
+      }
+  }
+  static void eraseFrom(std::vector<int> &list, int p) {
+    for (std::size_t i = 0; i < list.size(); i++)
+      if (list[i] == p) {
+        list[i] = list.back();
+        list.pop_back();
+        return;
+      }
+  }
+  // Removes pair p by moving the last pair into its place.
+  void dropPair(int p) {
+    const Pair gone = pairs[static_cast<std::size_t>(p)];
+    eraseFrom(pairs_of[static_cast<std::size_t>(gone.a)], p);
+    eraseFrom(pairs_of[static_cast<std::size_t>(gone.b)], p);
+    const int last = static_cast<int>(pairs.size()) - 1;
+    if (p != last) {
+      const Pair moved = pairs[static_cast<std::size_t>(last)];
+      replaceIn(pairs_of[static_cast<std::size_t>(moved.a)], last, p);
+      replaceIn(pairs_of[static_cast<std::size_t>(moved.b)], last, p);
+      pairs[static_cast<std::size_t>(p)] = moved;
+    }
+    pairs.pop_back();
+  }
+  bool overlaps(int a, int b) const {
+    const std::size_t i = static_cast<std::size_t>(a), j = static_cast<std::size_t>(b);
+    const float ax = x[i] - w[i] * 0.5f, ay = y[i] - h[i] * 0.5f;
+    const float bx = x[j] - w[j] * 0.5f, by = y[j] - h[j] * 0.5f;
+    const bool x_overlap = (bx <= ax && ax <= bx + w[j]) || (ax <= bx && bx <= ax + w[i]);
+    const bool y_overlap = (by <= ay && ay <= by + h[j]) || (ay <= by && by <= ay + h[i]);
+    return x_overlap && y_overlap;
   }
   long long step() {
-    pairs = 0;
-    for (std::size_t k = 0; k < x.size(); k++) {
-      const float nx = x[k] + vx[k], ny = y[k] + vy[k];
-      current = static_cast<int>(k);
-      ax = nx - w[k] * 0.5f;
-      ay = ny - h[k] * 0.5f;
-      aw = w[k];
-      ah = h[k];
-      b2AABB query = boxAt(k, nx, ny);
-      tree.Query(this, query);
-      moveTo(k, nx, ny);
+    for (std::size_t k = 0; k < x.size(); k++) moveTo(k, x[k] + vx[k], y[k] + vy[k]);
+    broad.UpdatePairs(this);
+    long long touching = 0;
+    for (std::size_t p = 0; p < pairs.size();) {
+      const Pair q = pairs[p];
+      if (!broad.TestOverlap(proxy[static_cast<std::size_t>(q.a)],
+                             proxy[static_cast<std::size_t>(q.b)])) {
+        dropPair(static_cast<int>(p));
+        continue;
+      }
+      if (overlaps(q.a, q.b)) touching += 2;  // seen from each side, as the others count
+      p++;
     }
-    return pairs;
+    return touching;
   }
 };
 
@@ -391,18 +447,19 @@ void BM_Box2DBroadPhase(benchmark::State &state) {
   const int n = static_cast<int>(state.range(0));
   const float scale = static_cast<float>(state.range(1)) / 100.0f;
   const WorldSpec spec = makeWorld(n);
-  TreeWorld tree(spec, scale);
+  BroadPhaseWorld world(spec, scale);
   int step = 0;
   long long pairs = 0, steps = 0;
   for (auto _ : state) {
     if (step == ROUND_STEPS) {
       state.PauseTiming();
       for (std::size_t k = 0; k < spec.boxes.size(); k++)
-        tree.moveTo(k, spec.boxes[k].x, spec.boxes[k].y, false);
+        world.moveTo(k, spec.boxes[k].x, spec.boxes[k].y, false);
+      world.broad.UpdatePairs(&world);
       step = 0;
       state.ResumeTiming();
     }
-    pairs += tree.step();
+    pairs += world.step();
     step++;
     steps++;
   }
@@ -410,9 +467,9 @@ void BM_Box2DBroadPhase(benchmark::State &state) {
       benchmark::Counter(static_cast<double>(n) * static_cast<double>(state.iterations()),
                          benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
   state.counters["pairs"] = static_cast<double>(pairs) / static_cast<double>(steps);
-  state.counters["candidates"] =
-      static_cast<double>(tree.candidates) / static_cast<double>(steps) / static_cast<double>(n);
-  state.counters["height"] = static_cast<double>(tree.tree.GetHeight());
+  state.counters["new pairs"] =
+      static_cast<double>(world.candidates) / static_cast<double>(steps) / static_cast<double>(n);
+  state.counters["kept pairs"] = static_cast<double>(world.pairs.size());
 }
 #endif
 
@@ -502,7 +559,7 @@ BENCHMARK(BM_PlainGridLoop)->Apply(sizes)->Unit(benchmark::kMicrosecond);
 // The tree's margins are fixed in its own units: the scale (in hundredths) maps cells to
 // them, and the best of these is the one to compare with.
 BENCHMARK(BM_Box2DBroadPhase)
-    ->ArgsProduct({{100, 1000, 10000, 100000}, {10, 50, 100}})
+    ->ArgsProduct({{100, 1000, 10000, 100000}, {2, 5, 10, 25, 50, 100}})
     ->Unit(benchmark::kMicrosecond);
 #endif
 BENCHMARK(BM_WorldCreate)

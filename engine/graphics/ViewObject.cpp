@@ -23,6 +23,7 @@ const float VIEW_MARGIN = 4;
 ViewObject::ViewObject()
     : value(0), draw_value(true), border(true), color(WHITE), location(NO_LOCATION) {
   Object::setSolidness(SPECTRAL);
+  becomeViewObject();
   Object::setAltitude(MAX_ALTITUDE);
   Object::setType("ViewObject");
   const float view_w = WorldManager::getInstance().getView().getHorizontal();

@@ -41,6 +41,14 @@ inline Box placed(const Object *p_o, Vector where) {
   return box;
 }
 
+// Appends to a cell, growing it by half rather than doubling it: a cell holds a handful
+// of entries, and doubling would leave a third of the grid's memory unused.
+template <class T>
+void append(std::vector<T> &cell, const T &entry) {
+  if (cell.size() == cell.capacity()) cell.reserve(cell.size() + cell.size() / 2 + 1);
+  cell.push_back(entry);
+}
+
 // ceil(extent / size) as a count of cells, never negative, within what a grid can hold.
 int cellCount(float extent, float size) {
   const float f = std::ceil(extent / size);
@@ -64,7 +72,10 @@ bool Grid::Range::contains(int col, int row) const {
 }
 
 Grid::Range Grid::rangeOf(const Object *p_o, Vector where) const {
-  const Box box = placed(p_o, where);
+  return rangeOfBox(placed(p_o, where));
+}
+
+Grid::Range Grid::rangeOfBox(const Box &box) const {
   const Vector c = box.getCorner();
   const float cw = static_cast<float>(cell_width);
   const float ch = static_cast<float>(cell_height);
@@ -116,6 +127,15 @@ const Grid::Cell *Grid::listAt(int col, int row) const {
   if (!allocated || col < 0 || row < 0 || col >= num_columns || row >= num_rows) return nullptr;
   return &cells[static_cast<std::size_t>(row) * static_cast<std::size_t>(num_columns) +
                 static_cast<std::size_t>(col)];
+}
+
+void Grid::gather(const Box &area, std::vector<Object *> &out) const {
+  if (!allocated) return;
+  for (const Entry &e : out_of_bounds) out.push_back(e.p_o);
+  const Range r = rangeOfBox(area);
+  for (int row = r.r0; row <= r.r1; row++)
+    for (int col = r.c0; col <= r.c1; col++)
+      for (const Entry &e : *listAt(col, row)) out.push_back(e.p_o);
 }
 
 ObjectList Grid::cellObjects(int col, int row) const {
@@ -198,9 +218,9 @@ int Grid::insertObject(Object *p_o) {
   }
   const Range r = rangeOf(p_o, p_o->getPosition());
   const Entry entry = entryOf(p_o, p_o->getPosition());
-  if (r.out) out_of_bounds.push_back(entry);
+  if (r.out) append(out_of_bounds, entry);
   for (int row = r.r0; row <= r.r1; row++)
-    for (int col = r.c0; col <= r.c1; col++) listAt(col, row)->push_back(entry);
+    for (int col = r.c0; col <= r.c1; col++) append(*listAt(col, row), entry);
   return 0;
 }
 
@@ -255,7 +275,7 @@ int Grid::updatePosition(Object *p_o, Vector where) {
         else
           log_manager.writeLog("Error! remove Cell x,y out of bounds (%d, %d).", col, row);
       } else if (insert) {
-        p_cell->push_back(entry);
+        append(*p_cell, entry);
       } else {
         eraseEntry(*p_cell, p_o);
       }

@@ -56,6 +56,9 @@ class Grid {
     bool operator==(const Key &other) const { return col == other.col && row == other.row; }
   };
   std::vector<Key> cellsOf(const Object *p_o, Vector where) const;
+  /// Appends every object filed in the cells the area touches and every object of the
+  /// out-of-bounds list; an object may be appended more than once.
+  void gather(const Box &area, std::vector<Object *> &out) const;
   /// A copy of one cell's list; (-1, -1) gives the out-of-bounds list. Empty for a
   /// key outside the grid.
   ObjectList cellObjects(int col, int row) const;
@@ -74,6 +77,7 @@ class Grid {
     bool contains(int col, int row) const;
   };
   Range rangeOf(const Object *p_o, Vector where) const;
+  Range rangeOfBox(const Box &box) const;
   /// One object in a cell, with its box placed at its position as it stands, so that
   /// a query reads a cell's boxes one after another without visiting the objects.
   struct Entry {

@@ -87,11 +87,14 @@ Object::Object()
       avoid_collisions(0),
       filed(0),
       marked(0),
-      view_kind(-1),
+      view_kind(0),
+      anim_wide(0),
+      indexed(0),
       type(undefinedType()),
       p_anim_sprite(nullptr),
       anim_index(0),
-      anim_slowdown(0) {
+      anim_slowdown(0),
+      draw_order(0) {
   type->second++;
   WorldManager::getInstance().insertObject(this);
 }
@@ -132,15 +135,34 @@ Animation Object::getAnimation() const {
   Animation a;
   a.setSprite(p_anim_sprite);
   if (p_extra && p_extra->animation_named) a.setName(p_extra->animation_name);
-  a.setIndex(anim_index);
-  a.setSlowdownCount(anim_slowdown);
+  a.setIndex(animIndex());
+  a.setSlowdownCount(animSlowdown());
   return a;
+}
+
+void Object::becomeViewObject() {
+  if (view_kind) return;
+  sceneGraph().updateViewObject(this);
+  view_kind = 1;
+}
+
+void Object::setAnimCounters(int index, int slowdown) {
+  const bool fits = index >= 0 && index <= UINT16_MAX && slowdown >= 0 && slowdown <= UINT16_MAX;
+  if (fits) {
+    anim_index = static_cast<std::uint16_t>(index);
+    anim_slowdown = static_cast<std::uint16_t>(slowdown);
+    anim_wide = 0;
+    return;
+  }
+  Extra &extra = getExtra();
+  extra.anim_index = index;
+  extra.anim_slowdown = slowdown;
+  anim_wide = 1;
 }
 
 void Object::storeAnimation(const Animation &new_animation) {
   p_anim_sprite = new_animation.getSprite();
-  anim_index = new_animation.getIndex();
-  anim_slowdown = new_animation.getSlowdownCount();
+  setAnimCounters(new_animation.getIndex(), new_animation.getSlowdownCount());
   const std::string name = new_animation.getName();
   const bool named = p_anim_sprite != nullptr ? name != p_anim_sprite->getLabel() : !name.empty();
   if (named) {
@@ -328,8 +350,7 @@ int Object::draw() {
     // The animation steps its frame as it draws.
     Animation a = getAnimation();
     result = a.draw(position);
-    anim_index = a.getIndex();
-    anim_slowdown = a.getSlowdownCount();
+    setAnimCounters(a.getIndex(), a.getSlowdownCount());
   }
   if (p_extra && p_extra->shape.getType() != UNDEFINED_SHAPE) p_extra->shape.draw(position);
   return result;

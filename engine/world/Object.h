@@ -2,6 +2,7 @@
 /// \file
 /// Object: the base of everything that lives in the game world.
 
+#include <cstdint>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -202,6 +203,11 @@ class Object {
   /// The world's bookkeeping flags below are theirs.
   friend class SceneGraph;
   friend class WorldManager;
+  friend class DrawIndex;
+  /// A view object says so once it is built (see becomeViewObject).
+  friend class ViewObject;
+  /// Files the object with the view objects, drawn wherever the view is.
+  void becomeViewObject();
   /// Whether a stream may register this object for the type: always for a type the
   /// owning manager already lists, else only while that manager's table has room left
   /// for received objects (MAX_STREAM_EVENTS), so streams never fill it.
@@ -219,12 +225,20 @@ class Object {
     // with a name, or one renamed after taking its sprite).
     std::string animation_name;
     bool animation_named = false;
+    // The animation's frame and slowdown count when either is beyond what the object's
+    // own 16-bit fields hold.
+    int anim_index = 0;
+    int anim_slowdown = 0;
   };
   /// The block of rarely used state, made on first use.
   Extra &getExtra();
   /// Stores the animation's sprite, frame and count, and its name only when it is not
   /// the sprite's label.
   void storeAnimation(const Animation &new_animation);
+  /// The animation's frame and slowdown count, wherever they are kept.
+  int animIndex() const { return anim_wide ? p_extra->anim_index : anim_index; }
+  int animSlowdown() const { return anim_wide ? p_extra->anim_slowdown : anim_slowdown; }
+  void setAnimCounters(int index, int slowdown);
 
   // Ordered and packed so that a plain object stays small: what every step reads first.
   Box box;
@@ -242,15 +256,19 @@ class Object {
   unsigned char avoid_collisions : 1;
   unsigned char filed : 1;   // in the scene graph's lists (kept by the scene graph)
   unsigned char marked : 1;  // in the world's deletion list (kept by the world manager)
-  // Whether the object is a ViewObject, found out at its first drawing (an object never
-  // changes its class once built): -1 not yet known, 0 no, 1 yes.
-  signed char view_kind;
+  // 1 for a ViewObject (set by its constructor), else 0.
+  unsigned char view_kind : 1;
+  unsigned char anim_wide : 1;  // the animation's counters are in the extra block
+  unsigned char indexed : 1;    // in the scene graph's draw index (kept by the scene graph)
   // The type's name, shared by every object of that type (see Object.cpp).
   std::pair<const std::string, long> *type;
   // The animation, without its name (the sprite's label unless the extra block says).
   Sprite *p_anim_sprite;
-  int anim_index;
-  int anim_slowdown;
+  std::uint16_t anim_index;
+  std::uint16_t anim_slowdown;
+  // The scene graph's number for the object's place in its visible list: drawing
+  // sorts by it (see DrawIndex).
+  std::uint32_t draw_order;
   std::unique_ptr<Extra> p_extra;
 };
 

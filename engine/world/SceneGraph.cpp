@@ -1,7 +1,10 @@
 #include "world/SceneGraph.h"
 
+#include <algorithm>
+
 #include "core/GameManager.h"
 #include "core/LogManager.h"
+#include "world/WorldManager.h"
 
 namespace kx {
 
@@ -31,12 +34,71 @@ SceneGraph::SceneGraph() = default;
 int SceneGraph::startUp() {
   type_map.clear();
   LogManager::getInstance().writeLog(1, "Scenegraph configuration: GRID");
+  draw_index.start(WorldManager::getInstance().getBoundary());
   return grid.startUp();
 }
 
 void SceneGraph::shutDown() {
   type_map.clear();
   grid.shutDown();
+  draw_index.stop();
+}
+
+int SceneGraph::joinVisible(int altitude, Object *p_o) {
+  if (visible_objects[altitude].insert(p_o) != 0) return -1;
+  if (next_draw_order == UINT32_MAX) {
+    // The numbers have run out: number the lists afresh, in their order.
+    next_draw_order = 0;
+    if (!exact_removal)
+      for (const ObjectList &list : visible_objects)
+        for (int i = 0; i < list.getCount(); i++) list[i]->draw_order = ++next_draw_order;
+  }
+  p_o->draw_order = ++next_draw_order;
+  if (indexUsable()) {
+    if (inDrawIndex(p_o)) draw_index.insert(p_o);
+    p_o->indexed = 1;
+  }
+  return 0;
+}
+
+int SceneGraph::leaveVisible(int altitude, Object *p_o) {
+  if (take(visible_objects[altitude], p_o) != 0) return -1;
+  if (p_o->indexed) {
+    if (indexUsable() && inDrawIndex(p_o)) draw_index.remove(p_o);
+    p_o->indexed = 0;
+  }
+  return 0;
+}
+
+void SceneGraph::reindex() {
+  draw_index.clear();
+  if (!indexUsable()) return;
+  for (const ObjectList &list : visible_objects)
+    for (int i = 0; i < list.getCount(); i++) {
+      if (inDrawIndex(list[i])) draw_index.insert(list[i]);
+      list[i]->indexed = 1;
+    }
+}
+
+bool SceneGraph::drawnObjects(int altitude, const Box &view, std::vector<Object *> &out) {
+  if (!indexUsable() || !validAltitude(altitude)) return false;
+  gathered.clear();
+  draw_index.gather(view, gathered);
+  grid.gather(view, gathered);
+  const std::size_t start = out.size();
+  // The grid holds solid objects that are not drawn (invisible ones), and both hold
+  // every altitude.
+  for (Object *p_o : gathered)
+    if (p_o->indexed && p_o->altitude == altitude) out.push_back(p_o);
+  const auto first = out.begin() + static_cast<std::ptrdiff_t>(start);
+  std::sort(first, out.end(),
+            [](const Object *a, const Object *b) { return a->draw_order < b->draw_order; });
+  out.erase(std::unique(first, out.end()), out.end());
+  return true;
+}
+
+void SceneGraph::updateViewObject(Object *p_o) {
+  if (p_o && p_o->indexed && indexUsable()) draw_index.becomeViewObject(p_o, inDrawIndex(p_o));
 }
 
 int SceneGraph::insertObject(Object *p_o) {
@@ -44,6 +106,7 @@ int SceneGraph::insertObject(Object *p_o) {
   if (!p_o) return -1;
   if (p_o->filed) exact_removal = true;
   p_o->filed = true;
+  p_o->indexed = 0;
   if (!p_o->isActive()) return inactive_objects.insert(p_o);
   if (objects.insert(p_o) != 0) {
     log_manager.writeLog(
@@ -75,7 +138,7 @@ int SceneGraph::insertObject(Object *p_o) {
                          altitude, 0, MAX_ALTITUDE);
     return -1;
   }
-  if (visible_objects[altitude].insert(p_o) != 0) {
+  if (joinVisible(altitude, p_o) != 0) {
     log_manager.writeLog(
         "SceneGraph::insertObject(): Error! unable to insert visible object (id %d)", p_o->getId());
     return -1;
@@ -87,7 +150,10 @@ int SceneGraph::removeObject(Object *p_o) {
   if (!p_o) return -1;
   p_o->filed = false;
   const int result = removeFiled(p_o);
-  if (objects.isEmpty() && inactive_objects.isEmpty()) exact_removal = false;
+  if (objects.isEmpty() && inactive_objects.isEmpty() && exact_removal) {
+    exact_removal = false;
+    draw_index.clear();
+  }
   return result;
 }
 
@@ -98,7 +164,7 @@ int SceneGraph::removeFiled(Object *p_o) {
   if (entry == type_map.end() || take(entry->second, p_o) != 0) failed = true;
   if (p_o->isVisible()) {
     const int altitude = p_o->getAltitude();
-    if (!validAltitude(altitude) || take(visible_objects[altitude], p_o) != 0) failed = true;
+    if (!validAltitude(altitude) || leaveVisible(altitude, p_o) != 0) failed = true;
   }
   if (p_o->isSolid()) {
     if (take(solid_objects, p_o) != 0) failed = true;
@@ -146,7 +212,7 @@ int SceneGraph::updateActive(Object *p_o, bool new_active) {
     if (entry == type_map.end() || take(entry->second, p_o) != 0) failed = true;
     if (p_o->isVisible()) {
       const int altitude = p_o->getAltitude();
-      check(validAltitude(altitude) && take(visible_objects[altitude], p_o) == 0,
+      check(validAltitude(altitude) && leaveVisible(altitude, p_o) == 0,
             "SceneGraph::updateActive(): remove visible object (%s) failed for visible_objects!");
     }
     if (p_o->isSolid()) {
@@ -167,7 +233,7 @@ int SceneGraph::updateActive(Object *p_o, bool new_active) {
     }
     if (p_o->isVisible()) {
       const int altitude = p_o->getAltitude();
-      check(validAltitude(altitude) && visible_objects[altitude].insert(p_o) == 0,
+      check(validAltitude(altitude) && joinVisible(altitude, p_o) == 0,
             "SceneGraph::updateActive(): insert Object (%s) failed for visible_objects!");
     }
     if (p_o->isSolid()) {
@@ -186,13 +252,13 @@ int SceneGraph::updateVisible(Object *p_o, bool new_visible) {
   const int altitude = p_o->getAltitude();
   const bool valid = validAltitude(altitude);
   if (new_visible) {
-    if ((!valid || visible_objects[altitude].insert(p_o) != 0) && !gameOver()) {
+    if ((!valid || joinVisible(altitude, p_o) != 0) && !gameOver()) {
       LogManager::getInstance().writeLog(
           "SceneGraph::updateVisible(): unable to add visible object (%s)", p_o->getType().c_str());
       return -1;
     }
   } else {
-    if ((!valid || take(visible_objects[altitude], p_o) != 0) && !gameOver()) {
+    if ((!valid || leaveVisible(altitude, p_o) != 0) && !gameOver()) {
       LogManager::getInstance().writeLog(
           "SceneGraph::updateVisible(): unable to remove visible object (%s)",
           p_o->getType().c_str());
@@ -220,14 +286,14 @@ int SceneGraph::updateAltitude(Object *p_o, int new_altitude) {
     return -1;
   }
   if (!p_o->isVisible()) return 0;
-  if (take(visible_objects[old_altitude], p_o) != 0 && !gameOver()) {
+  if (leaveVisible(old_altitude, p_o) != 0 && !gameOver()) {
     log_manager.writeLog("SceneGraph::updateAltitude(): remove from old altitude (%d) failed!",
                          old_altitude);
     log_manager.writeLog("\tObject: type %s, id %d, p %p", p_o->getType().c_str(), p_o->getId(),
                          static_cast<void *>(p_o));
     return -1;
   }
-  if (visible_objects[new_altitude].insert(p_o) != 0) {
+  if (joinVisible(new_altitude, p_o) != 0) {
     log_manager.writeLog(
         "SceneGraph::updateAltitude()): insert visible object at altitude %d failed!",
         new_altitude);
@@ -240,6 +306,17 @@ int SceneGraph::updateSolidness(Object *p_o, Solidness new_solidness) {
   if (!p_o || !p_o->isActive()) return 0;
   LogManager &log_manager = LogManager::getInstance();
   const bool solid_now = p_o->isSolid();
+  // A drawn object leaving the grid is filed in the draw index, and one joining the grid
+  // leaves it.
+  if (p_o->indexed && indexUsable()) {
+    const bool before = inDrawIndex(p_o);
+    const auto old_solidness = p_o->solidness;
+    p_o->solidness = static_cast<unsigned char>(new_solidness);
+    const bool after = inDrawIndex(p_o);
+    p_o->solidness = old_solidness;
+    if (!before && after) draw_index.insert(p_o);
+    if (before && !after) draw_index.remove(p_o);
+  }
   if (solid_now && new_solidness == SPECTRAL) {
     if (take(solid_objects, p_o) != 0 && !gameOver())
       log_manager.writeLog("SceneGraph::updateSolidness(): unable to remove solid object (%s)",
@@ -262,7 +339,9 @@ int SceneGraph::updateSolidness(Object *p_o, Solidness new_solidness) {
 }
 
 int SceneGraph::updatePosition(Object *p_o, Vector new_position) {
-  if (!p_o || !p_o->isSolid() || !p_o->isActive()) return 0;
+  if (!p_o) return 0;
+  if (p_o->indexed && indexUsable() && inDrawIndex(p_o)) draw_index.move(p_o, new_position);
+  if (!p_o->isSolid() || !p_o->isActive()) return 0;
   if (grid.updatePosition(p_o, new_position) != 0) {
     LogManager::getInstance().writeLog(
         "SceneGraph::updatePosition(): Error! Calling grid updatePosition (Object %d).",
@@ -311,6 +390,7 @@ void SceneGraph::refile() {
     type_map[p_o->getType()].insert(p_o);
     if (p_o->isSolid() && grid.isStarted()) grid.insertObject(p_o);
   }
+  reindex();
 }
 
 void SceneGraph::drop(Object *p_o) {
@@ -334,6 +414,7 @@ void SceneGraph::forgetAll() {
   inactive_objects.clear();
   type_map.clear();
   grid.shutDown();
+  draw_index.stop();
   exact_removal = false;
 }
 

@@ -2,11 +2,14 @@
 /// \file
 /// SceneGraph: the world's index of all objects.
 
+#include <cstdint>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "core/ObjectList.h"
 #include "core/Vector.h"
+#include "world/DrawIndex.h"
 #include "world/Grid.h"
 #include "world/Object.h"
 
@@ -38,6 +41,12 @@ class SceneGraph {
   /// The collision grid, for queries; only the scene graph changes it.
   const Grid &getGrid() const { return grid; }
 
+  /// Appends the visible objects at the altitude that may lie in `view` and every view
+  /// object there, in the order of the altitude's visible list, each once. Returns false
+  /// (and appends nothing) when the draw index cannot answer: the caller then walks the
+  /// visible list.
+  bool drawnObjects(int altitude, const Box &view, std::vector<Object *> &out);
+
  private:
   // The bookkeeping below changes the indexes. Only the world manager and the object
   // setters call it, in the order that keeps every list in step with the objects.
@@ -60,6 +69,8 @@ class SceneGraph {
   int updateSolidness(Object *p_o, Solidness new_solidness);
   int updatePosition(Object *p_o, Vector new_position);
   int updateType(Object *p_o, std::string new_type);
+  /// The object is a view object from now on (its constructor says so).
+  void updateViewObject(Object *p_o);
 
   /// The first active object, else the first inactive one, else none (for tearing the
   /// world down one object at a time).
@@ -86,6 +97,30 @@ class SceneGraph {
   int take(ObjectList &list, Object *p_o) const {
     return exact_removal ? list.remove(p_o) : list.removeOnce(p_o);
   }
+
+  // The draw index mirrors the visible lists while each object is filed at most once;
+  // after a double filing or a drop it is left alone until the world is empty again.
+  DrawIndex draw_index;
+  std::uint32_t next_draw_order = 0;
+  bool indexUsable() const { return draw_index.isStarted() && grid.isStarted() && !exact_removal; }
+  /// Whether a drawn object is filed in the draw index: view objects, those that are not
+  /// solid and those whose box has a negative (or no number for an) extent, which the
+  /// grid files in no cell; the grid holds the others. A box changes only by leaving
+  /// every list and coming back.
+  static bool inDrawIndex(const Object *p_o) {
+    return p_o->view_kind == 1 || !p_o->isSolid() || !(p_o->box.getHorizontal() >= 0) ||
+           !(p_o->box.getVertical() >= 0);
+  }
+  /// Appends the object to the visible list of the altitude and files it in the draw
+  /// index; returns what the list's insert returns.
+  int joinVisible(int altitude, Object *p_o);
+  /// Takes the object out of the visible list of the altitude and out of the draw index;
+  /// returns what take returns.
+  int leaveVisible(int altitude, Object *p_o);
+  /// Files every object of the visible lists in the draw index again.
+  void reindex();
+  // The candidates of the last drawing, kept for their storage.
+  std::vector<Object *> gathered;
 };
 
 }  // namespace kx

@@ -11,7 +11,6 @@
 #include "core/EventOut.h"
 #include "core/LogManager.h"
 #include "core/utility.h"
-#include "graphics/ViewObject.h"
 #include "world/Object.h"
 
 namespace kx {
@@ -341,19 +340,23 @@ Vector WorldManager::getNormal(const Object *p_o, const Object *p_other) const {
 }
 
 bool WorldManager::isViewObject(Object *p_o) {
-  if (p_o->view_kind < 0) p_o->view_kind = dynamic_cast<ViewObject *>(p_o) != nullptr ? 1 : 0;
   return p_o->view_kind == 1;
 }
 
 void WorldManager::draw() {
+  std::vector<Object *> &drawn = draw_list;
   for (int altitude = 0; altitude <= MAX_ALTITUDE; altitude++) {
-    const ObjectList visible = scene_graph.visibleObjects(altitude);
-    const int n = visible.getCount();
-    for (int i = 0; i < n; i++) {
-      Object *p_o = visible[i];
+    // The draw index gives what lies near the view in the visible list's order; when it
+    // cannot, the whole list is walked.
+    drawn.clear();
+    if (!scene_graph.drawnObjects(altitude, view, drawn)) {
+      const ObjectList visible = scene_graph.visibleObjects(altitude);
+      const int n = visible.getCount();
+      for (int i = 0; i < n; i++) drawn.push_back(visible[i]);
+    }
+    for (Object *p_o : drawn)
       // View objects are placed relative to the view and always drawn.
       if (boxIntersectsBox(getWorldBox(p_o), view) || isViewObject(p_o)) p_o->draw();
-    }
   }
 }
 

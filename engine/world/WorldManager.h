@@ -118,6 +118,8 @@ class WorldManager : public Manager {
   /// Collision lists kept for reuse, one taken by each move while it runs (moves nest
   /// when handlers move other objects).
   std::vector<std::vector<Object *>> spare_collisions;
+  // What one altitude's drawing takes, kept for its storage.
+  std::vector<Object *> draw_list;
   Object *p_view_following;
   Box boundary;
   Box view;
