@@ -49,6 +49,27 @@ void append(std::vector<T> &cell, const T &entry) {
   cell.push_back(entry);
 }
 
+// Entries keep their boxes in 1/QUANTUM of a world cell: a power of two, so scaling is exact.
+const float QUANTUM = 32;
+const std::int16_t LOWEST = INT16_MIN;
+const std::int16_t HIGHEST = INT16_MAX;
+
+// A coordinate in 1/QUANTUM of a cell, rounded down (lower) or up (upper) and clamped to
+// 16 bits; no number gives the widest value. Both are monotonic, so u <= v gives
+// lower(u) <= upper(v) whatever the clamping.
+std::int16_t lower(float v) {
+  const float q = v * QUANTUM;
+  if (!(q > -32768.0f)) return LOWEST;  // also NaN
+  if (q >= 32767.0f) return HIGHEST;
+  return static_cast<std::int16_t>(std::floor(q));
+}
+std::int16_t upper(float v) {
+  const float q = v * QUANTUM;
+  if (!(q < 32767.0f)) return HIGHEST;  // also NaN
+  if (q <= -32768.0f) return LOWEST;
+  return static_cast<std::int16_t>(std::ceil(q));
+}
+
 // ceil(extent / size) as a count of cells, never negative, within what a grid can hold.
 int cellCount(float extent, float size) {
   const float f = std::ceil(extent / size);
@@ -102,10 +123,30 @@ Grid::Range Grid::cachedRangeOf(const Object *p_o, Vector where) const {
   return cached.range;
 }
 
-Grid::Entry Grid::entryOf(Object *p_o, Vector where) {
+Vector Grid::cellCorner(int col, int row) const {
+  if (col < 0 || row < 0) return Vector(0, 0);
+  return Vector(static_cast<float>(col) * static_cast<float>(cell_width),
+                static_cast<float>(row) * static_cast<float>(cell_height));
+}
+
+Grid::Entry Grid::entryOf(Object *p_o, Vector where, int col, int row) const {
   const Box box = placed(p_o, where);
-  return Entry{p_o, box.getCorner().getX(), box.getCorner().getY(), box.getHorizontal(),
-               box.getVertical()};
+  const Vector origin = cellCorner(col, row);
+  const float x = box.getCorner().getX(), y = box.getCorner().getY();
+  const float w = box.getHorizontal(), h = box.getVertical();
+  // A box of negative (or no number for an) extent is kept as wide as can be on that
+  // side, for the exact test to decide (the grid files such a box in its out-of-bounds
+  // list only).
+  Entry e{p_o, LOWEST, LOWEST, HIGHEST, HIGHEST};
+  if (w >= 0) {
+    e.x0 = lower(x - origin.getX());
+    e.x1 = upper(x + w - origin.getX());
+  }
+  if (h >= 0) {
+    e.y0 = lower(y - origin.getY());
+    e.y1 = upper(y + h - origin.getY());
+  }
+  return e;
 }
 
 std::vector<Grid::Key> Grid::cellsOf(const Object *p_o, Vector where) const {
@@ -216,11 +257,11 @@ int Grid::insertObject(Object *p_o) {
     log_manager.writeLog("Grid::insertObject(): Error! Object is NULL");
     return -1;
   }
-  const Range r = rangeOf(p_o, p_o->getPosition());
-  const Entry entry = entryOf(p_o, p_o->getPosition());
-  if (r.out) append(out_of_bounds, entry);
+  const Vector at = p_o->getPosition();
+  const Range r = rangeOf(p_o, at);
+  if (r.out) append(out_of_bounds, entryOf(p_o, at, -1, -1));
   for (int row = r.r0; row <= r.r1; row++)
-    for (int col = r.c0; col <= r.c1; col++) append(*listAt(col, row), entry);
+    for (int col = r.c0; col <= r.c1; col++) append(*listAt(col, row), entryOf(p_o, at, col, row));
   return 0;
 }
 
@@ -254,7 +295,6 @@ int Grid::updatePosition(Object *p_o, Vector where) {
   }
   const Range old_range = rangeOf(p_o, p_o->getPosition());
   const Range new_range = cachedRangeOf(p_o, where);
-  const Entry entry = entryOf(p_o, where);
   // Keys only in the old set leave, in key order; then keys only in the new set join.
   // In the keys of both the object keeps its place and its box follows it.
   auto apply = [&](const Range &from, const Range &other, bool insert) {
@@ -264,7 +304,7 @@ int Grid::updatePosition(Object *p_o, Vector where) {
         if (insert || !p_cell) return;
         for (Entry &e : *p_cell)
           if (e.p_o == p_o) {
-            e = entry;
+            e = entryOf(p_o, where, col, row);
             break;
           }
         return;
@@ -275,7 +315,7 @@ int Grid::updatePosition(Object *p_o, Vector where) {
         else
           log_manager.writeLog("Error! remove Cell x,y out of bounds (%d, %d).", col, row);
       } else if (insert) {
-        append(*p_cell, entry);
+        append(*p_cell, entryOf(p_o, where, col, row));
       } else {
         eraseEntry(*p_cell, p_o);
       }
@@ -332,22 +372,35 @@ void Grid::collide(const Object *p_o, Vector where, std::vector<Object *> &out) 
   const Range r = cachedRangeOf(p_o, where);
   // An object lying in several of the cells appears in each: it is kept at its first
   // appearance.
-  auto gather = [&](const Cell &cell) {
+  auto gather = [&](const Cell &cell, int col, int row) {
+    // The moving box in the cell's units, rounded outwards; a box of negative (or no
+    // number for an) extent is let through on that side, for the exact test to decide.
+    const Vector origin = cellCorner(col, row);
+    const std::int16_t qx0 = aw >= 0 ? lower(ax - origin.getX()) : LOWEST;
+    const std::int16_t qx1 = aw >= 0 ? upper(ax + aw - origin.getX()) : HIGHEST;
+    const std::int16_t qy0 = ah >= 0 ? lower(ay - origin.getY()) : LOWEST;
+    const std::int16_t qy1 = ah >= 0 ? upper(ay + ah - origin.getY()) : HIGHEST;
     for (const Entry &e : cell) {
-      // The inclusive box test of boxIntersectsBox on the entry's stored box, every
-      // comparison made (few boxes overlap: one branch on the result predicts well).
-      const bool x_overlap = ((e.x <= ax) & (ax <= e.x + e.w)) | ((ax <= e.x) & (e.x <= ax + aw));
-      const bool y_overlap = ((e.y <= ay) & (ay <= e.y + e.h)) | ((ay <= e.y) & (e.y <= ay + ah));
-      if (!(x_overlap & y_overlap) || e.p_o == p_o) continue;
+      // The kept boxes first, every comparison made (few boxes meet: one branch on the
+      // result predicts well); then the inclusive test of boxIntersectsBox on the
+      // object's own box.
+      if (!((e.x0 <= qx1) & (qx0 <= e.x1) & (e.y0 <= qy1) & (qy0 <= e.y1)) || e.p_o == p_o)
+        continue;
+      const Box other = placed(e.p_o, e.p_o->getPosition());
+      const float ex = other.getCorner().getX(), ey = other.getCorner().getY();
+      const float ew = other.getHorizontal(), eh = other.getVertical();
+      const bool x_overlap = (ex <= ax && ax <= ex + ew) || (ax <= ex && ex <= ax + aw);
+      const bool y_overlap = (ey <= ay && ay <= ey + eh) || (ay <= ey && ey <= ay + ah);
+      if (!(x_overlap && y_overlap)) continue;
       if (std::find(out.begin() + static_cast<std::ptrdiff_t>(start), out.end(), e.p_o) !=
           out.end())
         continue;
       out.push_back(e.p_o);
     }
   };
-  if (r.out) gather(out_of_bounds);
+  if (r.out) gather(out_of_bounds, -1, -1);
   for (int row = r.r0; row <= r.r1; row++)
-    for (int col = r.c0; col <= r.c1; col++) gather(*listAt(col, row));
+    for (int col = r.c0; col <= r.c1; col++) gather(*listAt(col, row), col, row);
 }
 
 }  // namespace kx

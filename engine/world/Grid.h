@@ -2,6 +2,7 @@
 /// \file
 /// Grid: the spatial index that answers collision queries.
 
+#include <cstdint>
 #include <vector>
 
 #include "core/Box.h"
@@ -79,13 +80,18 @@ class Grid {
   Range rangeOf(const Object *p_o, Vector where) const;
   Range rangeOfBox(const Box &box) const;
   /// One object in a cell, with its box placed at its position as it stands, so that
-  /// a query reads a cell's boxes one after another without visiting the objects.
+  /// a query reads a cell's boxes one after another and visits only the objects whose
+  /// boxes may meet its own. The box is kept in 1/32 of a world cell from the
+  /// grid cell's corner, rounded outwards (and clamped to what 16 bits hold), so that a
+  /// test of the kept boxes never misses a pair that the exact test finds.
   struct Entry {
     Object *p_o;
-    float x, y, w, h;
+    std::int16_t x0, y0, x1, y1;
   };
   using Cell = std::vector<Entry>;
-  static Entry entryOf(Object *p_o, Vector where);
+  /// The corner of a cell; (0, 0) for the out-of-bounds list.
+  Vector cellCorner(int col, int row) const;
+  Entry entryOf(Object *p_o, Vector where, int col, int row) const;
   /// Removes the first entry of the object, keeping the order of the others.
   static bool eraseEntry(Cell &cell, const Object *p_o);
   Cell *listAt(int col, int row);

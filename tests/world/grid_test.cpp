@@ -4,10 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
 #include "core/LogManager.h"
+#include "core/utility.h"
 #include "support/engine_fixture.h"
 #include "world/Object.h"
 #include "world/WorldManager.h"
@@ -153,6 +155,61 @@ TEST_F(GridTest, CollisionsAreExactEachOnceAndNeverTheObjectItself) {
     for (Object *o : others) kx::WorldManager::getInstance().markForDelete(o);
     kx::WorldManager::getInstance().update();
   }
+}
+
+// The cells keep each box rounded outwards to 1/32 of a cell from the cell's corner, and
+// clamped to 16 bits; the exact test then decides. Boxes that touch, or miss by the
+// smallest step a float takes, at places where the rounding and the clamping bite (on a
+// 1/32 step, between two, in the out-of-bounds list far from the corner, boxes wider than
+// 16 bits of 1/32 hold, boxes of no or negative width), are found exactly when
+// boxIntersectsBox says so.
+TEST_F(GridTest, KeptBoxesNeverMissWhatTheExactTestFinds) {
+  kx::WorldManager &world = kx::WorldManager::getInstance();
+  struct Place {
+    const char *name;
+    Vector at;
+    float width;
+  };
+  const Place places[] = {
+      {"on a 1/32 step", Vector(10.5f, 4.25f), 1},
+      {"between steps", Vector(10.51f, 4.2601f), 1},
+      {"at a cell corner", Vector(20, 8), 2},
+      {"out of bounds, far", Vector(-5000.3f, 3), 1},
+      {"out of bounds, very far", Vector(3.0e6f, -2.0e6f), 1},
+      {"wider than 16 bits hold", Vector(40, 12), 1500},
+      {"no width", Vector(30.125f, 9), 0},
+      {"negative width, out of bounds", Vector(-30.5f, 3), -2},
+  };
+  const float gaps[] = {0, 1e-6f, -1e-6f, 1.0f / 64, 1.0f / 32, 0.3f};
+  for (const Place &p : places)
+    for (float gap : gaps)
+      for (int side = 0; side < 4; side++) {
+        SCOPED_TRACE(std::string(p.name) + " gap " + std::to_string(gap) + " side " +
+                     std::to_string(side));
+        Object *mover = new Object;
+        mover->setBox(kx::Box(Vector(0, 0), p.width, 1));
+        mover->setPosition(p.at);
+        // The other box just beyond the mover's right, left, lower or upper edge, at the
+        // float nearest the gap (so touching boxes are exactly touching).
+        Object *other = new Object;
+        other->setBox(kx::Box(Vector(0, 0), 1, 1));
+        const float x = p.at.getX(), y = p.at.getY();
+        const Vector other_at[] = {
+            Vector(std::nextafter(x + p.width + gap, x), y),
+            Vector(x - 1 - gap, y),
+            Vector(x, y + 1 + gap),
+            Vector(x, y - 1 - gap),
+        };
+        other->setPosition(other_at[side]);
+        const bool touching = kx::boxIntersectsBox(kx::getWorldBox(mover), kx::getWorldBox(other));
+        const kx::ObjectList found = world.getCollisions(mover, mover->getPosition());
+        EXPECT_EQ(holds(found, other), touching);
+        const kx::ObjectList back = world.getCollisions(other, other->getPosition());
+        EXPECT_EQ(holds(back, mover), touching);
+        world.markForDelete(mover);
+        world.markForDelete(other);
+        world.update();
+      }
 }
 
 TEST_F(GridTest, OnlyActiveSolidObjectsAreFound) {
