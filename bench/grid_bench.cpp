@@ -84,9 +84,12 @@ void BM_DijkstraMany(benchmark::State &state) {
       makeMap(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
   std::vector<kx::GridPoint> sources;
   kx::Random random(5);
-  for (int i = 0; i < 20; i++)
-    sources.push_back(
-        floorNear(map, random.range(0, map.getWidth() - 1), random.range(0, map.getHeight() - 1)));
+  for (int i = 0; i < 20; i++) {
+    // One draw at a time, the row first (the order g++ took when both were arguments).
+    const int y = random.range(0, map.getHeight() - 1);
+    const int x = random.range(0, map.getWidth() - 1);
+    sources.push_back(floorNear(map, x, y));
+  }
   kx::DistanceMap distances;
   for (auto _ : state) {
     distances.compute(map, sources, kx::EIGHT, 1.0f);

@@ -12,6 +12,12 @@ namespace {
 const int STEP_X[8] = {0, 1, 0, -1, 1, 1, -1, -1};
 const int STEP_Y[8] = {-1, 0, 1, 0, -1, 1, 1, -1};
 
+// Where a bucket search reads the cost of a step: the map's own costs, the callback's costs
+// worked out beforehand for every step, or the callback asked as the search goes.
+const int MAP_COSTS = 0;
+const int EDGE_COSTS = 1;
+const int LAZY_COSTS = 2;
+
 // A step cost that allows the step: above 0 and finite (NaN fails the first test).
 bool allows(float cost) {
   return cost > 0.0f && cost != DistanceMap::UNREACHED;
@@ -118,6 +124,9 @@ void DistanceMap::reset(const GridMap &map, const PathOptions &options) {
   diagonal_cost = options.diagonal_cost > 0.0f ? options.diagonal_cost : 1.0f;
   cut_corners = options.cut_corners;
   step_cost = options.step_cost;
+  least_step_cost = std::isfinite(options.least_step_cost) && options.least_step_cost > 0.0f
+                        ? options.least_step_cost
+                        : 0.0f;
   values.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), UNREACHED);
 }
 
@@ -127,6 +136,7 @@ PathOptions DistanceMap::getOptions() const {
   options.diagonal_cost = diagonal_cost;
   options.cut_corners = cut_corners;
   options.step_cost = step_cost;
+  options.least_step_cost = least_step_cost;
   return options;
 }
 
@@ -195,12 +205,22 @@ void DistanceMap::breadthFirst(const GridMap &map) {
 // binary heap.
 void DistanceMap::dijkstra(const GridMap &map) {
   if (step_cost) {  // the callback's costs, asked once for every step
+    // With a lower bound of the costs given, the callback is asked only for the steps the
+    // search reaches. Should it give a cost below the bound, the search starts again on
+    // the costs of every step.
+    if (least_step_cost > 0.0f) {
+      const float cheapest =
+          least_step_cost * (connectivity == FOUR ? 1.0f : std::min(1.0f, diagonal_cost));
+      const std::vector<float> start = values;
+      if (bucketSearch<LAZY_COSTS>(map, cheapest, 64)) return;
+      values = start;
+    }
     float least = 0.0f, most = 0.0f;
     stepCosts(map, &least, &most);
     if (least > 0.0f && most / least < 1024.0f) {
       int ring_size = 1;
       while (static_cast<float>(ring_size) < most / least + 2.0f) ring_size *= 2;
-      bucketSearch<true>(map, least, ring_size);
+      bucketSearch<EDGE_COSTS>(map, least, ring_size);
     } else {
       callbackSearch();
     }
@@ -213,7 +233,7 @@ void DistanceMap::dijkstra(const GridMap &map) {
   if (cheapest > 0.0f && ratio < 1024.0f) {
     int ring_size = 1;  // a power of two above the dearest step in buckets
     while (static_cast<float>(ring_size) < ratio + 2.0f) ring_size *= 2;
-    bucketSearch<false>(map, cheapest, ring_size);
+    bucketSearch<MAP_COSTS>(map, cheapest, ring_size);
   } else {
     heapSearch(map);
   }
@@ -269,18 +289,40 @@ void DistanceMap::sortStarts(bool by_cell) {
   }
 }
 
-template <bool Edges>
-void DistanceMap::bucketSearch(const GridMap &map, float bucket_width, int ring_size) {
+// The callback's cost of the step from neighbour d onto (x, y), with the diagonal factor;
+// 0 for a step it does not allow.
+float DistanceMap::askedStep(int x, int y, int d) const {
+  float step = step_cost(GridPoint(x + STEP_X[d], y + STEP_Y[d]), GridPoint(x, y));
+  if (d >= 4) step *= diagonal_cost;
+  return allows(step) ? step : 0.0f;
+}
+
+// With costs asked as the search goes, a step may reach past the ring: it grows, each
+// waiting cell keeping its bucket (bucket k + i of the window sits in slot (k + i) & mask).
+long long DistanceMap::growRing(long long first, long long reach, long long mask) {
+  std::size_t size = ring.size();
+  while (static_cast<long long>(size) < reach + 2) size *= 2;
+  std::vector<std::vector<int>> wider(size);
+  const long long wider_mask = static_cast<long long>(size) - 1;
+  for (long long bucket = first; bucket < first + static_cast<long long>(ring.size()); bucket++)
+    wider[static_cast<std::size_t>(bucket & wider_mask)] =
+        std::move(ring[static_cast<std::size_t>(bucket & mask)]);
+  ring.swap(wider);
+  return wider_mask;
+}
+
+template <int Costs>
+bool DistanceMap::bucketSearch(const GridMap &map, float bucket_width, int ring_size) {
+  const bool edges_given = Costs == EDGE_COSTS, asked = Costs == LAZY_COSTS;
   const int directions = connectivity == FOUR ? 4 : 8;
   // The starting cells in order of value, let into the buckets as the search reaches them.
-  sortStarts(Edges);
-  if (queue.empty()) return;
-  const double base = values[static_cast<std::size_t>(queue.front())];
-  const double scale = 1.0 / static_cast<double>(bucket_width);
-  auto bucket_of = [&](float v) {
+  sortStarts(Costs != MAP_COSTS);
+  if (queue.empty()) return true;
+  auto bucket_of = [base = static_cast<double>(values[static_cast<std::size_t>(queue.front())]),
+                    scale = 1.0 / static_cast<double>(bucket_width)](float v) {
     return static_cast<long long>((static_cast<double>(v) - base) * scale);
   };
-  const long long mask = ring_size - 1;
+  long long mask = ring_size - 1;
   ring.resize(static_cast<std::size_t>(ring_size));
   for (std::vector<int> &bucket : ring) bucket.clear();
   done.assign(values.size(), 0);
@@ -295,16 +337,15 @@ void DistanceMap::bucketSearch(const GridMap &map, float bucket_width, int ring_
       if (next_start == queue.size()) break;
       k = std::max(k, bucket_of(values[static_cast<std::size_t>(queue[next_start])]));
     }
-    std::vector<int> &bucket = ring[static_cast<std::size_t>(k & mask)];
     for (; next_start < queue.size(); next_start++) {
       const int cell = queue[next_start];
       if (bucket_of(values[static_cast<std::size_t>(cell)]) > k) break;
-      bucket.push_back(cell);
+      ring[static_cast<std::size_t>(k & mask)].push_back(cell);
       pending++;
     }
-    while (!bucket.empty()) {
-      const int cell = bucket.back();
-      bucket.pop_back();
+    while (!ring[static_cast<std::size_t>(k & mask)].empty()) {
+      const int cell = ring[static_cast<std::size_t>(k & mask)].back();
+      ring[static_cast<std::size_t>(k & mask)].pop_back();
       pending--;
       const auto at = static_cast<std::size_t>(cell);
       if (done[at]) continue;
@@ -313,10 +354,11 @@ void DistanceMap::bucketSearch(const GridMap &map, float bucket_width, int ring_
       // A walk from a neighbour toward the sources steps onto this cell and pays its cost.
       const float here = values[at];
       const float straight = here + costs[at], slanted = here + costs[at] * diagonal_cost;
-      const float *p_edge = Edges ? &edges[at * static_cast<std::size_t>(directions)] : nullptr;
+      const float *p_edge =
+          edges_given ? &edges[at * static_cast<std::size_t>(directions)] : nullptr;
       const bool interior = x > 0 && y > 0 && x < width - 1 && y < height - 1;
       for (int d = 0; d < directions; d++) {
-        if (Edges) {  // the step's cost says all: 0 for a step not allowed
+        if (edges_given) {  // the step's cost says all: 0 for a step not allowed
           if (p_edge[d] == 0.0f) continue;
         } else if (!interior) {
           const int nx = x + STEP_X[d], ny = y + STEP_Y[d];
@@ -324,7 +366,7 @@ void DistanceMap::bucketSearch(const GridMap &map, float bucket_width, int ring_
         }
         const int neighbour = cell + STEP_X[d] + STEP_Y[d] * width;
         const auto n = static_cast<std::size_t>(neighbour);
-        if (Edges) {
+        if (edges_given) {
           if (done[n]) continue;
         } else {
           if ((flags[n] & 2) == 0 || done[n]) continue;
@@ -333,15 +375,23 @@ void DistanceMap::bucketSearch(const GridMap &map, float bucket_width, int ring_
                (flags[static_cast<std::size_t>(cell + STEP_Y[d] * width)] & 2) == 0))
             continue;
         }
-        const float next = Edges ? here + p_edge[d] : d < 4 ? straight : slanted;
+        const float step = asked ? askedStep(x, y, d) : 0.0f;
+        if (asked && step == 0.0f) continue;             // not allowed
+        if (asked && step < bucket_width) return false;  // below the bound given
+        const float next = asked         ? here + step
+                           : edges_given ? here + p_edge[d]
+                           : d < 4       ? straight
+                                         : slanted;
         if (values[n] <= next) continue;
         values[n] = next;
         const long long b = std::max(bucket_of(next), k + 1);
+        if (asked && b - k >= static_cast<long long>(ring.size())) mask = growRing(k, b - k, mask);
         ring[static_cast<std::size_t>(b & mask)].push_back(static_cast<int>(n));
         pending++;
       }
     }
   }
+  return true;
 }
 
 void DistanceMap::heapSearch(const GridMap &map) {

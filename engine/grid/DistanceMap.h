@@ -37,7 +37,9 @@ struct PathOptions {
   /// from which A* estimates the rest of the way as it does from the map's lowest move cost
   /// without a callback. 0 (the default) gives no estimate: a plain Dijkstra search, slower
   /// but cheapest whatever the costs. A bound above a real cost may give paths dearer than
-  /// the cheapest.
+  /// the cheapest. A distance map with a bound asks the callback only about the steps its
+  /// search reaches, each once; should one cost less than the bound, it starts again and
+  /// asks about every step, so its distances are exact whatever the bound.
   float least_step_cost = 0.0f;
 };
 
@@ -126,8 +128,13 @@ class DistanceMap {
   void dijkstra(const GridMap &map);
   void heapSearch(const GridMap &map);
   void callbackSearch();
-  template <bool Edges>
-  void bucketSearch(const GridMap &map, float width, int ring_size);
+  /// Returns false when, with the costs asked as it goes, a step costs less than the bucket
+  /// width (the search is then left half done).
+  template <int Costs>
+  bool bucketSearch(const GridMap &map, float width, int ring_size);
+  float askedStep(int x, int y, int d) const;
+  /// Widens the bucket ring to reach `reach` buckets past `first`; returns the new mask.
+  long long growRing(long long first, long long reach, long long mask);
   void stepCosts(const GridMap &map, float *p_least, float *p_most);
   void sortStarts(bool by_cell);
 
@@ -137,6 +144,7 @@ class DistanceMap {
   float diagonal_cost = 1.0f;
   bool cut_corners = true;
   StepCost step_cost;
+  float least_step_cost = 0.0f;
   std::vector<float> values;
   std::vector<std::pair<float, int>> heap;  // kept between scans to spare allocations
   std::vector<int> queue;

@@ -8,8 +8,10 @@
 #include <cstdint>
 #include <cstdlib>
 #include <limits>
+#include <map>
 #include <ostream>
 #include <set>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -418,6 +420,98 @@ TEST(GridPathCallbacks, ForbiddenStepsMakeOneWayCorridors) {
   EXPECT_TRUE(path.empty());
   EXPECT_EQ(east.getOptions().connectivity, kx::FOUR);
   EXPECT_TRUE(static_cast<bool>(east.getOptions().step_cost));
+}
+
+void expectSameDistances(const kx::GridMap &map, const kx::DistanceMap &a,
+                         const kx::DistanceMap &b) {
+  for (int y = 0; y < map.getHeight(); y++)
+    for (int x = 0; x < map.getWidth(); x++) ASSERT_EQ(a.get(x, y), b.get(x, y)) << x << "," << y;
+}
+
+// With a lower bound of the callback's costs given, a distance map asks the callback as
+// its search goes, for the steps it reaches and each at most once. A true bound, a bound
+// that some step undercuts (the search starts again on every step's cost) and costs far
+// apart (the buckets grow) all give exactly the distances of a search without the bound.
+TEST(GridPathCallbacks, ABoundAsksOnlyForReachedStepsAndKeepsTheDistances) {
+  // Two rooms with no way between them; the source is in the left one, at the end of the
+  // only dear steps (onto its column), so that every walk takes one.
+  const kx::GridMap map = textMap(
+      "###########\n"
+      "#....#....#\n"
+      "#....#....#\n"
+      "#....#....#\n"
+      "###########\n");
+  struct BoundCase {
+    const char *name;
+    float bound;
+    float far_cost;  // the cost of stepping onto the source's column
+    bool asks_only_reached;
+  };
+  const BoundCase cases[] = {
+      {"no bound", 0.0f, 3.0f, false},
+      {"a true bound", 1.0f, 3.0f, true},
+      {"a bound some step undercuts", 2.0f, 3.0f, false},
+      {"costs far apart", 1.0f, 5000.0f, true},
+  };
+  for (const BoundCase &c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const kx::Connectivity connectivity : {kx::FOUR, kx::EIGHT}) {
+      kx::PathOptions o;
+      o.connectivity = connectivity;
+      o.diagonal_cost = 1.5f;
+      std::map<std::pair<int, int>, int> asked;  // per step (from, to), how often
+      o.step_cost = [&](kx::GridPoint a, kx::GridPoint b) {
+        asked[{a.y * 100 + a.x, b.y * 100 + b.x}]++;
+        return b.x == 4 ? c.far_cost : 1.0f + 0.25f * static_cast<float>(b.x % 3);
+      };
+      kx::PathOptions plain = o;
+      o.least_step_cost = c.bound;
+      kx::DistanceMap bounded, unbounded;
+      bounded.compute(map, {{4, 2}}, o);
+      const std::map<std::pair<int, int>, int> bounded_asks = asked;
+      unbounded.compute(map, {{4, 2}}, plain);
+      expectSameDistances(map, bounded, unbounded);
+      EXPECT_EQ(bounded.get(3, 2), c.far_cost);
+      EXPECT_GT(bounded.get(1, 1), c.far_cost);
+      EXPECT_FALSE(bounded.isReached(7, 2));
+      if (c.asks_only_reached) {
+        for (const auto &step : bounded_asks) {
+          EXPECT_EQ(step.second, 1) << "asked twice about a step";
+          EXPECT_LT(step.first.first % 100, 5) << "asked about a step in the other room";
+        }
+      }
+    }
+  }
+}
+
+// The same on random maps with many sources, where the order in which cells are finished
+// matters: costs a little apart, and costs of 1 beside costs of 300.
+TEST(GridPathCallbacks, ABoundKeepsTheDistancesOnRandomMaps) {
+  for (const unsigned seed : {3u, 17u, 40u})
+    for (const float dear : {1.5f, 300.0f})
+      for (const float bound : {1.0f, 1.2f}) {
+        SCOPED_TRACE("seed " + std::to_string(seed) + " dear " + std::to_string(dear) + " bound " +
+                     std::to_string(bound));
+        const kx::GridMap map = gridtest::randomMap(40, 30, seed, 0.3);
+        kx::PathOptions plain;
+        plain.diagonal_cost = 1.41421356f;
+        plain.step_cost = [dear](kx::GridPoint, kx::GridPoint to) {
+          return (to.x * 5 + to.y * 3) % 7 == 0
+                     ? dear
+                     : 1.0f + 0.25f * static_cast<float>((to.x + to.y) % 3);
+        };
+        kx::PathOptions o = plain;
+        o.least_step_cost = bound;
+        std::vector<kx::GridPoint> sources;
+        for (int i = 0; i < 6; i++) sources.emplace_back(3 + 6 * i, 2 + 4 * i);
+        kx::DistanceMap bounded, unbounded;
+        bounded.compute(map, sources, o);
+        unbounded.compute(map, sources, plain);
+        expectSameDistances(map, bounded, unbounded);
+        bounded.makeFlee(map);
+        unbounded.makeFlee(map);
+        expectSameDistances(map, bounded, unbounded);
+      }
 }
 
 // The callback hears only of steps the map allows: from a walkable cell onto a walkable
