@@ -190,13 +190,10 @@ void InputManager::getInput() {
   int taken = 0;
   while (taken < MAX_EVENTS_PER_STEP && p_backend->pollEvent(input)) {
     taken++;
-    StepEvent event;
-    event.kind = static_cast<StepEvent::Kind>(input.kind);
-    event.key = input.key;
-    event.key_name = input.key_name;
-    event.button = input.button;
-    if (input.kind == InputEvent::MOUSE_MOVED || input.kind == InputEvent::MOUSE_CLICKED)
-      event.position = pixelsToSpaces(Vector(input.x, input.y));
+    StepEvent event = input;
+    const bool mouse =
+        input.kind == InputEvent::MOUSE_MOVED || input.kind == InputEvent::MOUSE_CLICKED;
+    event.position = mouse ? pixelsToSpaces(input.position) : Vector();
     if (replay.isRecording()) replay.noteEvent(event);
     if (!deliver(event)) return;
   }

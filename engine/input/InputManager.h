@@ -4,22 +4,11 @@
 
 #include "core/EventKeyboard.h"
 #include "core/EventMouse.h"
+#include "core/InputEvent.h"  // StepEvent
 #include "core/Manager.h"
 #include "core/Vector.h"
 
 namespace kx {
-
-/// One input event in the engine's terms, as the input manager delivers it (from the
-/// window, or from a replay file); mouse positions are in view cells.
-struct StepEvent {
-  enum Kind { CLOSED, KEY_PRESSED, KEY_RELEASED, MOUSE_MOVED, MOUSE_CLICKED };
-  Kind kind = CLOSED;
-  Keyboard::Key key = Keyboard::UNDEFINED_KEY;
-  /// The platform's name of the key, for the input manager's messages.
-  const char *key_name = "Unknown";
-  Mouse::Button button = Mouse::UNDEFINED_MOUSE_BUTTON;
-  Vector position;
-};
 
 /// Once per frame takes the display window's queued events (key presses and releases,
 /// mouse clicks and moves, window close), at most 256 of them (what one step of a replay

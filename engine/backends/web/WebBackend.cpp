@@ -172,16 +172,18 @@ bool WebBackend::pollEvent(InputEvent &event) {
         return true;
       }
       case POINTER_MOVE:
-        held.pointer_x = event.x = floats[0];
-        held.pointer_y = event.y = floats[1];
+        held.pointer_x = floats[0];
+        held.pointer_y = floats[1];
+        event.position = Vector(floats[0], floats[1]);
         event.kind = InputEvent::MOUSE_MOVED;
         return true;
       case BUTTON_DOWN:
       case BUTTON_UP: {
         const Mouse::Button button = buttonOf(ints[1]);
         const int index = heldIndex(button);
-        held.pointer_x = event.x = floats[0];
-        held.pointer_y = event.y = floats[1];
+        held.pointer_x = floats[0];
+        held.pointer_y = floats[1];
+        event.position = Vector(floats[0], floats[1]);
         if (index >= 0) held.buttons[index] = kind == BUTTON_DOWN;
         if (kind == BUTTON_UP) continue;  // releases are not the engine's events
         event.kind = InputEvent::MOUSE_CLICKED;

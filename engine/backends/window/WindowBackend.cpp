@@ -763,14 +763,14 @@ bool WindowBackend::pollEvent(InputEvent &event) {
         return true;
       case sf::Event::MouseMoved:
         event.kind = InputEvent::MOUSE_MOVED;
-        event.x = static_cast<float>(window_event.mouseMove.x);
-        event.y = static_cast<float>(window_event.mouseMove.y);
+        event.position = Vector(static_cast<float>(window_event.mouseMove.x),
+                                static_cast<float>(window_event.mouseMove.y));
         return true;
       case sf::Event::MouseButtonPressed:
         event.kind = InputEvent::MOUSE_CLICKED;
         event.button = translateButton(window_event.mouseButton.button);
-        event.x = static_cast<float>(window_event.mouseButton.x);
-        event.y = static_cast<float>(window_event.mouseButton.y);
+        event.position = Vector(static_cast<float>(window_event.mouseButton.x),
+                                static_cast<float>(window_event.mouseButton.y));
         return true;
       default:
         break;  // button releases, wheel, resize, focus, text: not the engine's
