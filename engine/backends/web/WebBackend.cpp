@@ -162,7 +162,7 @@ bool WebBackend::pollEvent(InputEvent &event) {
     switch (kind) {
       case KEY_DOWN:
       case KEY_UP: {
-        const WebKey &key = webKey(code);
+        const KeyInfo &key = webKey(code);
         const bool down = kind == KEY_DOWN;
         if (down && ints[0] != 0 && !key_repeat) continue;  // the browser's own repeat
         if (isPolledKey(key.key)) held.keys[key.key] = down;

@@ -45,6 +45,7 @@
 #include "core/Utf8.h"
 #include "core/internal/DataPath.h"
 #include "core/internal/FileCheck.h"
+#include "core/internal/KeyTable.h"
 
 #if defined(__linux__)
 #include <chrono>
@@ -429,7 +430,7 @@ void WindowBackend::listenToWindowSystem() {
                  ExposureMask | StructureNotifyMask);
     for (int code = 0; code < sf::Keyboard::KeyCount; code++) {
       const Keyboard::Key key = translateKey(code);
-      if (key == Keyboard::UNDEFINED_KEY || key == Keyboard::F11 || key == Keyboard::F12) continue;
+      if (!isPolledKey(key)) continue;
       const int key_code = XKeysymToKeycode(x_display, static_cast<KeySym>(keySymbol(code)));
       if (key_code != 0) key_codes.push_back({key, key_code});
     }
@@ -819,7 +820,7 @@ bool WindowBackend::readHeld(HeldInput &held) {
   for (int i = 0; i < 3; i++) held.buttons[i] = sf::Mouse::isButtonPressed(BUTTONS[i]);
   for (int code = 0; code < sf::Keyboard::KeyCount; code++) {
     const Keyboard::Key key = translateKey(code);
-    if (key == Keyboard::UNDEFINED_KEY || key == Keyboard::F11 || key == Keyboard::F12) continue;
+    if (!isPolledKey(key)) continue;
     if (sf::Keyboard::isKeyPressed(static_cast<sf::Keyboard::Key>(code))) held.keys[key] = true;
   }
   return true;
