@@ -43,6 +43,7 @@
 #include "core/Config.h"
 #include "core/LogManager.h"
 #include "core/Utf8.h"
+#include "core/internal/CellRule.h"
 #include "core/internal/DataPath.h"
 #include "core/internal/FileCheck.h"
 #include "core/internal/KeyTable.h"
@@ -460,12 +461,10 @@ void WindowBackend::openPicture() {
 
 int WindowBackend::cellIndex(const GlyphDraw &g) const {
   if (cell_last.empty()) return -1;
-  const float column = std::floor(g.x / cell_width + 0.5f);
-  const float row = std::floor(g.y / cell_height + 0.5f);
-  if (!(column >= 0 && column < static_cast<float>(columns) && row >= 0 &&
-        row < static_cast<float>(rows)))
-    return -1;
-  return static_cast<int>(row) * columns + static_cast<int>(column);
+  const int column = cellOfPixel(g.x, cell_width, columns);
+  const int row = cellOfPixel(g.y, cell_height, rows);
+  if (column < 0 || row < 0) return -1;
+  return row * columns + column;
 }
 
 void WindowBackend::drawGlyph(const GlyphDraw &g) {
