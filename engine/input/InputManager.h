@@ -37,8 +37,8 @@ class InputManager : public Manager {
   /// read in a "kx-step" handler (which runs before the frame's input), it is the
   /// previous frame's. Live, recorded and replayed runs give the same answers.
   ///
-  /// True while the key is down (the keys that KEY_HELD events cover; F11, F12 and
-  /// UNDEFINED_KEY are never down). In a terminal a tap counts as held for a while
+  /// True while the key is down (the keys that KEY_HELD events cover; F11, F12, BACKTICK
+  /// and UNDEFINED_KEY are never down). In a terminal a tap counts as held for a while
   /// ("terminal_key_delay", 500 ms by default): act once per tap with `wasKeyPressed`.
   bool isKeyDown(Keyboard::Key key) const;
   /// True while the button (LEFT, RIGHT, MIDDLE) is down.
