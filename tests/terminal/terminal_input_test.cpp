@@ -12,6 +12,7 @@
 #include "core/Screen.h"
 #include "core/internal/KeyTable.h"
 #include "core/internal/ReplayFile.h"
+#include "core/utility.h"
 #include "support/ansi_grid.h"
 
 namespace {
@@ -120,6 +121,7 @@ TEST(KeyTable, EveryKeyRoundTripsThroughItsNamesCodesAndSequences) {
       EXPECT_EQ(info.terminal_name, nullptr);
       EXPECT_EQ(info.terminal[0], nullptr);
       EXPECT_FALSE(info.polled);
+      EXPECT_STREQ(info.text, "");
     } else {
       engine_keys++;
       EXPECT_EQ(kx::keyInfo(info.key), &info);
@@ -127,6 +129,7 @@ TEST(KeyTable, EveryKeyRoundTripsThroughItsNamesCodesAndSequences) {
       EXPECT_STREQ(kx::replayKeyName(info.key), info.replay_name);
       EXPECT_EQ(kx::keyOfReplayName(info.replay_name), &info);
       EXPECT_EQ(kx::isPolledKey(info.key), info.polled);
+      EXPECT_EQ(kx::toString(info.key), info.text);
     }
     for (const char *code : info.browser) {
       if (code) {
@@ -175,18 +178,20 @@ TEST(KeyTable, NamesAndCodesAsTheFrontEndsAndReplayFilesGiveThem) {
     const char *name;
     const char *browser;
     const char *terminal_name;
+    const char *text;
   } cases[] = {
-      {kx::Keyboard::UP_ARROW, "UP_ARROW", "Up", "ArrowUp", "Up"},
-      {kx::Keyboard::MINUS, "MINUS", "Subtract", "NumpadSubtract", "-"},
-      {kx::Keyboard::TILDE, "TILDE", "Tilde", "Backquote", "~"},
-      {kx::Keyboard::ENTER, "ENTER", "Enter", "NumpadEnter", "Enter"},
-      {kx::Keyboard::A, "A", "A", "KeyA", "a"},
-      {kx::Keyboard::NUM0, "NUM0", "Num0", "Digit0", "0"},
-      {kx::Keyboard::LEFT_BRACKET, "LEFT_BRACKET", "LBracket", "BracketLeft", "["},
-      {kx::Keyboard::F12, "F12", "F12", "F12", "F12"},
-      {kx::Keyboard::BACKTICK, "BACKTICK", nullptr, nullptr, "`"},
-      {kx::Keyboard::UNDEFINED_KEY, nullptr, "Hyphen", "Minus", nullptr},
-      {kx::Keyboard::UNDEFINED_KEY, nullptr, "Numpad5", "Numpad5", nullptr},
+      {kx::Keyboard::UP_ARROW, "UP_ARROW", "Up", "ArrowUp", "Up", ""},
+      {kx::Keyboard::SPACE, "SPACE", "Space", "Space", "Space", " "},
+      {kx::Keyboard::MINUS, "MINUS", "Subtract", "NumpadSubtract", "-", "-"},
+      {kx::Keyboard::TILDE, "TILDE", "Tilde", "Backquote", "~", "~"},
+      {kx::Keyboard::ENTER, "ENTER", "Enter", "NumpadEnter", "Enter", ""},
+      {kx::Keyboard::A, "A", "A", "KeyA", "a", "A"},
+      {kx::Keyboard::NUM0, "NUM0", "Num0", "Digit0", "0", "0"},
+      {kx::Keyboard::LEFT_BRACKET, "LEFT_BRACKET", "LBracket", "BracketLeft", "[", "["},
+      {kx::Keyboard::F12, "F12", "F12", "F12", "F12", ""},
+      {kx::Keyboard::BACKTICK, "BACKTICK", nullptr, nullptr, "`", "`"},
+      {kx::Keyboard::UNDEFINED_KEY, nullptr, "Hyphen", "Minus", nullptr, ""},
+      {kx::Keyboard::UNDEFINED_KEY, nullptr, "Numpad5", "Numpad5", nullptr, ""},
   };
   for (const auto &c : cases) {
     const kx::KeyInfo *p_info = c.browser ? kx::keyOfBrowserCode(c.browser) : kx::keyInfo(c.key);
@@ -195,7 +200,9 @@ TEST(KeyTable, NamesAndCodesAsTheFrontEndsAndReplayFilesGiveThem) {
     EXPECT_STREQ(p_info->replay_name, c.replay_name);
     EXPECT_STREQ(p_info->name, c.name);
     EXPECT_STREQ(p_info->terminal_name, c.terminal_name);
+    EXPECT_STREQ(p_info->text, c.text);
   }
+  EXPECT_EQ(kx::toString(kx::Keyboard::UNDEFINED_KEY), "");
   // Ctrl with a letter is the letter; a keypad digit of the keyboard protocol the digit.
   const std::vector<kx::TerminalToken> tokens = parse("\x03\x1b[57404u");
   ASSERT_EQ(tokens.size(), 2u);

@@ -5,7 +5,7 @@ namespace kx {
 namespace {
 
 const KeyInfo UNKNOWN = {
-    Keyboard::UNDEFINED_KEY, nullptr, "Unknown", {nullptr}, nullptr, {nullptr}, 0, false};
+    Keyboard::UNDEFINED_KEY, nullptr, "Unknown", {nullptr}, nullptr, {nullptr}, 0, false, ""};
 
 }  // namespace
 

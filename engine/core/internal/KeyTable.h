@@ -36,6 +36,9 @@ struct KeyInfo {
   long protocol_code;
   /// True for the keys that KEY_HELD events and polling cover, in the table's order.
   bool polled;
+  /// The character a printable key stands for in messages ("A", "1", "-", " "); "" for
+  /// the others.
+  const char *text;
 };
 
 /// How many keys the table holds.
