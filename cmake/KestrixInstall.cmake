@@ -20,6 +20,8 @@ install(DIRECTORY ${PROJECT_SOURCE_DIR}/engine/
   FILES_MATCHING PATTERN "*.h"
   PATTERN "internal" EXCLUDE
   PATTERN "backends" EXCLUDE)
+# The version header, written by engine/CMakeLists.txt into the build tree.
+install(FILES ${KX_VERSION_HEADER_DIR}/core/Version.h DESTINATION include/kestrix/core)
 install(EXPORT KestrixTargets
   NAMESPACE Kestrix::
   DESTINATION ${KX_INSTALL_CMAKEDIR})

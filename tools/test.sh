@@ -159,6 +159,9 @@ run_web() {
   # The cell shapes' geometry in node alone, then the pages in Chromium.
   (cd "$root/tests/web" && timeout 300 node cellshapes_test.js) 2>&1 | tee "$out"
   local shapes_rc=${PIPESTATUS[0]}
+  # The page's pixel-to-cell rule against the engine's table.
+  (cd "$root/tests/web" && timeout 60 node cellrule_test.js) 2>&1 | tee -a "$out"
+  local rule_rc=${PIPESTATUS[0]}
   (cd "$root/tests/web" && timeout 900 node games_test.js "$root/build-web/site" "$root/build/game" \
      "$root/tests/data/replay") 2>&1 | tee -a "$out"
   local rc=${PIPESTATUS[0]} oks fails
@@ -168,6 +171,7 @@ run_web() {
   local cross_rc=${PIPESTATUS[0]}
   [ "$cross_rc" -ne 0 ] && rc=$cross_rc
   [ "$shapes_rc" -ne 0 ] && rc=$shapes_rc
+  [ "$rule_rc" -ne 0 ] && rc=$rule_rc
   oks=$(grep -c '^ok ' "$out")
   fails=$(grep -c '^FAIL ' "$out")
   passed=$((passed + oks))

@@ -265,10 +265,21 @@ var kxWeb = (function () {
     ctx.setTransform(1, 0, 0, 1, 0, 0);
   }
 
+  // The cell, 0 to count - 1, that a position in pixels falls in along one axis, -1
+  // outside: the cell of the nearest cell corner, floor(v + 0.5), worked out in single
+  // precision step by step as the engine does (cellOfPixel, engine/core/internal/
+  // CellRule.h), so that the page and the window put a glyph in the same cell.
+  // tests/data/cell-rule.txt pins both to one table.
+  function cellOfPixel(pixel, cellSize, count) {
+    const position = Math.fround(Math.fround(pixel) / Math.fround(cellSize));
+    const cell = Math.floor(Math.fround(position + 0.5));
+    return cell >= 0 && cell < count ? cell : -1;
+  }
+
   function cellOf(r, i) {
-    const column = Math.floor(r[i + 1] / display.cellW + 0.5);
-    const row = Math.floor(r[i + 2] / display.cellH + 0.5);
-    if (column < 0 || column >= display.columns || row < 0 || row >= display.rows) return -1;
+    const column = cellOfPixel(r[i + 1], display.cellW, display.columns);
+    const row = cellOfPixel(r[i + 2], display.cellH, display.rows);
+    if (column < 0 || row < 0) return -1;
     return row * display.columns + column;
   }
 
@@ -746,7 +757,7 @@ var kxWeb = (function () {
     });
   }
 
-  return {open, present, close, nextEvent, audio, display, input, yieldToPage};
+  return {open, present, close, nextEvent, audio, display, input, yieldToPage, cellOfPixel};
 })();
 
 // The engine's clock in a page: the time the page was hidden is left out

@@ -12,6 +12,7 @@
 
 #include "core/EventKeyboard.h"
 #include "core/EventMouse.h"
+#include "core/InputEvent.h"  // what pollEvent hands over
 
 namespace kx {
 
@@ -46,18 +47,6 @@ struct FigureDraw {
   unsigned char green = 0;
   unsigned char blue = 0;
   unsigned char alpha = 255;
-};
-
-/// One queued input event, already in the engine's terms; positions in window pixels.
-struct InputEvent {
-  enum Kind { CLOSED, KEY_PRESSED, KEY_RELEASED, MOUSE_MOVED, MOUSE_CLICKED };
-  Kind kind = CLOSED;
-  Keyboard::Key key = Keyboard::UNDEFINED_KEY;
-  /// The platform's name of the key, for messages ("A", "Hyphen", ...).
-  const char *key_name = "Unknown";
-  Mouse::Button button = Mouse::UNDEFINED_MOUSE_BUTTON;
-  float x = 0;
-  float y = 0;
 };
 
 /// What is held down at one moment: keys by engine key, the LEFT, RIGHT and MIDDLE

@@ -12,7 +12,8 @@ constexpr int ENGINE_RAND_MAX = 2147483647;
 /// A generator that gives, for a seed, the same sequence as this C library's
 /// `srand`/`rand` (an additive feedback generator with 31 words of state), but owns its
 /// state: libraries that call `rand` cannot move it. Values run from 0 to
-/// `ENGINE_RAND_MAX`; the low 15 bits of a value are a value from 0 to 32767.
+/// `ENGINE_RAND_MAX`; the low 15 bits of a value are a value from 0 to 32767. The
+/// browser build's `rand` and `srand` (core/web/Rand.cpp) run on one of these too.
 class EngineRandom {
  public:
   /// A generator seeded with 1, as an unseeded C library generator is.

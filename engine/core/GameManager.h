@@ -3,11 +3,9 @@
 /// GameManager: starts and stops the engine and runs the fixed-rate game loop.
 
 #include "core/Manager.h"
+#include "core/Version.h"  // KESTRIX_VERSION, generated from the project's version
 
 namespace kx {
-
-/// The engine's version, printed in the start-up banner.
-const float KESTRIX_VERSION = 4.21f;
 
 /// Owns the engine's life: `startUp` reads the configuration and starts every other
 /// manager, `run` is the game loop, `shutDown` stops everything in reverse order.

@@ -1,7 +1,7 @@
 // The replay file's text form.
 //
-// Contents: the key and button names; number, hash, key and button words; Lines (the
-// file line by line, each at most MAX_REPLAY_LINE); the names written and the settings;
+// Contents: the button names (the keys' are in the key table); number, hash, key and button words;
+// Lines (the file line by line, each at most MAX_REPLAY_LINE); the names written and the settings;
 // ReplayParser (header, settings, steps and their events, the end line, the caps);
 // ReplayScript::find and parseReplay.
 
@@ -17,94 +17,11 @@
 #include "core/Config.h"
 #include "core/GameManager.h"
 #include "core/internal/FileCheck.h"
+#include "core/internal/KeyTable.h"
 
 namespace kx {
 
 namespace {
-
-// Engine keys by value, from SPACE; "" where no key has the value.
-const char *const KEY_NAMES[] = {
-    "SPACE",
-    "ENTER",
-    "ESCAPE",
-    "TAB",
-    "LEFT_ARROW",
-    "RIGHT_ARROW",
-    "UP_ARROW",
-    "DOWN_ARROW",
-    "PAUSE",
-    "MINUS",
-    "PLUS",
-    "TILDE",
-    "PERIOD",
-    "COMMA",
-    "SLASH",
-    "EQUAL",
-    "BACKSLASH",
-    "MULTIPLY",
-    "QUOTE",
-    "SEMICOLON",
-    "LEFT_CONTROL",
-    "RIGHT_CONTROL",
-    "LEFT_SHIFT",
-    "RIGHT_SHIFT",
-    "F1",
-    "F2",
-    "F3",
-    "F4",
-    "F5",
-    "F6",
-    "F7",
-    "F8",
-    "F9",
-    "F10",
-    "F11",
-    "F12",
-    "A",
-    "B",
-    "C",
-    "D",
-    "E",
-    "F",
-    "G",
-    "H",
-    "I",
-    "J",
-    "K",
-    "L",
-    "M",
-    "N",
-    "O",
-    "P",
-    "Q",
-    "R",
-    "S",
-    "T",
-    "U",
-    "V",
-    "W",
-    "X",
-    "Y",
-    "Z",
-    "NUM1",
-    "NUM2",
-    "NUM3",
-    "NUM4",
-    "NUM5",
-    "NUM6",
-    "NUM7",
-    "NUM8",
-    "NUM9",
-    "NUM0",
-    "BACKSPACE",
-    "",
-    "LEFT_BRACKET",
-    "RIGHT_BRACKET",
-    "BACKTICK",
-};
-const int KEY_NAME_COUNT = static_cast<int>(sizeof(KEY_NAMES) / sizeof(KEY_NAMES[0]));
-static_assert(sizeof(KEY_NAMES) / sizeof(KEY_NAMES[0]) == Keyboard::BACKTICK + 1,
-              "one name per engine key");
 
 const char *const BUTTON_NAMES[] = {"LEFT", "RIGHT", "MIDDLE"};
 
@@ -152,13 +69,10 @@ bool parseKey(const std::string &word, Keyboard::Key &out) {
     out = Keyboard::UNDEFINED_KEY;
     return true;
   }
-  for (int key = 0; key < KEY_NAME_COUNT; key++) {
-    if (KEY_NAMES[key][0] != '\0' && word == KEY_NAMES[key]) {
-      out = static_cast<Keyboard::Key>(key);
-      return true;
-    }
-  }
-  return false;
+  const KeyInfo *p_info = keyOfReplayName(word);
+  if (!p_info) return false;
+  out = p_info->key;
+  return true;
 }
 
 bool parseButton(const std::string &word, Mouse::Button &out) {
@@ -215,8 +129,8 @@ std::string versionText(float version) {
 }  // namespace
 
 const char *replayKeyName(Keyboard::Key key) {
-  if (key < 0 || key >= KEY_NAME_COUNT || KEY_NAMES[key][0] == '\0') return "UNDEFINED_KEY";
-  return KEY_NAMES[key];
+  const KeyInfo *p_info = keyInfo(key);
+  return p_info ? p_info->replay_name : "UNDEFINED_KEY";
 }
 
 const char *replayButtonName(Mouse::Button button) {

@@ -1,20 +1,11 @@
 #include "core/Screen.h"
 
-#include <cmath>
-
 #include "core/Utf8.h"
+#include "core/internal/CellRule.h"
 
 namespace kx {
 
 namespace {
-
-int nearestCell(float v) {
-  if (!std::isfinite(v)) return -1;
-  const float cell = std::floor(v + 0.5f);
-  // Far-off positions would not fit an int; they are outside any grid anyway.
-  if (cell < -1.0f || cell > 1.0e6f) return -1;
-  return static_cast<int>(cell);
-}
 
 // A cell's character in the text form.
 void appendCellText(std::string &text, const ScreenCell &cell) {

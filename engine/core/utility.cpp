@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "core/LogManager.h"
+#include "core/internal/KeyTable.h"
 
 namespace kx {
 
@@ -100,45 +101,8 @@ std::string toString(ViewObjectLocation location) {
 }
 
 std::string toString(Keyboard::Key key) {
-  using namespace Keyboard;
-  if (key >= A && key <= Z) return std::string(1, static_cast<char>('A' + (key - A)));
-  if (key >= NUM1 && key <= NUM9) return std::string(1, static_cast<char>('1' + (key - NUM1)));
-  switch (key) {
-    case SPACE:
-      return " ";
-    case MINUS:
-      return "-";
-    case PLUS:
-      return "+";
-    case TILDE:
-      return "~";
-    case PERIOD:
-      return ".";
-    case COMMA:
-      return ",";
-    case SLASH:
-      return "/";
-    case EQUAL:
-      return "=";
-    case BACKSLASH:
-      return "\\";
-    case MULTIPLY:
-      return "*";
-    case QUOTE:
-      return "'";
-    case SEMICOLON:
-      return ";";
-    case NUM0:
-      return "0";
-    case LEFT_BRACKET:
-      return "[";
-    case RIGHT_BRACKET:
-      return "]";
-    case BACKTICK:
-      return "`";
-    default:
-      return "";
-  }
+  const KeyInfo *p_info = keyInfo(key);
+  return p_info ? p_info->text : "";
 }
 
 std::string toBitString(std::uint32_t bits) {

@@ -12,20 +12,11 @@
 
 #include "core/Box.h"
 #include "core/CharacterCode.h"
+#include "grid/GridPoint.h"
 
 namespace kx {
 
 class Frame;
-
-/// A cell of a grid map, by column and row.
-struct GridPoint {
-  int x = 0;
-  int y = 0;
-  GridPoint() = default;
-  GridPoint(int new_x, int new_y) : x(new_x), y(new_y) {}
-  bool operator==(const GridPoint &other) const { return x == other.x && y == other.y; }
-  bool operator!=(const GridPoint &other) const { return !(*this == other); }
-};
 
 /// What one cell is like.
 struct GridCell {

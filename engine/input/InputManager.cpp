@@ -7,6 +7,7 @@
 #include "core/GameManager.h"
 #include "core/LogManager.h"
 #include "core/Replay.h"
+#include "core/internal/KeyTable.h"
 #include "core/internal/ReplayFile.h"
 #include "core/utility.h"
 #include "graphics/DisplayManager.h"
@@ -14,83 +15,6 @@
 namespace kx {
 
 namespace {
-
-// The keys polled for KEY_HELD, in polling order (F11 and F12 are never polled).
-const Keyboard::Key HELD_ORDER[] = {
-    Keyboard::UP_ARROW,
-    Keyboard::DOWN_ARROW,
-    Keyboard::LEFT_ARROW,
-    Keyboard::RIGHT_ARROW,
-    Keyboard::SPACE,
-    Keyboard::ENTER,
-    Keyboard::TAB,
-    Keyboard::ESCAPE,
-    Keyboard::PAUSE,
-    Keyboard::MINUS,
-    Keyboard::PLUS,
-    Keyboard::TILDE,
-    Keyboard::PERIOD,
-    Keyboard::COMMA,
-    Keyboard::SLASH,
-    Keyboard::EQUAL,
-    Keyboard::BACKSLASH,
-    Keyboard::MULTIPLY,
-    Keyboard::QUOTE,
-    Keyboard::LEFT_BRACKET,
-    Keyboard::RIGHT_BRACKET,
-    Keyboard::SEMICOLON,
-    Keyboard::LEFT_CONTROL,
-    Keyboard::RIGHT_CONTROL,
-    Keyboard::LEFT_SHIFT,
-    Keyboard::RIGHT_SHIFT,
-    Keyboard::F1,
-    Keyboard::F2,
-    Keyboard::F3,
-    Keyboard::F4,
-    Keyboard::F5,
-    Keyboard::F6,
-    Keyboard::F7,
-    Keyboard::F8,
-    Keyboard::F9,
-    Keyboard::F10,
-    Keyboard::A,
-    Keyboard::B,
-    Keyboard::C,
-    Keyboard::D,
-    Keyboard::E,
-    Keyboard::F,
-    Keyboard::G,
-    Keyboard::H,
-    Keyboard::I,
-    Keyboard::J,
-    Keyboard::K,
-    Keyboard::L,
-    Keyboard::M,
-    Keyboard::N,
-    Keyboard::O,
-    Keyboard::P,
-    Keyboard::Q,
-    Keyboard::R,
-    Keyboard::S,
-    Keyboard::T,
-    Keyboard::U,
-    Keyboard::V,
-    Keyboard::W,
-    Keyboard::X,
-    Keyboard::Y,
-    Keyboard::Z,
-    Keyboard::NUM1,
-    Keyboard::NUM2,
-    Keyboard::NUM3,
-    Keyboard::NUM4,
-    Keyboard::NUM5,
-    Keyboard::NUM6,
-    Keyboard::NUM7,
-    Keyboard::NUM8,
-    Keyboard::NUM9,
-    Keyboard::NUM0,
-    Keyboard::BACKSPACE,
-};
 
 const Mouse::Button BUTTON_ORDER[] = {Mouse::LEFT, Mouse::RIGHT, Mouse::MIDDLE};
 
@@ -190,13 +114,10 @@ void InputManager::getInput() {
   int taken = 0;
   while (taken < MAX_EVENTS_PER_STEP && p_backend->pollEvent(input)) {
     taken++;
-    StepEvent event;
-    event.kind = static_cast<StepEvent::Kind>(input.kind);
-    event.key = input.key;
-    event.key_name = input.key_name;
-    event.button = input.button;
-    if (input.kind == InputEvent::MOUSE_MOVED || input.kind == InputEvent::MOUSE_CLICKED)
-      event.position = pixelsToSpaces(Vector(input.x, input.y));
+    StepEvent event = input;
+    const bool mouse =
+        input.kind == InputEvent::MOUSE_MOVED || input.kind == InputEvent::MOUSE_CLICKED;
+    event.position = mouse ? pixelsToSpaces(input.position) : Vector();
     if (replay.isRecording()) replay.noteEvent(event);
     if (!deliver(event)) return;
   }
@@ -246,7 +167,9 @@ bool InputManager::deliver(const StepEvent &event) {
 void InputManager::deliverHeld(const bool *keys, const bool *buttons, Vector at) {
   // What polling answers until the next input: set before the held events go out.
   for (bool &down : keys_down) down = false;
-  for (Keyboard::Key key : HELD_ORDER) keys_down[key] = keys[key];
+  const KeyInfo *const table = keyTable();
+  for (int i = 0; i < KEY_TABLE_SIZE; i++)
+    if (table[i].polled) keys_down[table[i].key] = keys[table[i].key];
   for (int i = 0; i < 3; i++) buttons_down[i] = buttons[i];
   // The pointer is taken from the mouse's events (a move, a click, a held button): a
   // recording keeps those, so a replay answers alike.
@@ -260,9 +183,10 @@ void InputManager::deliverHeld(const bool *keys, const bool *buttons, Vector at)
     held_mouse.setMouseButton(BUTTON_ORDER[i]);
     onEvent(&held_mouse);
   }
-  // Held keys, in the polling order.
-  for (Keyboard::Key key : HELD_ORDER) {
-    if (!keys[key]) continue;
+  // Held keys, in the key table's order.
+  for (int i = 0; i < KEY_TABLE_SIZE; i++) {
+    const Keyboard::Key key = table[i].key;
+    if (!table[i].polled || !keys[key]) continue;
     EventKeyboard held_key;
     held_key.setKey(key);
     held_key.setKeyboardAction(KEY_HELD);

@@ -4,22 +4,11 @@
 
 #include "core/EventKeyboard.h"
 #include "core/EventMouse.h"
+#include "core/InputEvent.h"  // StepEvent
 #include "core/Manager.h"
 #include "core/Vector.h"
 
 namespace kx {
-
-/// One input event in the engine's terms, as the input manager delivers it (from the
-/// window, or from a replay file); mouse positions are in view cells.
-struct StepEvent {
-  enum Kind { CLOSED, KEY_PRESSED, KEY_RELEASED, MOUSE_MOVED, MOUSE_CLICKED };
-  Kind kind = CLOSED;
-  Keyboard::Key key = Keyboard::UNDEFINED_KEY;
-  /// The platform's name of the key, for the input manager's messages.
-  const char *key_name = "Unknown";
-  Mouse::Button button = Mouse::UNDEFINED_MOUSE_BUTTON;
-  Vector position;
-};
 
 /// Once per frame takes the display window's queued events (key presses and releases,
 /// mouse clicks and moves, window close), at most 256 of them (what one step of a replay
@@ -48,8 +37,8 @@ class InputManager : public Manager {
   /// read in a "kx-step" handler (which runs before the frame's input), it is the
   /// previous frame's. Live, recorded and replayed runs give the same answers.
   ///
-  /// True while the key is down (the keys that KEY_HELD events cover; F11, F12 and
-  /// UNDEFINED_KEY are never down). In a terminal a tap counts as held for a while
+  /// True while the key is down (the keys that KEY_HELD events cover; F11, F12, BACKTICK
+  /// and UNDEFINED_KEY are never down). In a terminal a tap counts as held for a while
   /// ("terminal_key_delay", 500 ms by default): act once per tap with `wasKeyPressed`.
   bool isKeyDown(Keyboard::Key key) const;
   /// True while the button (LEFT, RIGHT, MIDDLE) is down.

@@ -6,19 +6,15 @@
 #include <vector>
 
 #include "core/Vector.h"
+#include "grid/GridPoint.h"
 #include "paths/Path.h"
 
 namespace kx {
 
 class Object;
 
-/// A cell of the world grid.
-struct Cell {
-  int x;
-  int y;
-  bool operator==(const Cell &other) const { return x == other.x && y == other.y; }
-  bool operator!=(const Cell &other) const { return !(*this == other); }
-};
+/// A cell of the world grid: the grid maps' point type, by column and row.
+using Cell = GridPoint;
 
 /// One path search for an object, from a start cell to a goal cell (or until the object
 /// touches a target object). Each `cycleOnce` expands one cell, so searches can be

@@ -5,9 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 #include "core/GameManager.h"
+#include "core/internal/CellRule.h"
 #include "graphics/DisplayManager.h"
 #include "graphics/ViewObject.h"
 #include "support/engine_fixture.h"
@@ -74,6 +78,33 @@ INSTANTIATE_TEST_SUITE_P(Rounding, NearestCell,
                          [](const ::testing::TestParamInfo<CellCase> &param_info) {
                            return std::string(param_info.param.name);
                          });
+
+// The pixel-to-cell rule of the window's glyphs, against the table the browser's page is
+// pinned to as well.
+TEST(CellRule, PixelsGoToTheCellsOfTheSharedTable) {
+  std::ifstream in(std::string(KX_TEST_DATA_DIR) + "/cell-rule.txt");
+  ASSERT_TRUE(in) << "tests/data/cell-rule.txt";
+  std::string line;
+  int cases = 0;
+  while (std::getline(in, line)) {
+    if (line.empty() || line[0] == '#') continue;
+    std::istringstream words(line);
+    std::string pixel;
+    int pixels = 0, cells = 0, expected = 0;
+    ASSERT_TRUE(words >> pixel >> pixels >> cells >> expected) << line;
+    const float cell_size = static_cast<float>(pixels) / static_cast<float>(cells);
+    EXPECT_EQ(kx::cellOfPixel(std::strtof(pixel.c_str(), nullptr), cell_size, cells), expected)
+        << line;
+    cases++;
+  }
+  EXPECT_GE(cases, 20);
+  // In cells, as the screen takes positions: the nearest corner, -1 far off or not finite.
+  EXPECT_EQ(kx::nearestCell(3.5f), 4);
+  EXPECT_EQ(kx::nearestCell(-0.5f), 0);
+  EXPECT_EQ(kx::nearestCell(-1.5f), -1);
+  EXPECT_EQ(kx::nearestCell(2e6f), -1);
+  EXPECT_EQ(kx::nearestCell(std::nanf("")), -1);
+}
 
 TEST_F(ScreenTest, LaterCharacterWinsAndColoursHaveTheirLetters) {
   ASSERT_EQ(startEngine(), 0);

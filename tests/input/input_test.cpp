@@ -59,6 +59,31 @@ TEST_F(InputTables, EverySfmlKeyCode) {
   EXPECT_STREQ(kx::keyName(sf::Keyboard::KeyCount), "Unknown");
 }
 
+TEST_F(InputTables, EverySfmlKeyCodeHasItsNameFromTheKeyTable) {
+  // SFML 2.5's key codes by value, named after SFML's own enumerators: the names the
+  // input manager's messages give the window's keys.
+  const char *const names[] = {
+      "A",       "B",       "C",        "D",         "E",         "F",        "G",
+      "H",       "I",       "J",        "K",         "L",         "M",        "N",
+      "O",       "P",       "Q",        "R",         "S",         "T",        "U",
+      "V",       "W",       "X",        "Y",         "Z",         "Num0",     "Num1",
+      "Num2",    "Num3",    "Num4",     "Num5",      "Num6",      "Num7",     "Num8",
+      "Num9",    "Escape",  "LControl", "LShift",    "LAlt",      "LSystem",  "RControl",
+      "RShift",  "RAlt",    "RSystem",  "Menu",      "LBracket",  "RBracket", "Semicolon",
+      "Comma",   "Period",  "Quote",    "Slash",     "Backslash", "Tilde",    "Equal",
+      "Hyphen",  "Space",   "Enter",    "Backspace", "Tab",       "PageUp",   "PageDown",
+      "End",     "Home",    "Insert",   "Delete",    "Add",       "Subtract", "Multiply",
+      "Divide",  "Left",    "Right",    "Up",        "Down",      "Numpad0",  "Numpad1",
+      "Numpad2", "Numpad3", "Numpad4",  "Numpad5",   "Numpad6",   "Numpad7",  "Numpad8",
+      "Numpad9", "F1",      "F2",       "F3",        "F4",        "F5",       "F6",
+      "F7",      "F8",      "F9",       "F10",       "F11",       "F12",      "F13",
+      "F14",     "F15",     "Pause",
+  };
+  ASSERT_EQ(sizeof(names) / sizeof(names[0]), static_cast<std::size_t>(sf::Keyboard::KeyCount));
+  for (int code = 0; code < sf::Keyboard::KeyCount; code++)
+    EXPECT_STREQ(kx::keyName(code), names[code]) << "SFML key " << code;
+}
+
 TEST_F(InputTables, MouseButtons) {
   EXPECT_EQ(kx::translateButton(sf::Mouse::Left), kx::Mouse::LEFT);
   EXPECT_EQ(kx::translateButton(sf::Mouse::Right), kx::Mouse::RIGHT);

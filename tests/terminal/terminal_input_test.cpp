@@ -10,6 +10,9 @@
 #include "backends/terminal/AnsiScreen.h"
 #include "backends/terminal/TerminalInput.h"
 #include "core/Screen.h"
+#include "core/internal/KeyTable.h"
+#include "core/internal/ReplayFile.h"
+#include "core/utility.h"
 #include "support/ansi_grid.h"
 
 namespace {
@@ -100,6 +103,139 @@ TEST(TerminalInput, BytesAndSequencesBecomeKeysWholeOrByteByByte) {
       }
     }
   }
+}
+
+// The key table that every front end and the replay files read, walked whole: each engine
+// key's replay name and browser codes lead back to it, and what a terminal sends for it
+// decodes to it, with its name, through the terminal's own decoder.
+TEST(KeyTable, EveryKeyRoundTripsThroughItsNamesCodesAndSequences) {
+  const kx::KeyInfo *table = kx::keyTable();
+  int engine_keys = 0;
+  for (int i = 0; i < kx::KEY_TABLE_SIZE; i++) {
+    const kx::KeyInfo &info = table[i];
+    SCOPED_TRACE("entry " + std::to_string(i) + " " + (info.name ? info.name : "(no name)"));
+    if (info.key == kx::Keyboard::UNDEFINED_KEY) {
+      // A key the front ends only name: no engine names, no terminal, never polled.
+      EXPECT_EQ(info.replay_name, nullptr);
+      EXPECT_NE(info.name, nullptr);
+      EXPECT_EQ(info.terminal_name, nullptr);
+      EXPECT_EQ(info.terminal[0], nullptr);
+      EXPECT_FALSE(info.polled);
+      EXPECT_STREQ(info.text, "");
+    } else {
+      engine_keys++;
+      EXPECT_EQ(kx::keyInfo(info.key), &info);
+      ASSERT_NE(info.replay_name, nullptr);
+      EXPECT_STREQ(kx::replayKeyName(info.key), info.replay_name);
+      EXPECT_EQ(kx::keyOfReplayName(info.replay_name), &info);
+      EXPECT_EQ(kx::isPolledKey(info.key), info.polled);
+      EXPECT_EQ(kx::toString(info.key), info.text);
+    }
+    for (const char *code : info.browser) {
+      if (code) {
+        EXPECT_EQ(kx::keyOfBrowserCode(code), &info) << code;
+      }
+    }
+    for (const char *sequence : info.terminal) {
+      if (!sequence) continue;
+      ASSERT_NE(info.terminal_name, nullptr);
+      EXPECT_EQ(kx::keyOfTerminalSequence(sequence), &info);
+      for (bool one_by_one : {false, true}) {
+        const std::vector<kx::TerminalToken> tokens = parse(sequence, one_by_one);
+        ASSERT_EQ(tokens.size(), 1u) << sequence;
+        EXPECT_EQ(tokens[0].kind, Kind::KEY);
+        EXPECT_EQ(tokens[0].key, info.key);
+        EXPECT_STREQ(tokens[0].name, info.terminal_name);
+      }
+    }
+    if (info.protocol_code != 0) {
+      ASSERT_NE(info.terminal_name, nullptr);
+      EXPECT_EQ(kx::keyOfProtocolCode(info.protocol_code), &info);
+      const std::vector<kx::TerminalToken> tokens =
+          parse("\x1b[" + std::to_string(info.protocol_code) + "u");
+      ASSERT_EQ(tokens.size(), 1u);
+      EXPECT_EQ(tokens[0].kind, Kind::KEY_PRESS);
+      EXPECT_EQ(tokens[0].key, info.key);
+      EXPECT_STREQ(tokens[0].name, info.terminal_name);
+    }
+  }
+  // Every engine key has its entry (73 is no key's value).
+  EXPECT_EQ(engine_keys, kx::Keyboard::BACKTICK);
+  EXPECT_EQ(kx::keyInfo(static_cast<Key>(73)), nullptr);
+  EXPECT_STREQ(kx::replayKeyName(static_cast<Key>(73)), "UNDEFINED_KEY");
+  EXPECT_STREQ(kx::replayKeyName(kx::Keyboard::UNDEFINED_KEY), "UNDEFINED_KEY");
+  EXPECT_EQ(kx::keyOfReplayName("Up"), nullptr);
+  EXPECT_EQ(kx::keyOfBrowserCode("F13"), nullptr);
+  EXPECT_EQ(kx::keyOfBrowserCode(""), nullptr);
+  EXPECT_EQ(kx::keyOfTerminalSequence("\x1b[16~"), nullptr);
+  EXPECT_EQ(kx::keyOfProtocolCode(0), nullptr);
+}
+
+TEST(KeyTable, NamesAndCodesAsTheFrontEndsAndReplayFilesGiveThem) {
+  const struct {
+    Key key;
+    const char *replay_name;
+    const char *name;
+    const char *browser;
+    const char *terminal_name;
+    const char *text;
+  } cases[] = {
+      {kx::Keyboard::UP_ARROW, "UP_ARROW", "Up", "ArrowUp", "Up", ""},
+      {kx::Keyboard::SPACE, "SPACE", "Space", "Space", "Space", " "},
+      {kx::Keyboard::MINUS, "MINUS", "Subtract", "NumpadSubtract", "-", "-"},
+      {kx::Keyboard::TILDE, "TILDE", "Tilde", "Backquote", "~", "~"},
+      {kx::Keyboard::ENTER, "ENTER", "Enter", "NumpadEnter", "Enter", ""},
+      {kx::Keyboard::A, "A", "A", "KeyA", "a", "A"},
+      {kx::Keyboard::NUM0, "NUM0", "Num0", "Digit0", "0", "0"},
+      {kx::Keyboard::LEFT_BRACKET, "LEFT_BRACKET", "LBracket", "BracketLeft", "[", "["},
+      {kx::Keyboard::F12, "F12", "F12", "F12", "F12", ""},
+      {kx::Keyboard::BACKTICK, "BACKTICK", nullptr, nullptr, "`", "`"},
+      {kx::Keyboard::UNDEFINED_KEY, nullptr, "Hyphen", "Minus", nullptr, ""},
+      {kx::Keyboard::UNDEFINED_KEY, nullptr, "Numpad5", "Numpad5", nullptr, ""},
+  };
+  for (const auto &c : cases) {
+    const kx::KeyInfo *p_info = c.browser ? kx::keyOfBrowserCode(c.browser) : kx::keyInfo(c.key);
+    ASSERT_NE(p_info, nullptr) << c.replay_name;
+    EXPECT_EQ(p_info->key, c.key);
+    EXPECT_STREQ(p_info->replay_name, c.replay_name);
+    EXPECT_STREQ(p_info->name, c.name);
+    EXPECT_STREQ(p_info->terminal_name, c.terminal_name);
+    EXPECT_STREQ(p_info->text, c.text);
+  }
+  EXPECT_EQ(kx::toString(kx::Keyboard::UNDEFINED_KEY), "");
+  // Ctrl with a letter is the letter; a keypad digit of the keyboard protocol the digit.
+  const std::vector<kx::TerminalToken> tokens = parse("\x03\x1b[57404u");
+  ASSERT_EQ(tokens.size(), 2u);
+  EXPECT_EQ(tokens[0].key, kx::Keyboard::C);
+  EXPECT_STREQ(tokens[0].name, "c");
+  EXPECT_EQ(tokens[1].key, kx::Keyboard::NUM5);
+  EXPECT_STREQ(tokens[1].name, "5");
+}
+
+// The keys KEY_HELD events cover, in the order they go out: all but F11, F12 and BACKTICK.
+TEST(KeyTable, PolledKeysInTheirOrder) {
+  std::vector<Key> expected = {
+      kx::Keyboard::UP_ARROW,    kx::Keyboard::DOWN_ARROW,   kx::Keyboard::LEFT_ARROW,
+      kx::Keyboard::RIGHT_ARROW, kx::Keyboard::SPACE,        kx::Keyboard::ENTER,
+      kx::Keyboard::TAB,         kx::Keyboard::ESCAPE,       kx::Keyboard::PAUSE,
+      kx::Keyboard::MINUS,       kx::Keyboard::PLUS,         kx::Keyboard::TILDE,
+      kx::Keyboard::PERIOD,      kx::Keyboard::COMMA,        kx::Keyboard::SLASH,
+      kx::Keyboard::EQUAL,       kx::Keyboard::BACKSLASH,    kx::Keyboard::MULTIPLY,
+      kx::Keyboard::QUOTE,       kx::Keyboard::LEFT_BRACKET, kx::Keyboard::RIGHT_BRACKET,
+      kx::Keyboard::SEMICOLON,   kx::Keyboard::LEFT_CONTROL, kx::Keyboard::RIGHT_CONTROL,
+      kx::Keyboard::LEFT_SHIFT,  kx::Keyboard::RIGHT_SHIFT,
+  };
+  for (int k = kx::Keyboard::F1; k <= kx::Keyboard::F10; k++)
+    expected.push_back(static_cast<Key>(k));
+  for (int k = kx::Keyboard::A; k <= kx::Keyboard::BACKSPACE; k++)
+    expected.push_back(static_cast<Key>(k));
+  std::vector<Key> polled;
+  for (int i = 0; i < kx::KEY_TABLE_SIZE; i++)
+    if (kx::keyTable()[i].polled) polled.push_back(kx::keyTable()[i].key);
+  EXPECT_EQ(polled, expected);
+  for (Key key :
+       {kx::Keyboard::F11, kx::Keyboard::F12, kx::Keyboard::BACKTICK, kx::Keyboard::UNDEFINED_KEY})
+    EXPECT_FALSE(kx::isPolledKey(key)) << key;
 }
 
 TEST(TerminalInput, SgrMouseReportsGiveCellsButtonsAndReleases) {

@@ -412,8 +412,11 @@ void TerminalBackend::pump() {
         pointer_column = token.column;
         pointer_row = token.row;
         InputEvent event;
-        event.x = static_cast<float>(token.column) * cell_width;
-        event.y = static_cast<float>(token.row) * cell_height;
+        // In pixels, as every front end hands them over: the input manager's cells are the
+        // pixels over the cell's size, which in single precision is not always the column
+        // itself (1024 pixels over 80 columns, say), and games have always had that value.
+        event.position = Vector(static_cast<float>(token.column) * cell_width,
+                                static_cast<float>(token.row) * cell_height);
         const int button = token.mouse_code & 3;
         const bool wheel = (token.mouse_code & 64) != 0;
         const bool motion = (token.mouse_code & 32) != 0;

@@ -7,6 +7,9 @@
 #include "backends/terminal/TerminalInput.h"
 
 #include <cstdlib>
+#include <string>
+
+#include "core/internal/KeyTable.h"
 
 // The terminal front end's input: bytes to keys and mouse reports, and key bytes to
 // presses, holds and releases.
@@ -18,120 +21,34 @@ namespace {
 constexpr std::size_t MAX_SEQUENCE = 64;
 constexpr char ESC = '\x1b';
 
-// One-character names for the printable bytes, for messages.
-const char *charName(unsigned char c) {
-  static char names[128][2];
-  static bool ready = false;
-  if (!ready) {
-    for (int i = 0; i < 128; i++) {
-      names[i][0] = static_cast<char>(i);
-      names[i][1] = '\0';
-    }
-    ready = true;
-  }
-  return c < 128 ? names[c] : "Unknown";
-}
-
 struct Named {
   Keyboard::Key key;
   const char *name;
 };
 
+// The key the key table gives a terminal's bytes or unmodified sequence, with the name
+// messages give it; UNDEFINED_KEY named "Unknown" for none.
+Named sequenceKey(const std::string &sequence) {
+  const KeyInfo *p_info = keyOfTerminalSequence(sequence);
+  if (!p_info) return {Keyboard::UNDEFINED_KEY, "Unknown"};
+  return {p_info->key, p_info->terminal_name};
+}
+
 // The key of a printable byte or of the control bytes that stand for keys.
 Named byteKey(unsigned char c) {
-  if (c >= 'a' && c <= 'z')
-    return {static_cast<Keyboard::Key>(Keyboard::A + (c - 'a')), charName(c)};
-  if (c >= 'A' && c <= 'Z')
-    return {static_cast<Keyboard::Key>(Keyboard::A + (c - 'A')),
-            charName(static_cast<unsigned char>(c - 'A' + 'a'))};
-  if (c == '0') return {Keyboard::NUM0, "0"};
-  if (c >= '1' && c <= '9')
-    return {static_cast<Keyboard::Key>(Keyboard::NUM1 + (c - '1')), charName(c)};
-  switch (c) {
-    case ' ':
-      return {Keyboard::SPACE, "Space"};
-    case '\t':
-      return {Keyboard::TAB, "Tab"};
-    case '\r':
-    case '\n':
-      return {Keyboard::ENTER, "Enter"};
-    case 0x7f:
-    case 0x08:
-      return {Keyboard::BACKSPACE, "Backspace"};
-    case ESC:
-      return {Keyboard::ESCAPE, "Escape"};
-    case '-':
-      return {Keyboard::MINUS, "-"};
-    case '+':
-      return {Keyboard::PLUS, "+"};
-    case '~':
-      return {Keyboard::TILDE, "~"};
-    case '.':
-      return {Keyboard::PERIOD, "."};
-    case ',':
-      return {Keyboard::COMMA, ","};
-    case '/':
-      return {Keyboard::SLASH, "/"};
-    case '=':
-      return {Keyboard::EQUAL, "="};
-    case '\\':
-      return {Keyboard::BACKSLASH, "\\"};
-    case '*':
-      return {Keyboard::MULTIPLY, "*"};
-    case '\'':
-      return {Keyboard::QUOTE, "'"};
-    case ';':
-      return {Keyboard::SEMICOLON, ";"};
-    case '[':
-      return {Keyboard::LEFT_BRACKET, "["};
-    case ']':
-      return {Keyboard::RIGHT_BRACKET, "]"};
-    case '`':
-      return {Keyboard::BACKTICK, "`"};
-    default:
-      break;
-  }
+  const Named named = sequenceKey(std::string(1, static_cast<char>(c)));
+  if (named.key != Keyboard::UNDEFINED_KEY) return named;
   // Ctrl with a letter arrives as 1 to 26; it counts as the letter.
-  if (c >= 1 && c <= 26)
-    return {static_cast<Keyboard::Key>(Keyboard::A + (c - 1)),
-            charName(static_cast<unsigned char>('a' + c - 1))};
-  return {Keyboard::UNDEFINED_KEY, "Unknown"};
+  if (c >= 1 && c <= 26) return byteKey(static_cast<unsigned char>('a' + c - 1));
+  return named;
 }
 
 // The key of a keyboard-protocol key code (a Unicode code point or a private-use code).
 Named protocolKey(long code) {
   if (code >= 0 && code < 128) return byteKey(static_cast<unsigned char>(code));
-  switch (code) {
-    case 57362:
-      return {Keyboard::PAUSE, "Pause"};
-    case 57441:
-      return {Keyboard::LEFT_SHIFT, "LShift"};
-    case 57442:
-      return {Keyboard::LEFT_CONTROL, "LControl"};
-    case 57447:
-      return {Keyboard::RIGHT_SHIFT, "RShift"};
-    case 57448:
-      return {Keyboard::RIGHT_CONTROL, "RControl"};
-    case 57409:
-      return {Keyboard::PERIOD, "."};
-    case 57410:
-      return {Keyboard::SLASH, "/"};
-    case 57411:
-      return {Keyboard::MULTIPLY, "*"};
-    case 57412:
-      return {Keyboard::MINUS, "-"};
-    case 57413:
-      return {Keyboard::PLUS, "+"};
-    case 57414:
-      return {Keyboard::ENTER, "Enter"};
-    case 57415:
-      return {Keyboard::EQUAL, "="};
-    default:
-      break;
-  }
-  if (code >= 57399 && code <= 57408)  // the keypad's digits 0 to 9
-    return byteKey(static_cast<unsigned char>('0' + (code - 57399)));
-  return {Keyboard::UNDEFINED_KEY, "Unknown"};
+  const KeyInfo *p_info = keyOfProtocolCode(code);
+  if (!p_info) return {Keyboard::UNDEFINED_KEY, "Unknown"};
+  return {p_info->key, p_info->terminal_name};
 }
 
 // The numbers of a parameter string "a:b;c;d": fields split at ';', sub-fields at ':'.
@@ -218,33 +135,11 @@ void emitKey(Named named, long type, std::vector<TerminalToken> &out) {
   out.push_back(keyToken(named, type));
 }
 
-// The keys a CSI sequence names by its final letter (cursor keys, F1 to F4, Shift+Tab).
-struct LetterKey {
-  char final;
-  Named named;
-};
-const LetterKey LETTER_KEYS[] = {
-    {'A', {Keyboard::UP_ARROW, "Up"}},
-    {'B', {Keyboard::DOWN_ARROW, "Down"}},
-    {'C', {Keyboard::RIGHT_ARROW, "Right"}},
-    {'D', {Keyboard::LEFT_ARROW, "Left"}},
-    {'P', {Keyboard::F1, "F1"}},
-    {'Q', {Keyboard::F2, "F2"}},
-    {'R', {Keyboard::F3, "F3"}},
-    {'S', {Keyboard::F4, "F4"}},
-    {'Z', {Keyboard::TAB, "Tab"}},  // Shift+Tab
-};
-
-// ESC [ code ~: the function keys by their numbers 11 to 24.
+// ESC [ code ~: the function keys by their numbers.
 void tildeToken(const Params &p, std::vector<TerminalToken> &out) {
-  static const Named f_keys[] = {
-      {Keyboard::F1, "F1"},   {Keyboard::F2, "F2"},   {Keyboard::F3, "F3"},
-      {Keyboard::F4, "F4"},   {Keyboard::F5, "F5"},   {Keyboard::UNDEFINED_KEY, ""},
-      {Keyboard::F6, "F6"},   {Keyboard::F7, "F7"},   {Keyboard::F8, "F8"},
-      {Keyboard::F9, "F9"},   {Keyboard::F10, "F10"}, {Keyboard::UNDEFINED_KEY, ""},
-      {Keyboard::F11, "F11"}, {Keyboard::F12, "F12"}};
   const long code = p.value[0][0];
-  if (code >= 11 && code <= 24) emitKey(f_keys[code - 11], eventType(p, 1), out);
+  if (code < 0) return;
+  emitKey(sequenceKey("\x1b[" + std::to_string(code) + "~"), eventType(p, 1), out);
 }
 
 // ESC [ code ; modifiers : type u: a key of the keyboard protocol. Ctrl+C comes this way
@@ -282,8 +177,8 @@ void csiToken(const std::string &params_text, char final, std::vector<TerminalTo
   } else if (final == 'u') {
     protocolToken(p, out);
   } else {
-    for (const LetterKey &letter : LETTER_KEYS)
-      if (letter.final == final) emitKey(letter.named, eventType(p, 1), out);
+    // Cursor keys, F1 to F4 and Shift+Tab by the final letter.
+    emitKey(sequenceKey(std::string("\x1b[") + final), eventType(p, 1), out);
   }
 }
 
@@ -307,21 +202,12 @@ std::size_t TerminalInputParser::parseOne(const std::string &s,
   }
   if (second == 'O') {
     if (s.size() < 3) return 0;
-    static const char *const arrows = "ABCDPQRS";
-    static const Named arrow_keys[] = {{Keyboard::UP_ARROW, "Up"},
-                                       {Keyboard::DOWN_ARROW, "Down"},
-                                       {Keyboard::RIGHT_ARROW, "Right"},
-                                       {Keyboard::LEFT_ARROW, "Left"},
-                                       {Keyboard::F1, "F1"},
-                                       {Keyboard::F2, "F2"},
-                                       {Keyboard::F3, "F3"},
-                                       {Keyboard::F4, "F4"}};
-    for (int k = 0; k < 8; k++)
-      if (s[2] == arrows[k]) out.push_back(keyToken(arrow_keys[k], -1));
+    const Named named = sequenceKey(std::string("\x1bO") + s[2]);
+    if (named.key != Keyboard::UNDEFINED_KEY) out.push_back(keyToken(named, -1));
     return 3;
   }
   if (second == ESC) {
-    out.push_back(keyToken({Keyboard::ESCAPE, "Escape"}, -1));
+    out.push_back(keyToken(byteKey(ESC), -1));
     return 1;
   }
   // Alt with a key: the key.
@@ -358,7 +244,7 @@ void TerminalInputParser::feed(const char *data, std::size_t length,
 
 void TerminalInputParser::flush(std::vector<TerminalToken> &out) {
   if (partial.size() == 1 && partial[0] == ESC) {
-    out.push_back(keyToken({Keyboard::ESCAPE, "Escape"}, -1));
+    out.push_back(keyToken(byteKey(ESC), -1));
     partial.clear();
   }
 }

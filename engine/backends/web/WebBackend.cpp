@@ -162,7 +162,7 @@ bool WebBackend::pollEvent(InputEvent &event) {
     switch (kind) {
       case KEY_DOWN:
       case KEY_UP: {
-        const WebKey &key = webKey(code);
+        const KeyInfo &key = webKey(code);
         const bool down = kind == KEY_DOWN;
         if (down && ints[0] != 0 && !key_repeat) continue;  // the browser's own repeat
         if (isPolledKey(key.key)) held.keys[key.key] = down;
@@ -172,16 +172,18 @@ bool WebBackend::pollEvent(InputEvent &event) {
         return true;
       }
       case POINTER_MOVE:
-        held.pointer_x = event.x = floats[0];
-        held.pointer_y = event.y = floats[1];
+        held.pointer_x = floats[0];
+        held.pointer_y = floats[1];
+        event.position = Vector(floats[0], floats[1]);
         event.kind = InputEvent::MOUSE_MOVED;
         return true;
       case BUTTON_DOWN:
       case BUTTON_UP: {
         const Mouse::Button button = buttonOf(ints[1]);
         const int index = heldIndex(button);
-        held.pointer_x = event.x = floats[0];
-        held.pointer_y = event.y = floats[1];
+        held.pointer_x = floats[0];
+        held.pointer_y = floats[1];
+        event.position = Vector(floats[0], floats[1]);
         if (index >= 0) held.buttons[index] = kind == BUTTON_DOWN;
         if (kind == BUTTON_UP) continue;  // releases are not the engine's events
         event.kind = InputEvent::MOUSE_CLICKED;

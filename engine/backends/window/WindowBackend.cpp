@@ -43,8 +43,10 @@
 #include "core/Config.h"
 #include "core/LogManager.h"
 #include "core/Utf8.h"
+#include "core/internal/CellRule.h"
 #include "core/internal/DataPath.h"
 #include "core/internal/FileCheck.h"
+#include "core/internal/KeyTable.h"
 
 #if defined(__linux__)
 #include <chrono>
@@ -429,7 +431,7 @@ void WindowBackend::listenToWindowSystem() {
                  ExposureMask | StructureNotifyMask);
     for (int code = 0; code < sf::Keyboard::KeyCount; code++) {
       const Keyboard::Key key = translateKey(code);
-      if (key == Keyboard::UNDEFINED_KEY || key == Keyboard::F11 || key == Keyboard::F12) continue;
+      if (!isPolledKey(key)) continue;
       const int key_code = XKeysymToKeycode(x_display, static_cast<KeySym>(keySymbol(code)));
       if (key_code != 0) key_codes.push_back({key, key_code});
     }
@@ -459,12 +461,10 @@ void WindowBackend::openPicture() {
 
 int WindowBackend::cellIndex(const GlyphDraw &g) const {
   if (cell_last.empty()) return -1;
-  const float column = std::floor(g.x / cell_width + 0.5f);
-  const float row = std::floor(g.y / cell_height + 0.5f);
-  if (!(column >= 0 && column < static_cast<float>(columns) && row >= 0 &&
-        row < static_cast<float>(rows)))
-    return -1;
-  return static_cast<int>(row) * columns + static_cast<int>(column);
+  const int column = cellOfPixel(g.x, cell_width, columns);
+  const int row = cellOfPixel(g.y, cell_height, rows);
+  if (column < 0 || row < 0) return -1;
+  return row * columns + column;
 }
 
 void WindowBackend::drawGlyph(const GlyphDraw &g) {
@@ -763,14 +763,14 @@ bool WindowBackend::pollEvent(InputEvent &event) {
         return true;
       case sf::Event::MouseMoved:
         event.kind = InputEvent::MOUSE_MOVED;
-        event.x = static_cast<float>(window_event.mouseMove.x);
-        event.y = static_cast<float>(window_event.mouseMove.y);
+        event.position = Vector(static_cast<float>(window_event.mouseMove.x),
+                                static_cast<float>(window_event.mouseMove.y));
         return true;
       case sf::Event::MouseButtonPressed:
         event.kind = InputEvent::MOUSE_CLICKED;
         event.button = translateButton(window_event.mouseButton.button);
-        event.x = static_cast<float>(window_event.mouseButton.x);
-        event.y = static_cast<float>(window_event.mouseButton.y);
+        event.position = Vector(static_cast<float>(window_event.mouseButton.x),
+                                static_cast<float>(window_event.mouseButton.y));
         return true;
       default:
         break;  // button releases, wheel, resize, focus, text: not the engine's
@@ -819,7 +819,7 @@ bool WindowBackend::readHeld(HeldInput &held) {
   for (int i = 0; i < 3; i++) held.buttons[i] = sf::Mouse::isButtonPressed(BUTTONS[i]);
   for (int code = 0; code < sf::Keyboard::KeyCount; code++) {
     const Keyboard::Key key = translateKey(code);
-    if (key == Keyboard::UNDEFINED_KEY || key == Keyboard::F11 || key == Keyboard::F12) continue;
+    if (!isPolledKey(key)) continue;
     if (sf::Keyboard::isKeyPressed(static_cast<sf::Keyboard::Key>(code))) held.keys[key] = true;
   }
   return true;

@@ -6,6 +6,7 @@
 #include <X11/keysym.h>
 #endif
 #include "backends/window/InputTranslation.h"
+#include "core/internal/KeyTable.h"
 #include "core/utility.h"
 
 // The window front end's key and button translation: SFML codes to engine keys.
@@ -14,134 +15,68 @@ namespace kx {
 
 namespace {
 
-struct KeyEntry {
-  sf::Keyboard::Key sfml;
-  Keyboard::Key key;
+// The SFML code of each key of the key table (core/internal/KeyTable.h), in the table's
+// order; Unknown for a key the window never reports (BACKTICK: its key is TILDE here).
+// The key table's names are SFML's own names of these codes.
+const sf::Keyboard::Key SFML_KEYS[] = {
+    sf::Keyboard::Up,        sf::Keyboard::Down,      sf::Keyboard::Left,
+    sf::Keyboard::Right,     sf::Keyboard::Space,     sf::Keyboard::Enter,
+    sf::Keyboard::Tab,       sf::Keyboard::Escape,    sf::Keyboard::Pause,
+    sf::Keyboard::Subtract,  sf::Keyboard::Add,       sf::Keyboard::Tilde,
+    sf::Keyboard::Period,    sf::Keyboard::Comma,     sf::Keyboard::Slash,
+    sf::Keyboard::Equal,     sf::Keyboard::Backslash, sf::Keyboard::Multiply,
+    sf::Keyboard::Quote,     sf::Keyboard::LBracket,  sf::Keyboard::RBracket,
+    sf::Keyboard::Semicolon, sf::Keyboard::LControl,  sf::Keyboard::RControl,
+    sf::Keyboard::LShift,    sf::Keyboard::RShift,    sf::Keyboard::F1,
+    sf::Keyboard::F2,        sf::Keyboard::F3,        sf::Keyboard::F4,
+    sf::Keyboard::F5,        sf::Keyboard::F6,        sf::Keyboard::F7,
+    sf::Keyboard::F8,        sf::Keyboard::F9,        sf::Keyboard::F10,
+    sf::Keyboard::F11,       sf::Keyboard::F12,       sf::Keyboard::A,
+    sf::Keyboard::B,         sf::Keyboard::C,         sf::Keyboard::D,
+    sf::Keyboard::E,         sf::Keyboard::F,         sf::Keyboard::G,
+    sf::Keyboard::H,         sf::Keyboard::I,         sf::Keyboard::J,
+    sf::Keyboard::K,         sf::Keyboard::L,         sf::Keyboard::M,
+    sf::Keyboard::N,         sf::Keyboard::O,         sf::Keyboard::P,
+    sf::Keyboard::Q,         sf::Keyboard::R,         sf::Keyboard::S,
+    sf::Keyboard::T,         sf::Keyboard::U,         sf::Keyboard::V,
+    sf::Keyboard::W,         sf::Keyboard::X,         sf::Keyboard::Y,
+    sf::Keyboard::Z,         sf::Keyboard::Num1,      sf::Keyboard::Num2,
+    sf::Keyboard::Num3,      sf::Keyboard::Num4,      sf::Keyboard::Num5,
+    sf::Keyboard::Num6,      sf::Keyboard::Num7,      sf::Keyboard::Num8,
+    sf::Keyboard::Num9,      sf::Keyboard::Num0,      sf::Keyboard::Backspace,
+    sf::Keyboard::Unknown,   sf::Keyboard::Hyphen,    sf::Keyboard::LAlt,
+    sf::Keyboard::RAlt,      sf::Keyboard::LSystem,   sf::Keyboard::RSystem,
+    sf::Keyboard::Menu,      sf::Keyboard::PageUp,    sf::Keyboard::PageDown,
+    sf::Keyboard::End,       sf::Keyboard::Home,      sf::Keyboard::Insert,
+    sf::Keyboard::Delete,    sf::Keyboard::Divide,    sf::Keyboard::Numpad0,
+    sf::Keyboard::Numpad1,   sf::Keyboard::Numpad2,   sf::Keyboard::Numpad3,
+    sf::Keyboard::Numpad4,   sf::Keyboard::Numpad5,   sf::Keyboard::Numpad6,
+    sf::Keyboard::Numpad7,   sf::Keyboard::Numpad8,   sf::Keyboard::Numpad9,
+    sf::Keyboard::F13,       sf::Keyboard::F14,       sf::Keyboard::F15,
 };
+static_assert(sizeof(SFML_KEYS) / sizeof(SFML_KEYS[0]) == KEY_TABLE_SIZE,
+              "an SFML code for every key of the key table");
 
-// Every key the engine polls for held keys, in the engine's polling order. F11 and F12
-// are translated for presses and releases but never polled (see TRANSLATED_ONLY).
-const KeyEntry HELD_KEYS[] = {
-    {sf::Keyboard::Up, Keyboard::UP_ARROW},
-    {sf::Keyboard::Down, Keyboard::DOWN_ARROW},
-    {sf::Keyboard::Left, Keyboard::LEFT_ARROW},
-    {sf::Keyboard::Right, Keyboard::RIGHT_ARROW},
-    {sf::Keyboard::Space, Keyboard::SPACE},
-    {sf::Keyboard::Enter, Keyboard::ENTER},
-    {sf::Keyboard::Tab, Keyboard::TAB},
-    {sf::Keyboard::Escape, Keyboard::ESCAPE},
-    {sf::Keyboard::Pause, Keyboard::PAUSE},
-    {sf::Keyboard::Subtract, Keyboard::MINUS},
-    {sf::Keyboard::Add, Keyboard::PLUS},
-    {sf::Keyboard::Tilde, Keyboard::TILDE},
-    {sf::Keyboard::Period, Keyboard::PERIOD},
-    {sf::Keyboard::Comma, Keyboard::COMMA},
-    {sf::Keyboard::Slash, Keyboard::SLASH},
-    {sf::Keyboard::Equal, Keyboard::EQUAL},
-    {sf::Keyboard::Backslash, Keyboard::BACKSLASH},
-    {sf::Keyboard::Multiply, Keyboard::MULTIPLY},
-    {sf::Keyboard::Quote, Keyboard::QUOTE},
-    {sf::Keyboard::LBracket, Keyboard::LEFT_BRACKET},
-    {sf::Keyboard::RBracket, Keyboard::RIGHT_BRACKET},
-    {sf::Keyboard::Semicolon, Keyboard::SEMICOLON},
-    {sf::Keyboard::LControl, Keyboard::LEFT_CONTROL},
-    {sf::Keyboard::RControl, Keyboard::RIGHT_CONTROL},
-    {sf::Keyboard::LShift, Keyboard::LEFT_SHIFT},
-    {sf::Keyboard::RShift, Keyboard::RIGHT_SHIFT},
-    {sf::Keyboard::F1, Keyboard::F1},
-    {sf::Keyboard::F2, Keyboard::F2},
-    {sf::Keyboard::F3, Keyboard::F3},
-    {sf::Keyboard::F4, Keyboard::F4},
-    {sf::Keyboard::F5, Keyboard::F5},
-    {sf::Keyboard::F6, Keyboard::F6},
-    {sf::Keyboard::F7, Keyboard::F7},
-    {sf::Keyboard::F8, Keyboard::F8},
-    {sf::Keyboard::F9, Keyboard::F9},
-    {sf::Keyboard::F10, Keyboard::F10},
-    {sf::Keyboard::A, Keyboard::A},
-    {sf::Keyboard::B, Keyboard::B},
-    {sf::Keyboard::C, Keyboard::C},
-    {sf::Keyboard::D, Keyboard::D},
-    {sf::Keyboard::E, Keyboard::E},
-    {sf::Keyboard::F, Keyboard::F},
-    {sf::Keyboard::G, Keyboard::G},
-    {sf::Keyboard::H, Keyboard::H},
-    {sf::Keyboard::I, Keyboard::I},
-    {sf::Keyboard::J, Keyboard::J},
-    {sf::Keyboard::K, Keyboard::K},
-    {sf::Keyboard::L, Keyboard::L},
-    {sf::Keyboard::M, Keyboard::M},
-    {sf::Keyboard::N, Keyboard::N},
-    {sf::Keyboard::O, Keyboard::O},
-    {sf::Keyboard::P, Keyboard::P},
-    {sf::Keyboard::Q, Keyboard::Q},
-    {sf::Keyboard::R, Keyboard::R},
-    {sf::Keyboard::S, Keyboard::S},
-    {sf::Keyboard::T, Keyboard::T},
-    {sf::Keyboard::U, Keyboard::U},
-    {sf::Keyboard::V, Keyboard::V},
-    {sf::Keyboard::W, Keyboard::W},
-    {sf::Keyboard::X, Keyboard::X},
-    {sf::Keyboard::Y, Keyboard::Y},
-    {sf::Keyboard::Z, Keyboard::Z},
-    {sf::Keyboard::Num1, Keyboard::NUM1},
-    {sf::Keyboard::Num2, Keyboard::NUM2},
-    {sf::Keyboard::Num3, Keyboard::NUM3},
-    {sf::Keyboard::Num4, Keyboard::NUM4},
-    {sf::Keyboard::Num5, Keyboard::NUM5},
-    {sf::Keyboard::Num6, Keyboard::NUM6},
-    {sf::Keyboard::Num7, Keyboard::NUM7},
-    {sf::Keyboard::Num8, Keyboard::NUM8},
-    {sf::Keyboard::Num9, Keyboard::NUM9},
-    {sf::Keyboard::Num0, Keyboard::NUM0},
-    {sf::Keyboard::BackSpace, Keyboard::BACKSPACE},
-};
-
-// Keys translated for presses and releases only: holding them sends no KEY_HELD.
-const KeyEntry TRANSLATED_ONLY[] = {
-    {sf::Keyboard::F11, Keyboard::F11},
-    {sf::Keyboard::F12, Keyboard::F12},
-};
-
-// SFML 2.5's key codes, by value, named after SFML's own enumerators.
-const char *const KEY_NAMES[sf::Keyboard::KeyCount] = {
-    "A",       "B",       "C",        "D",         "E",         "F",        "G",
-    "H",       "I",       "J",        "K",         "L",         "M",        "N",
-    "O",       "P",       "Q",        "R",         "S",         "T",        "U",
-    "V",       "W",       "X",        "Y",         "Z",         "Num0",     "Num1",
-    "Num2",    "Num3",    "Num4",     "Num5",      "Num6",      "Num7",     "Num8",
-    "Num9",    "Escape",  "LControl", "LShift",    "LAlt",      "LSystem",  "RControl",
-    "RShift",  "RAlt",    "RSystem",  "Menu",      "LBracket",  "RBracket", "Semicolon",
-    "Comma",   "Period",  "Quote",    "Slash",     "Backslash", "Tilde",    "Equal",
-    "Hyphen",  "Space",   "Enter",    "Backspace", "Tab",       "PageUp",   "PageDown",
-    "End",     "Home",    "Insert",   "Delete",    "Add",       "Subtract", "Multiply",
-    "Divide",  "Left",    "Right",    "Up",        "Down",      "Numpad0",  "Numpad1",
-    "Numpad2", "Numpad3", "Numpad4",  "Numpad5",   "Numpad6",   "Numpad7",  "Numpad8",
-    "Numpad9", "F1",      "F2",       "F3",        "F4",        "F5",       "F6",
-    "F7",      "F8",      "F9",       "F10",       "F11",       "F12",      "F13",
-    "F14",     "F15",     "Pause",
-};
-
-// SFML key code to engine key, filled from the two tables above on first use.
-struct KeyTable {
-  Keyboard::Key keys[sf::Keyboard::KeyCount];
-  KeyTable() {
-    for (Keyboard::Key &key : keys) key = Keyboard::UNDEFINED_KEY;
-    for (const KeyEntry &entry : HELD_KEYS) keys[entry.sfml] = entry.key;
-    for (const KeyEntry &entry : TRANSLATED_ONLY) keys[entry.sfml] = entry.key;
+// SFML key code to the key table's entry (nullptr for none), filled on first use.
+struct SfmlKeys {
+  const KeyInfo *entries[sf::Keyboard::KeyCount] = {};
+  SfmlKeys() {
+    for (int i = 0; i < KEY_TABLE_SIZE; i++)
+      if (SFML_KEYS[i] != sf::Keyboard::Unknown) entries[SFML_KEYS[i]] = &keyTable()[i];
   }
 };
 
-const KeyTable &keyTable() {
-  static const KeyTable table;
-  return table;
+const KeyInfo *sfmlKey(int sfml_key) {
+  static const SfmlKeys table;
+  if (sfml_key < 0 || sfml_key >= sf::Keyboard::KeyCount) return nullptr;
+  return table.entries[sfml_key];
 }
 
 }  // namespace
 
 Keyboard::Key translateKey(int sfml_key) {
-  if (sfml_key < 0 || sfml_key >= sf::Keyboard::KeyCount) return Keyboard::UNDEFINED_KEY;
-  return keyTable().keys[sfml_key];
+  const KeyInfo *p_info = sfmlKey(sfml_key);
+  return p_info ? p_info->key : Keyboard::UNDEFINED_KEY;
 }
 
 Mouse::Button translateButton(int sfml_button) {
@@ -158,8 +93,8 @@ Mouse::Button translateButton(int sfml_button) {
 }
 
 const char *keyName(int sfml_key) {
-  if (sfml_key < 0 || sfml_key >= sf::Keyboard::KeyCount) return "Unknown";
-  return KEY_NAMES[sfml_key];
+  const KeyInfo *p_info = sfmlKey(sfml_key);
+  return p_info ? p_info->name : "Unknown";
 }
 
 // A pure lookup table, one case per key.
