@@ -794,10 +794,133 @@ Module.postRun = [].concat(Module.postRun || [], [function () {
   });
 }]);
 
+// ---- a run as a link ------------------------------------------------------------------
+// A recording compressed in zlib's format (deflate with an Adler-32 checksum) and written
+// in base64url after "#run=" in the address's fragment, which never reaches a server. The
+// native game reads the same text (core/ReplayLink.cpp): both check a link alike, in the
+// same order, and refuse it with the same reasons.
+var kxRunLink = (function () {
+  'use strict';
+  const MARK = '#run=';
+  const MAX_LINK_BYTES = 64 * 1024, MAX_REPLAY_BYTES = 16 * 1024 * 1024;
+  const ALPHABET = 'ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_';
+
+  function toBase64url(bytes) {
+    let out = '', bits = 0, held = 0;
+    for (let i = 0; i < bytes.length; i++) {
+      bits = (bits << 8) | bytes[i];
+      held += 8;
+      while (held >= 6) {
+        held -= 6;
+        out += ALPHABET[(bits >> held) & 63];
+      }
+      bits &= (1 << held) - 1;
+    }
+    if (held > 0) out += ALPHABET[(bits << (6 - held)) & 63];
+    return out;
+  }
+
+  // The bytes of a link's run, or a thrown reason.
+  function fromBase64url(text) {
+    let length = text.length;
+    while (length > 0 && text[length - 1] === '=' && text.length - length < 2) length--;
+    if (length === 0) throw new Error('it holds no run');
+    if (length > Math.floor((MAX_LINK_BYTES * 4 + 2) / 3))
+      throw new Error(`it holds more than ${MAX_LINK_BYTES / 1024} KB compressed`);
+    const bytes = new Uint8Array(Math.floor(length * 6 / 8));
+    let bits = 0, held = 0, n = 0;
+    for (let i = 0; i < length; i++) {
+      const value = ALPHABET.indexOf(text[i]);
+      if (value < 0) throw new Error(`character ${i + 1} of the run is not base64url`);
+      bits = (bits << 6) | value;
+      held += 6;
+      if (held >= 8) {
+        held -= 8;
+        bytes[n++] = (bits >> held) & 255;
+        bits &= (1 << held) - 1;
+      }
+    }
+    if (held >= 6) throw new Error('it is cut short (its run is not whole base64url)');
+    return bytes.subarray(0, n);
+  }
+
+  function adler32(bytes) {
+    let a = 1, b = 0;
+    for (let i = 0; i < bytes.length; i++) {
+      a = (a + bytes[i]) % 65521;
+      b = (b + a) % 65521;
+    }
+    return (b * 65536 + a) >>> 0;
+  }
+
+  // The whole output of a stream of bytes, at most `bound` bytes of it.
+  async function readAll(stream, bound, tooLarge) {
+    const reader = stream.getReader(), chunks = [];
+    let total = 0;
+    for (;;) {
+      const next = await reader.read();
+      if (next.done) break;
+      total += next.value.length;
+      if (total > bound) {
+        reader.cancel().catch(() => {});
+        throw tooLarge;
+      }
+      chunks.push(next.value);
+    }
+    const out = new Uint8Array(total);
+    let at = 0;
+    for (const chunk of chunks) {
+      out.set(chunk, at);
+      at += chunk.length;
+    }
+    return out;
+  }
+
+  // The fragment ("#run=...") of a recording's link, or null when it compresses to more
+  // than a link may hold.
+  async function make(recording) {
+    const stream = new Blob([recording]).stream().pipeThrough(new CompressionStream('deflate'));
+    const packed = await readAll(stream, MAX_LINK_BYTES, null).catch((e) => {
+      if (e === null) return null;
+      throw e;
+    });
+    return packed ? MARK + toBase64url(packed) : null;
+  }
+
+  // The recording a link (an address, or its fragment) holds; a refused link throws an
+  // Error whose message is "the link: " and the reason.
+  async function open(link) {
+    try {
+      const at = link.indexOf(MARK);
+      if (at < 0) throw new Error('it holds no #run=');
+      const bytes = fromBase64url(link.slice(at + MARK.length));
+      const n = bytes.length;
+      if (n < 6 || (bytes[0] & 0x0f) !== 8 || (bytes[0] >> 4) > 7 ||
+          ((bytes[0] << 8) | bytes[1]) % 31 !== 0 || (bytes[1] & 0x20) !== 0)
+        throw new Error('its data is not a compressed run');
+      const tooLarge = new Error(`its run is larger than ${MAX_REPLAY_BYTES / (1024 * 1024)} MB`);
+      const stream = new Blob([bytes.subarray(2, n - 4)]).stream()
+                         .pipeThrough(new DecompressionStream('deflate-raw'));
+      const replay = await readAll(stream, MAX_REPLAY_BYTES, tooLarge).catch((e) => {
+        throw e === tooLarge ? e : new Error('its data is damaged or cut short');
+      });
+      const recorded = (bytes[n - 4] * 16777216 + (bytes[n - 3] << 16 | bytes[n - 2] << 8 | bytes[n - 1])) >>> 0;
+      if (adler32(replay) !== recorded) throw new Error('its checksum does not match its run');
+      return replay;
+    } catch (e) {
+      throw new Error(`the link: ${e.message}`);
+    }
+  }
+
+  return {MARK, MAX_LINK_BYTES, MAX_REPLAY_BYTES, make, open,
+          isLink: (text) => typeof text === 'string' && text.startsWith(MARK)};
+})();
+
 // ---- page ----------------------------------------------------------------------------
-// The page's options: ?replay=FILE (a replay file served beside the page) and &fast=1 (or
-// true); without a replay the game is recorded in memory and offered for download at its
-// end. An address the page cannot follow (replay= naming nothing, another fast value, fast
+// The page's options: ?replay=FILE (a replay file served beside the page) or a run's link
+// (#run=..., kxRunLink above), and &fast=1 (or true); without a replay the game is
+// recorded in memory and offered at its end for download and, when it is small enough, as
+// a link. A link is replayed at its recorded speed, with a button that opens it fast. An address the page cannot follow (replay= naming nothing, another fast value, fast
 // without a replay) is refused with its reason, and the game does not start.
 // window.kx is the page's face for tests: screenText(), steps(), summary, exited, status
 // (the program's exit status), recording (the bytes offered for download), lines (what
@@ -822,8 +945,11 @@ if (typeof window !== 'undefined' && Module.kxPage) {
 
     // What the address asks for: {replay, fast}, or {refused: reason}.
     const FAST = new Map([['1', true], ['true', true], ['0', false], ['false', false]]);
+    const runLink = kxRunLink.isLink(window.location.hash) ? window.location.hash : null;
     const options = (() => {
       const replay = params.has('replay') ? params.get('replay').trim() : null;
+      if (replay !== null && runLink)
+        return {refused: 'The address holds both replay=FILE and a run\'s link (#run=): give one.'};
       if (replay === '')
         return {refused: 'The address asks for a replay but names no file: give replay=FILE, ' +
                          'a replay file served beside this page.'};
@@ -834,10 +960,10 @@ if (typeof window !== 'undefined' && Module.kxPage) {
           return {refused: `fast=${value} is not understood: give fast=1 (or true) to replay at ` +
                            'full speed, fast=0 (or false) or nothing for the recorded speed.'};
         fast = FAST.get(value);
-        if (fast && replay === null)
+        if (fast && replay === null && !runLink)
           return {refused: 'fast=1 is for replays: give replay=FILE too.'};
       }
-      return {replay, fast};
+      return {replay: replay === null && runLink ? 'run.replay' : replay, fast, link: runLink};
     })();
     const replay = options.replay;
     // The replay is kept in the page's file system under its own name, which the
@@ -878,6 +1004,7 @@ if (typeof window !== 'undefined' && Module.kxPage) {
       say(line);
     };
     Module.preRun = [].concat(Module.preRun || [], [function () {
+      if (options.link && !options.refused) return openRunLink(options.link);
       if (!replay || options.refused) return;
       addRunDependency('kx-replay');
       fetch(replay).then((response) => {
@@ -891,7 +1018,62 @@ if (typeof window !== 'undefined' && Module.kxPage) {
         say(`The ${fetchProblem}.`);
       }).finally(() => removeRunDependency('kx-replay'));
     }]);
+    // The run a link holds goes where a fetched replay would; a refused link stops the
+    // page before the game starts, with its reason, as refused options do.
+    const openRunLink = (link) => {
+      addRunDependency('kx-run-link');
+      if (!options.fast) offerFast();
+      kxRunLink.open(link).then((data) => {
+        FS.mkdirTree('/replay');
+        FS.writeFile(replayFile, data);
+        removeRunDependency('kx-run-link');
+      }, (e) => {
+        kx.exited = true;
+        kx.status = 2;
+        kx.refused = e.message;
+        const fast = document.getElementById('kx-fast');
+        if (fast) fast.remove();
+        say(`The run's link is refused: ${e.message}.`);
+      });
+    };
+    // The button that opens the same link again at full speed.
+    const offerFast = () => {
+      const button = document.createElement('button');
+      button.id = 'kx-fast';
+      button.textContent = 'Fast';
+      button.title = 'Replay this run again at full speed';
+      button.addEventListener('click', () => {
+        const address = new URL(window.location.href);
+        address.searchParams.set('fast', '1');
+        window.location.assign(address.href);
+      });
+      document.body.appendChild(button);
+    };
+    // Beside the download, the recording as a link to this page, when it fits in one.
+    const offerLink = (data, line) => {
+      kxRunLink.make(data).then((fragment) => {
+        const address = new URL(window.location.href);
+        address.search = '';
+        address.hash = '';
+        if (fragment) {
+          const link = document.createElement('a');
+          link.id = 'kx-run-link';
+          link.href = address.href + fragment;
+          link.textContent = 'a link that replays it';
+          line.append(' or ', link);
+          kx.runLink = link.href;
+        } else {
+          line.append(` (too long for a link: over ${kxRunLink.MAX_LINK_BYTES / 1024} KB compressed)`);
+          kx.runLink = null;
+        }
+      }, (e) => {
+        console.error('Kestrix: the recording could not be made a link:', e);
+        kx.runLink = null;
+      });
+    };
     Module.onExit = function (status) {
+      const fast = document.getElementById('kx-fast');
+      if (fast) fast.remove();
       kx.exited = true;
       kx.status = status;
       let data = null;
@@ -910,6 +1092,7 @@ if (typeof window !== 'undefined' && Module.kxPage) {
       status_line.textContent = status === 0 ? 'The game ended. ' : `The game ended (status ${status})${reason}. `;
       status_line.appendChild(link);
       kx.recording = data;
+      offerLink(data, status_line);
     };
   })();
 }
