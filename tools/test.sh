@@ -167,6 +167,11 @@ run_web() {
     tee -a "$out"
   local links_rc=${PIPESTATUS[0]}
   [ "$links_rc" -ne 0 ] && rc=$links_rc
+  # The games on an emulated phone: their touch controls, the canvas held either way.
+  (cd "$root/tests/web" && timeout 600 node touch_test.js "$root/build-web" "$root/build") 2>&1 |
+    tee -a "$out"
+  local touch_rc=${PIPESTATUS[0]}
+  [ "$touch_rc" -ne 0 ] && rc=$touch_rc
   # Delve recorded in one build and replayed in the other, both ways.
   (cd "$root/tests/web" && timeout 600 node crossplay_test.js "$root/build-web" "$root/build" \
      "$root/tests/data/replay") 2>&1 | tee -a "$out"

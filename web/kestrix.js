@@ -746,7 +746,297 @@ var kxWeb = (function () {
     });
   }
 
-  return {open, present, close, nextEvent, audio, display, input, yieldToPage};
+  return {open, present, close, nextEvent, audio, display, input, yieldToPage,
+          events: {KEY_DOWN, KEY_UP, POINTER_MOVE, BUTTON_DOWN, BUTTON_UP}};
+})();
+
+// ---- touch controls ------------------------------------------------------------------
+// A game declares its on-screen controls in kx-touch.txt, packed with its data (docs/web.md,
+// "Touch controls"): buttons bound to keys, a stick or a D-pad bound to four keys, swipes
+// on the play area as four keys, and taps on it as the mouse's left button at the finger.
+// They show on a touch screen only (a coarse pointer, or the first touch), as HTML elements
+// over the page, and reach the game as the very key and mouse events they stand for, in
+// kxWeb's input queue: a recording made by touch replays as any other.
+var kxTouch = (function () {
+  'use strict';
+  const MAX_CONTROLS = 32, SWIPE_PX = 24, STICK_DEAD = 0.25, DIAGONAL = 0.383;
+  const CODE = /^[A-Za-z0-9]{1,24}$/;
+  const touch = {controls: [], layer: null, canvas: null, owners: new Map(), shown: false,
+                 timer: 0, tap: false, swipe: null, problems: []};
+
+  // The declarations' text as controls; a line that cannot be read is left out and said.
+  function parse(text) {
+    const controls = [], problems = [];
+    const place = (words, at) => {
+      if (words[at] !== 'at' || words.length < at + 3) return null;
+      const x = Number(words[at + 1]), y = Number(words[at + 2]);
+      return x >= 0 && x <= 100 && y >= 0 && y <= 100 ? {x, y} : null;
+    };
+    text.split('\n').forEach((raw, index) => {
+      const line = raw.trim(), where = `kx-touch.txt:${index + 1}`;
+      if (!line || line.startsWith('#')) return;
+      const when = line.indexOf(' when ');
+      const head = (when >= 0 ? line.slice(0, when) : line).split(/\s+/);
+      const shownWhen = when >= 0 ? line.slice(when + 6).trim().split('|').filter(Boolean) : null;
+      const kind = head[0];
+      let control = null;
+      if (kind === 'button' && head.length === 6 && CODE.test(head[1])) {
+        const at = place(head, 3);
+        if (at) control = {kind, keys: [head[1]], label: head[2].replace(/_/g, ' '), at};
+      } else if ((kind === 'stick' || kind === 'dpad') && head.length === 8 &&
+                 head.slice(1, 5).every((code) => CODE.test(code))) {
+        const at = place(head, 5);
+        if (at) control = {kind, keys: head.slice(1, 5), at};
+      } else if (kind === 'swipe' && head.length === 5 && head.slice(1).every((code) => CODE.test(code))) {
+        control = {kind, keys: head.slice(1)};
+      } else if (kind === 'tap' && head.length === 1) {
+        control = {kind};
+      }
+      if (!control) return problems.push(`${where}: not a control: ${line}`);
+      if (controls.length >= MAX_CONTROLS) return problems.push(`${where}: more than ${MAX_CONTROLS} controls`);
+      control.when = shownWhen;
+      controls.push(control);
+    });
+    return {controls, problems};
+  }
+
+  // The events they stand for, as the keyboard and mouse listeners queue them.
+  const input = () => kxWeb.input, events = () => kxWeb.events;
+  function pressKey(code) {
+    kxWeb.audio.unlock();
+    if (input().push({kind: events().KEY_DOWN, code, repeat: false})) input().keys.add(code);
+  }
+  function releaseKey(code) { input().releaseKey(code); }
+  function movePointer(point) {
+    const queue = input().queue, last = queue[queue.length - 1], at = input().where(point);
+    if (last && last.kind === events().POINTER_MOVE) Object.assign(last, at);
+    else input().push(Object.assign({kind: events().POINTER_MOVE}, at));
+  }
+  function pressButton(point) {
+    kxWeb.audio.unlock();
+    movePointer(point);
+    if (input().push(Object.assign({kind: events().BUTTON_DOWN, button: 0}, input().where(point))))
+      input().buttons.add(0);
+  }
+  function releaseButton(point) { input().releaseButton(0, input().where(point)); }
+
+  // Which keys a stick's or swipe's offset holds: up, left, down, right.
+  function heldBy(dx, dy, dead, diagonals) {
+    const length = Math.hypot(dx, dy);
+    if (length <= dead) return [false, false, false, false];
+    if (!diagonals) {
+      const across = Math.abs(dx) > Math.abs(dy);
+      return [!across && dy < 0, across && dx < 0, !across && dy > 0, across && dx > 0];
+    }
+    return [dy / length < -DIAGONAL, dx / length < -DIAGONAL, dy / length > DIAGONAL, dx / length > DIAGONAL];
+  }
+  // Holds what `want` says of a control's keys, letting go of the rest.
+  function hold(control, want) {
+    control.keys.forEach((code, i) => {
+      if (want[i] && !control.held[i]) pressKey(code);
+      if (!want[i] && control.held[i]) releaseKey(code);
+      control.held[i] = want[i];
+    });
+  }
+
+  const STYLE = `
+    #kx-touch { position: fixed; inset: 0; pointer-events: none; z-index: 2; display: none; }
+    #kx-touch.kx-shown { display: block; }
+    #kx-touch .kx-control { position: absolute; transform: translate(-50%, -50%); pointer-events: auto;
+      touch-action: none; user-select: none; -webkit-user-select: none; box-sizing: border-box;
+      border: 2px solid rgba(200, 220, 255, 0.55); background: rgba(120, 140, 170, 0.25);
+      color: #eef; font: bold 16px sans-serif; display: flex; align-items: center; justify-content: center; }
+    #kx-touch .kx-control[hidden] { display: none; }
+    #kx-touch .kx-button { min-width: 56px; height: 56px; padding: 0 10px; border-radius: 28px; }
+    #kx-touch .kx-button.kx-down, #kx-touch .kx-pad.kx-down { background: rgba(160, 190, 255, 0.6); }
+    #kx-touch .kx-stick { width: 132px; height: 132px; border-radius: 50%; }
+    #kx-touch .kx-knob { width: 52px; height: 52px; border-radius: 50%; background: rgba(200, 220, 255, 0.6);
+      pointer-events: none; }
+    #kx-touch .kx-dpad { width: 150px; height: 150px; border: none; background: none; }
+    #kx-touch .kx-pad { position: absolute; width: 50px; height: 50px; border-radius: 10px; transform: none;
+      border: 2px solid rgba(200, 220, 255, 0.55); background: rgba(120, 140, 170, 0.25);
+      display: flex; align-items: center; justify-content: center; color: #eef; }`;
+
+  function element(className, parent) {
+    const e = document.createElement('div');
+    e.className = className;
+    parent.appendChild(e);
+    return e;
+  }
+
+  function build(control) {
+    const layer = touch.layer;
+    if (control.kind === 'button') {
+      const e = control.element = element('kx-control kx-button', layer);
+      e.textContent = control.label;
+      e.dataset.kxKey = control.keys[0];
+    } else if (control.kind === 'stick') {
+      const e = control.element = element('kx-control kx-stick', layer);
+      control.knob = element('kx-knob', e);
+      e.dataset.kxStick = control.keys.join(' ');
+    } else if (control.kind === 'dpad') {
+      const e = control.element = element('kx-control kx-dpad', layer);
+      e.dataset.kxDpad = control.keys.join(' ');
+      control.pads = [[50, 0, '▲'], [0, 50, '◀'], [50, 100, '▼'], [100, 50, '▶']].map((p, i) => {
+        const pad = element('kx-pad', e);
+        pad.style.left = `calc(${p[0]}% - ${p[0] / 2}px)`;
+        pad.style.top = `calc(${p[1]}% - ${p[1] / 2}px)`;
+        pad.textContent = p[2];
+        pad.dataset.kxKey = control.keys[i];
+        return pad;
+      });
+    } else {
+      return;
+    }
+    control.element.style.left = `${control.at.x}%`;
+    control.element.style.top = `${control.at.y}%`;
+    control.held = [false, false, false, false];
+  }
+
+  // A finger's start: on a control it holds that control's key; on the canvas it is the
+  // mouse (tap) or a swipe. Every finger is followed to its end by its identifier.
+  function started(e) {
+    show();
+    for (const t of Array.from(e.changedTouches)) {
+      const target = document.elementFromPoint(t.clientX, t.clientY) || e.target;
+      const control = touch.controls.find((c) => c.element && c.element.contains(target) && !c.element.hidden);
+      if (control) {
+        e.preventDefault();
+        if (control.kind === 'button') {
+          hold(control, [true]);
+          control.element.classList.add('kx-down');
+          touch.owners.set(t.identifier, {control});
+        } else if (control.kind === 'dpad') {
+          const pad = control.pads.indexOf(target);
+          if (pad < 0) continue;
+          hold(control, [0, 1, 2, 3].map((i) => i === pad));
+          target.classList.add('kx-down');
+          touch.owners.set(t.identifier, {control, pad: target});
+        } else {
+          touch.owners.set(t.identifier, {control});
+          moved(control, t);
+        }
+      } else if (target === touch.canvas && !Array.from(touch.owners.values()).some((o) => o.area)) {
+        e.preventDefault();
+        const owner = {area: true, x: t.clientX, y: t.clientY};
+        touch.owners.set(t.identifier, owner);
+        if (touch.tap) pressButton(t);
+      }
+    }
+  }
+
+  function moved(control, t) {
+    const box = control.element.getBoundingClientRect(), r = box.width / 2;
+    let dx = t.clientX - (box.left + r), dy = t.clientY - (box.top + r);
+    const length = Math.hypot(dx, dy);
+    if (length > r) {
+      dx = dx * r / length;
+      dy = dy * r / length;
+    }
+    control.knob.style.transform = `translate(${dx}px, ${dy}px)`;
+    hold(control, heldBy(dx, dy, STICK_DEAD * r, true));
+  }
+
+  function dragged(e) {
+    for (const t of Array.from(e.changedTouches)) {
+      const owner = touch.owners.get(t.identifier);
+      if (!owner) continue;
+      e.preventDefault();
+      if (owner.control && owner.control.kind === 'stick') moved(owner.control, t);
+      if (!owner.area) continue;
+      if (touch.tap) movePointer(t);
+      if (touch.swipe && !owner.swiped) {
+        const want = heldBy(t.clientX - owner.x, t.clientY - owner.y, SWIPE_PX, false);
+        if (want.some(Boolean)) {
+          owner.swiped = true;
+          hold(touch.swipe, want);
+        }
+      }
+    }
+  }
+
+  function ended(e) {
+    for (const t of Array.from(e.changedTouches)) {
+      const owner = touch.owners.get(t.identifier);
+      if (!owner) continue;
+      touch.owners.delete(t.identifier);
+      e.preventDefault();
+      if (owner.area) {
+        if (touch.tap) releaseButton(t);
+        if (owner.swiped) hold(touch.swipe, [false, false, false, false]);
+        continue;
+      }
+      const control = owner.control;
+      hold(control, control.keys.map(() => false));
+      if (control.knob) control.knob.style.transform = '';
+      control.element.classList.remove('kx-down');
+      if (owner.pad) owner.pad.classList.remove('kx-down');
+    }
+  }
+
+  // Controls shown only on some screens follow the game's screen text.
+  function follow() {
+    const text = window.kx ? window.kx.screenText() : '';
+    for (const control of touch.controls) {
+      if (!control.when || !control.element) continue;
+      const hidden = !control.when.some((phrase) => text.includes(phrase));
+      if (hidden === control.element.hidden) continue;
+      control.element.hidden = hidden;
+      if (hidden) {
+        for (const entry of Array.from(touch.owners.entries()))
+          if (entry[1].control === control) ended({changedTouches: [{identifier: entry[0]}], preventDefault() {}});
+      }
+    }
+  }
+
+  function show() {
+    if (touch.shown || !touch.layer) return;
+    touch.shown = true;
+    touch.layer.classList.add('kx-shown');
+  }
+
+  // Reads the declarations at `path` in the page's file system and sets the controls up
+  // (nothing when there are none). Returns what could not be read.
+  function start(path) {
+    let text;
+    try { text = new TextDecoder().decode(FS.readFile(path)); } catch (e) { return []; }
+    const parsed = parse(text);
+    for (const problem of parsed.problems) console.error(`Kestrix: ${problem}`);
+    touch.problems = parsed.problems;
+    touch.controls = parsed.controls;
+    touch.canvas = document.getElementById('kx-canvas');
+    touch.tap = touch.controls.some((c) => c.kind === 'tap');
+    touch.swipe = touch.controls.find((c) => c.kind === 'swipe') || null;
+    if (touch.swipe) touch.swipe.held = [false, false, false, false];
+    if (!touch.controls.length || !touch.canvas) return parsed.problems;
+    const style = document.createElement('style');
+    style.textContent = STYLE;
+    document.head.appendChild(style);
+    touch.layer = document.createElement('div');
+    touch.layer.id = 'kx-touch';
+    document.body.appendChild(touch.layer);
+    touch.controls.forEach(build);
+    const options = {passive: false};
+    window.addEventListener('touchstart', started, options);
+    window.addEventListener('touchmove', dragged, options);
+    window.addEventListener('touchend', ended, options);
+    window.addEventListener('touchcancel', ended, options);
+    if (window.matchMedia && window.matchMedia('(pointer: coarse)').matches) show();
+    follow();
+    touch.timer = setInterval(follow, 200);
+    return parsed.problems;
+  }
+
+  // The program has ended: the controls go, letting go of what they held.
+  function stop() {
+    clearInterval(touch.timer);
+    for (const id of Array.from(touch.owners.keys()))
+      ended({changedTouches: [{identifier: id}], preventDefault() {}});
+    if (touch.layer) touch.layer.remove();
+    touch.layer = null;
+  }
+
+  return {start, stop, parse, state: touch};
 })();
 
 // The engine's clock in a page: the time the page was hidden is left out
@@ -979,7 +1269,10 @@ if (typeof window !== 'undefined' && Module.kxPage) {
       kx.status = 2;
       kx.refused = options.refused;
     }
-    Module.onRuntimeInitialized = () => say(options.refused || '');
+    Module.onRuntimeInitialized = () => {
+      say(options.refused || '');
+      if (!replay && !options.refused) kxTouch.start('/kx-touch.txt');  // the player's own input only
+    };
     const args = [];
     if (replay) {
       args.push('--replay', replayFile);
@@ -1072,6 +1365,7 @@ if (typeof window !== 'undefined' && Module.kxPage) {
       });
     };
     Module.onExit = function (status) {
+      kxTouch.stop();
       const fast = document.getElementById('kx-fast');
       if (fast) fast.remove();
       kx.exited = true;
