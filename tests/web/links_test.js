@@ -96,12 +96,18 @@ function forged(link, change) {
       await page.waitForFunction(() => kx.steps() > 0, {timeout: 30000});
       const first = await page.evaluate(() => kx.steps());
       await sleep(2000);
-      const later = await page.evaluate(() => ({steps: kx.steps(), exited: kx.exited,
-                                                fast: !!document.getElementById('kx-fast')}));
+      const later = await page.evaluate(() => {
+        const button = document.getElementById('kx-fast'), box = button && button.getBoundingClientRect();
+        // The button shows within the window, over the canvas.
+        const shown = !!box && box.width > 0 && box.left >= 0 && box.top >= 0 &&
+                      box.right <= innerWidth && box.bottom <= innerHeight &&
+                      document.elementFromPoint(box.left + box.width / 2, box.top + box.height / 2) === button;
+        return {steps: kx.steps(), exited: kx.exited, fast: shown};
+      });
       // About 60 steps in two seconds at 33 ms a step.
       if (later.exited || later.steps - first > 120 || later.steps - first < 20)
         throw new Error(`${later.steps - first} steps in 2 s, exited ${later.exited}`);
-      if (!later.fast) throw new Error('no button to replay fast');
+      if (!later.fast) throw new Error('no button to replay fast within the window');
       await Promise.all([page.waitForNavigation({waitUntil: 'load'}), page.click('#kx-fast')]);
       const url = page.url();
       if (!url.includes('fast=1') || !url.endsWith(played.link.slice(played.link.indexOf('#run='))))

@@ -309,6 +309,18 @@ function canvasBox(page) {
       }
       if (wrong.length) throw new Error(wrong.join('\n'));
     }],
+    ['the index page reads on a phone', async () => {
+      const page = await phonePage(browser, `${server.url}index.html`);
+      const got = await page.evaluate(() => {
+        const links = Array.from(document.querySelectorAll('a')).map((a) => a.getBoundingClientRect());
+        return {width: document.documentElement.scrollWidth, font: parseFloat(getComputedStyle(document.body).fontSize),
+                scale: window.visualViewport ? visualViewport.scale : 1,
+                smallest: Math.min(...links.map((r) => r.height)), links: links.length};
+      });
+      await page.close();
+      if (got.width > PHONE.width || got.scale !== 1 || got.font < 16 || got.links < 2 || got.smallest < 24)
+        throw new Error(`the index on a phone: ${JSON.stringify(got)}`);
+    }],
   ]);
 
   await chromium.close();
