@@ -894,7 +894,9 @@ var kxTouch = (function () {
   }
 
   // A finger's start: on a control it holds that control's key; on the canvas it is the
-  // mouse (tap) or a swipe. Every finger is followed to its end by its identifier.
+  // mouse (tap) or a swipe, when the game declares them (else the browser's own handling
+  // stays). One finger at a time is the canvas's. Every finger is followed to its end by
+  // its identifier.
   function started(e) {
     show();
     for (const t of Array.from(e.changedTouches)) {
@@ -916,7 +918,8 @@ var kxTouch = (function () {
           touch.owners.set(t.identifier, {control});
           moved(control, t);
         }
-      } else if (target === touch.canvas && !Array.from(touch.owners.values()).some((o) => o.area)) {
+      } else if ((touch.tap || touch.swipe) && target === touch.canvas &&
+                 !Array.from(touch.owners.values()).some((o) => o.area)) {
         e.preventDefault();
         const owner = {area: true, x: t.clientX, y: t.clientY};
         touch.owners.set(t.identifier, owner);

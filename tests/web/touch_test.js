@@ -309,6 +309,43 @@ function canvasBox(page) {
       }
       if (wrong.length) throw new Error(wrong.join('\n'));
     }],
+    ['the declarations: each kind of line read, bad lines named and left out', async () => {
+      const page = await phonePage(browser, `${server.url}maze.html`);
+      await page.waitForFunction(() => window.kx && kx.steps() > 0, {timeout: 30000});
+      const cases = [
+        ['button Space Bomb at 84 82', {kind: 'button', keys: ['Space'], label: 'Bomb', at: {x: 84, y: 82}, when: null}],
+        ['button KeyP Play_now at 50 90 when P  play|####',
+         {kind: 'button', keys: ['KeyP'], label: 'Play now', at: {x: 50, y: 90}, when: ['P  play', '####']}],
+        ['stick KeyW KeyA KeyS KeyD at 0 100', {kind: 'stick', keys: ['KeyW', 'KeyA', 'KeyS', 'KeyD'], at: {x: 0, y: 100}, when: null}],
+        ['dpad ArrowUp ArrowLeft ArrowDown ArrowRight at 50 80',
+         {kind: 'dpad', keys: ['ArrowUp', 'ArrowLeft', 'ArrowDown', 'ArrowRight'], at: {x: 50, y: 80}, when: null}],
+        ['swipe KeyW KeyA KeyS KeyD', {kind: 'swipe', keys: ['KeyW', 'KeyA', 'KeyS', 'KeyD'], when: null}],
+        ['tap', {kind: 'tap', when: null}],
+        ['  # a comment', null], ['', null],
+        ['button Space Bomb at 101 50', 'not a control'],
+        ['button Space Bomb 84 82', 'not a control'],
+        ['button Sp-ace Bomb at 84 82', 'not a control'],
+        ['stick KeyW KeyA KeyS at 10 10', 'not a control'],
+        ['tap now', 'not a control'],
+        ['joystick KeyW KeyA KeyS KeyD at 1 1', 'not a control'],
+      ];
+      const got = await page.evaluate((lines) => kxTouch.parse(lines.join('\n')), cases.map((c) => c[0]));
+      const many = await page.evaluate(() => kxTouch.parse('tap\n'.repeat(40)));
+      await page.close();
+      const wrong = [];
+      const controls = cases.filter((c) => c[1] && typeof c[1] === 'object').map((c) => c[1]);
+      if (JSON.stringify(got.controls) !== JSON.stringify(controls))
+        wrong.push(`controls ${JSON.stringify(got.controls)}`);
+      const refused = cases.map((c, i) => [c, i]).filter((e) => typeof e[0][1] === 'string')
+                           .map((e) => `kx-touch.txt:${e[1] + 1}: ${e[0][1]}: ${e[0][0].trim()}`);
+      if (JSON.stringify(got.problems) !== JSON.stringify(refused))
+        wrong.push(`problems ${JSON.stringify(got.problems)}, not ${JSON.stringify(refused)}`);
+      // No more than 32 controls.
+      if (many.controls.length !== 32 || many.problems.length !== 8 ||
+          many.problems[0] !== 'kx-touch.txt:33: more than 32 controls')
+        wrong.push(`40 taps: ${many.controls.length} controls, problems ${JSON.stringify(many.problems.slice(0, 2))}`);
+      if (wrong.length) throw new Error(wrong.join('\n'));
+    }],
     ['the index page reads on a phone', async () => {
       const page = await phonePage(browser, `${server.url}index.html`);
       const got = await page.evaluate(() => {
