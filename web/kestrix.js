@@ -1213,10 +1213,13 @@ var kxRunLink = (function () {
 // The page's options: ?replay=FILE (a replay file served beside the page) or a run's link
 // (#run=..., kxRunLink above), and &fast=1 (or true); without a replay the game is
 // recorded in memory and offered at its end for download and, when it is small enough, as
-// a link. A link is replayed at its recorded speed, with a button that opens it fast. An address the page cannot follow (replay= naming nothing, another fast value, fast
-// without a replay) is refused with its reason, and the game does not start.
+// a link. A link is replayed at its recorded speed, with a button that opens it fast. An
+// address the page cannot follow (replay= naming nothing, another fast value, fast without
+// a replay, both replay= and a link) is refused with its reason, and the game does not
+// start; so is a broken link.
 // window.kx is the page's face for tests: screenText(), steps(), summary, exited, status
-// (the program's exit status), recording (the bytes offered for download), lines (what
+// (the program's exit status), refused (why the address or link was refused), recording
+// (the bytes offered for download), runLink (its link once made, or null), lines (what
 // the program printed) and errors (what it printed on standard error).
 if (typeof window !== 'undefined' && Module.kxPage) {
   (function () {
