@@ -165,6 +165,16 @@ run_web() {
   (cd "$root/tests/web" && timeout 900 node games_test.js "$root/build-web/site" "$root/build/game" \
      "$root/tests/data/replay") 2>&1 | tee -a "$out"
   local rc=${PIPESTATUS[0]} oks fails
+  # Runs as links, opened in the page and natively.
+  (cd "$root/tests/web" && timeout 600 node links_test.js "$root/build-web/site" "$root/build/game") 2>&1 |
+    tee -a "$out"
+  local links_rc=${PIPESTATUS[0]}
+  [ "$links_rc" -ne 0 ] && rc=$links_rc
+  # The games on an emulated phone: their touch controls, the canvas held either way.
+  (cd "$root/tests/web" && timeout 600 node touch_test.js "$root/build-web" "$root/build") 2>&1 |
+    tee -a "$out"
+  local touch_rc=${PIPESTATUS[0]}
+  [ "$touch_rc" -ne 0 ] && rc=$touch_rc
   # Delve recorded in one build and replayed in the other, both ways.
   (cd "$root/tests/web" && timeout 600 node crossplay_test.js "$root/build-web" "$root/build" \
      "$root/tests/data/replay") 2>&1 | tee -a "$out"

@@ -757,7 +757,300 @@ var kxWeb = (function () {
     });
   }
 
-  return {open, present, close, nextEvent, audio, display, input, yieldToPage, cellOfPixel};
+  return {open, present, close, nextEvent, audio, display, input, yieldToPage, cellOfPixel,
+          events: {KEY_DOWN, KEY_UP, POINTER_MOVE, BUTTON_DOWN, BUTTON_UP}};
+})();
+
+// ---- touch controls ------------------------------------------------------------------
+// A game declares its on-screen controls in kx-touch.txt, packed with its data (docs/web.md,
+// "Touch controls"): buttons bound to keys, a stick or a D-pad bound to four keys, swipes
+// on the play area as four keys, and taps on it as the mouse's left button at the finger.
+// They show on a touch screen only (a coarse pointer, or the first touch), as HTML elements
+// over the page, and reach the game as the very key and mouse events they stand for, in
+// kxWeb's input queue: a recording made by touch replays as any other.
+var kxTouch = (function () {
+  'use strict';
+  const MAX_CONTROLS = 32, SWIPE_PX = 24, STICK_DEAD = 0.25, DIAGONAL = 0.383;
+  const CODE = /^[A-Za-z0-9]{1,24}$/;
+  const touch = {controls: [], layer: null, canvas: null, owners: new Map(), shown: false,
+                 timer: 0, tap: false, swipe: null, problems: []};
+
+  // The declarations' text as controls; a line that cannot be read is left out and said.
+  function parse(text) {
+    const controls = [], problems = [];
+    const place = (words, at) => {
+      if (words[at] !== 'at' || words.length < at + 3) return null;
+      const x = Number(words[at + 1]), y = Number(words[at + 2]);
+      return x >= 0 && x <= 100 && y >= 0 && y <= 100 ? {x, y} : null;
+    };
+    text.split('\n').forEach((raw, index) => {
+      const line = raw.trim(), where = `kx-touch.txt:${index + 1}`;
+      if (!line || line.startsWith('#')) return;
+      const when = line.indexOf(' when ');
+      const head = (when >= 0 ? line.slice(0, when) : line).split(/\s+/);
+      const shownWhen = when >= 0 ? line.slice(when + 6).trim().split('|').filter(Boolean) : null;
+      const kind = head[0];
+      let control = null;
+      if (kind === 'button' && head.length === 6 && CODE.test(head[1])) {
+        const at = place(head, 3);
+        if (at) control = {kind, keys: [head[1]], label: head[2].replace(/_/g, ' '), at};
+      } else if ((kind === 'stick' || kind === 'dpad') && head.length === 8 &&
+                 head.slice(1, 5).every((code) => CODE.test(code))) {
+        const at = place(head, 5);
+        if (at) control = {kind, keys: head.slice(1, 5), at};
+      } else if (kind === 'swipe' && head.length === 5 && head.slice(1).every((code) => CODE.test(code))) {
+        control = {kind, keys: head.slice(1)};
+      } else if (kind === 'tap' && head.length === 1) {
+        control = {kind};
+      }
+      if (!control) return problems.push(`${where}: not a control: ${line}`);
+      if (controls.length >= MAX_CONTROLS) return problems.push(`${where}: more than ${MAX_CONTROLS} controls`);
+      control.when = shownWhen;
+      controls.push(control);
+    });
+    return {controls, problems};
+  }
+
+  // The events they stand for, as the keyboard and mouse listeners queue them.
+  const input = () => kxWeb.input, events = () => kxWeb.events;
+  function pressKey(code) {
+    kxWeb.audio.unlock();
+    if (input().push({kind: events().KEY_DOWN, code, repeat: false})) input().keys.add(code);
+  }
+  function releaseKey(code) { input().releaseKey(code); }
+  function movePointer(point) {
+    const queue = input().queue, last = queue[queue.length - 1], at = input().where(point);
+    if (last && last.kind === events().POINTER_MOVE) Object.assign(last, at);
+    else input().push(Object.assign({kind: events().POINTER_MOVE}, at));
+  }
+  function pressButton(point) {
+    kxWeb.audio.unlock();
+    movePointer(point);
+    if (input().push(Object.assign({kind: events().BUTTON_DOWN, button: 0}, input().where(point))))
+      input().buttons.add(0);
+  }
+  function releaseButton(point) { input().releaseButton(0, input().where(point)); }
+
+  // Which keys a stick's or swipe's offset holds: up, left, down, right.
+  function heldBy(dx, dy, dead, diagonals) {
+    const length = Math.hypot(dx, dy);
+    if (length <= dead) return [false, false, false, false];
+    if (!diagonals) {
+      const across = Math.abs(dx) > Math.abs(dy);
+      return [!across && dy < 0, across && dx < 0, !across && dy > 0, across && dx > 0];
+    }
+    return [dy / length < -DIAGONAL, dx / length < -DIAGONAL, dy / length > DIAGONAL, dx / length > DIAGONAL];
+  }
+  // Holds what `want` says of a control's keys, letting go of the rest.
+  function hold(control, want) {
+    control.keys.forEach((code, i) => {
+      if (want[i] && !control.held[i]) pressKey(code);
+      if (!want[i] && control.held[i]) releaseKey(code);
+      control.held[i] = want[i];
+    });
+  }
+
+  const STYLE = `
+    #kx-touch { position: fixed; inset: 0; pointer-events: none; z-index: 2; display: none; }
+    #kx-touch.kx-shown { display: block; }
+    #kx-touch .kx-control { position: absolute; transform: translate(-50%, -50%); pointer-events: auto;
+      touch-action: none; user-select: none; -webkit-user-select: none; box-sizing: border-box;
+      border: 2px solid rgba(200, 220, 255, 0.55); background: rgba(120, 140, 170, 0.25);
+      color: #eef; font: bold 16px sans-serif; display: flex; align-items: center; justify-content: center; }
+    #kx-touch .kx-control[hidden] { display: none; }
+    #kx-touch .kx-button { min-width: 56px; height: 56px; padding: 0 10px; border-radius: 28px; }
+    #kx-touch .kx-button.kx-down, #kx-touch .kx-pad.kx-down { background: rgba(160, 190, 255, 0.6); }
+    #kx-touch .kx-stick { width: 132px; height: 132px; border-radius: 50%; }
+    #kx-touch .kx-knob { width: 52px; height: 52px; border-radius: 50%; background: rgba(200, 220, 255, 0.6);
+      pointer-events: none; }
+    #kx-touch .kx-dpad { width: 150px; height: 150px; border: none; background: none; }
+    #kx-touch .kx-pad { position: absolute; width: 50px; height: 50px; border-radius: 10px; transform: none;
+      border: 2px solid rgba(200, 220, 255, 0.55); background: rgba(120, 140, 170, 0.25);
+      display: flex; align-items: center; justify-content: center; color: #eef; }`;
+
+  function element(className, parent) {
+    const e = document.createElement('div');
+    e.className = className;
+    parent.appendChild(e);
+    return e;
+  }
+
+  function build(control) {
+    const layer = touch.layer;
+    if (control.kind === 'button') {
+      const e = control.element = element('kx-control kx-button', layer);
+      e.textContent = control.label;
+      e.dataset.kxKey = control.keys[0];
+    } else if (control.kind === 'stick') {
+      const e = control.element = element('kx-control kx-stick', layer);
+      control.knob = element('kx-knob', e);
+      e.dataset.kxStick = control.keys.join(' ');
+    } else if (control.kind === 'dpad') {
+      const e = control.element = element('kx-control kx-dpad', layer);
+      e.dataset.kxDpad = control.keys.join(' ');
+      control.pads = [[50, 0, '▲'], [0, 50, '◀'], [50, 100, '▼'], [100, 50, '▶']].map((p, i) => {
+        const pad = element('kx-pad', e);
+        pad.style.left = `calc(${p[0]}% - ${p[0] / 2}px)`;
+        pad.style.top = `calc(${p[1]}% - ${p[1] / 2}px)`;
+        pad.textContent = p[2];
+        pad.dataset.kxKey = control.keys[i];
+        return pad;
+      });
+    } else {
+      return;
+    }
+    control.element.style.left = `${control.at.x}%`;
+    control.element.style.top = `${control.at.y}%`;
+    control.held = [false, false, false, false];
+  }
+
+  // A finger's start: on a control it holds that control's key; on the canvas it is the
+  // mouse (tap) or a swipe, when the game declares them (else the browser's own handling
+  // stays). One finger at a time is the canvas's. Every finger is followed to its end by
+  // its identifier.
+  function started(e) {
+    show();
+    for (const t of Array.from(e.changedTouches)) {
+      const target = document.elementFromPoint(t.clientX, t.clientY) || e.target;
+      const control = touch.controls.find((c) => c.element && c.element.contains(target) && !c.element.hidden);
+      if (control) {
+        e.preventDefault();
+        if (control.kind === 'button') {
+          hold(control, [true]);
+          control.element.classList.add('kx-down');
+          touch.owners.set(t.identifier, {control});
+        } else if (control.kind === 'dpad') {
+          const pad = control.pads.indexOf(target);
+          if (pad < 0) continue;
+          hold(control, [0, 1, 2, 3].map((i) => i === pad));
+          target.classList.add('kx-down');
+          touch.owners.set(t.identifier, {control, pad: target});
+        } else {
+          touch.owners.set(t.identifier, {control});
+          moved(control, t);
+        }
+      } else if ((touch.tap || touch.swipe) && target === touch.canvas &&
+                 !Array.from(touch.owners.values()).some((o) => o.area)) {
+        e.preventDefault();
+        const owner = {area: true, x: t.clientX, y: t.clientY};
+        touch.owners.set(t.identifier, owner);
+        if (touch.tap) pressButton(t);
+      }
+    }
+  }
+
+  function moved(control, t) {
+    const box = control.element.getBoundingClientRect(), r = box.width / 2;
+    let dx = t.clientX - (box.left + r), dy = t.clientY - (box.top + r);
+    const length = Math.hypot(dx, dy);
+    if (length > r) {
+      dx = dx * r / length;
+      dy = dy * r / length;
+    }
+    control.knob.style.transform = `translate(${dx}px, ${dy}px)`;
+    hold(control, heldBy(dx, dy, STICK_DEAD * r, true));
+  }
+
+  function dragged(e) {
+    for (const t of Array.from(e.changedTouches)) {
+      const owner = touch.owners.get(t.identifier);
+      if (!owner) continue;
+      e.preventDefault();
+      if (owner.control && owner.control.kind === 'stick') moved(owner.control, t);
+      if (!owner.area) continue;
+      if (touch.tap) movePointer(t);
+      if (touch.swipe && !owner.swiped) {
+        const want = heldBy(t.clientX - owner.x, t.clientY - owner.y, SWIPE_PX, false);
+        if (want.some(Boolean)) {
+          owner.swiped = true;
+          hold(touch.swipe, want);
+        }
+      }
+    }
+  }
+
+  function ended(e) {
+    for (const t of Array.from(e.changedTouches)) {
+      const owner = touch.owners.get(t.identifier);
+      if (!owner) continue;
+      touch.owners.delete(t.identifier);
+      e.preventDefault();
+      if (owner.area) {
+        if (touch.tap) releaseButton(t);
+        if (owner.swiped) hold(touch.swipe, [false, false, false, false]);
+        continue;
+      }
+      const control = owner.control;
+      hold(control, control.keys.map(() => false));
+      if (control.knob) control.knob.style.transform = '';
+      control.element.classList.remove('kx-down');
+      if (owner.pad) owner.pad.classList.remove('kx-down');
+    }
+  }
+
+  // Controls shown only on some screens follow the game's screen text.
+  function follow() {
+    const text = window.kx ? window.kx.screenText() : '';
+    for (const control of touch.controls) {
+      if (!control.when || !control.element) continue;
+      const hidden = !control.when.some((phrase) => text.includes(phrase));
+      if (hidden === control.element.hidden) continue;
+      control.element.hidden = hidden;
+      if (hidden) {
+        for (const entry of Array.from(touch.owners.entries()))
+          if (entry[1].control === control) ended({changedTouches: [{identifier: entry[0]}], preventDefault() {}});
+      }
+    }
+  }
+
+  function show() {
+    if (touch.shown || !touch.layer) return;
+    touch.shown = true;
+    touch.layer.classList.add('kx-shown');
+  }
+
+  // Reads the declarations at `path` in the page's file system and sets the controls up
+  // (nothing when there are none). Returns what could not be read.
+  function start(path) {
+    let text;
+    try { text = new TextDecoder().decode(FS.readFile(path)); } catch (e) { return []; }
+    const parsed = parse(text);
+    for (const problem of parsed.problems) console.error(`Kestrix: ${problem}`);
+    touch.problems = parsed.problems;
+    touch.controls = parsed.controls;
+    touch.canvas = document.getElementById('kx-canvas');
+    touch.tap = touch.controls.some((c) => c.kind === 'tap');
+    touch.swipe = touch.controls.find((c) => c.kind === 'swipe') || null;
+    if (touch.swipe) touch.swipe.held = [false, false, false, false];
+    if (!touch.controls.length || !touch.canvas) return parsed.problems;
+    const style = document.createElement('style');
+    style.textContent = STYLE;
+    document.head.appendChild(style);
+    touch.layer = document.createElement('div');
+    touch.layer.id = 'kx-touch';
+    document.body.appendChild(touch.layer);
+    touch.controls.forEach(build);
+    const options = {passive: false};
+    window.addEventListener('touchstart', started, options);
+    window.addEventListener('touchmove', dragged, options);
+    window.addEventListener('touchend', ended, options);
+    window.addEventListener('touchcancel', ended, options);
+    if (window.matchMedia && window.matchMedia('(pointer: coarse)').matches) show();
+    follow();
+    touch.timer = setInterval(follow, 200);
+    return parsed.problems;
+  }
+
+  // The program has ended: the controls go, letting go of what they held.
+  function stop() {
+    clearInterval(touch.timer);
+    for (const id of Array.from(touch.owners.keys()))
+      ended({changedTouches: [{identifier: id}], preventDefault() {}});
+    if (touch.layer) touch.layer.remove();
+    touch.layer = null;
+  }
+
+  return {start, stop, parse, state: touch};
 })();
 
 // The engine's clock in a page: the time the page was hidden is left out
@@ -805,13 +1098,139 @@ Module.postRun = [].concat(Module.postRun || [], [function () {
   });
 }]);
 
+// ---- a run as a link ------------------------------------------------------------------
+// A recording compressed in zlib's format (deflate with an Adler-32 checksum) and written
+// in base64url after "#run=" in the address's fragment, which never reaches a server. The
+// native game reads the same text (core/ReplayLink.cpp): both check a link alike, in the
+// same order, and refuse it with the same reasons.
+var kxRunLink = (function () {
+  'use strict';
+  const MARK = '#run=';
+  const MAX_LINK_BYTES = 64 * 1024, MAX_REPLAY_BYTES = 16 * 1024 * 1024;
+  const ALPHABET = 'ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_';
+
+  function toBase64url(bytes) {
+    let out = '', bits = 0, held = 0;
+    for (let i = 0; i < bytes.length; i++) {
+      bits = (bits << 8) | bytes[i];
+      held += 8;
+      while (held >= 6) {
+        held -= 6;
+        out += ALPHABET[(bits >> held) & 63];
+      }
+      bits &= (1 << held) - 1;
+    }
+    if (held > 0) out += ALPHABET[(bits << (6 - held)) & 63];
+    return out;
+  }
+
+  // The bytes of a link's run, or a thrown reason.
+  function fromBase64url(text) {
+    let length = text.length;
+    while (length > 0 && text[length - 1] === '=' && text.length - length < 2) length--;
+    if (length === 0) throw new Error('it holds no run');
+    if (length > Math.floor((MAX_LINK_BYTES * 4 + 2) / 3))
+      throw new Error(`it holds more than ${MAX_LINK_BYTES / 1024} KB compressed`);
+    const bytes = new Uint8Array(Math.floor(length * 6 / 8));
+    let bits = 0, held = 0, n = 0;
+    for (let i = 0; i < length; i++) {
+      const value = ALPHABET.indexOf(text[i]);
+      if (value < 0) throw new Error(`character ${i + 1} of the run is not base64url`);
+      bits = (bits << 6) | value;
+      held += 6;
+      if (held >= 8) {
+        held -= 8;
+        bytes[n++] = (bits >> held) & 255;
+        bits &= (1 << held) - 1;
+      }
+    }
+    if (held >= 6) throw new Error('it is cut short (its run is not whole base64url)');
+    return bytes.subarray(0, n);
+  }
+
+  function adler32(bytes) {
+    let a = 1, b = 0;
+    for (let i = 0; i < bytes.length; i++) {
+      a = (a + bytes[i]) % 65521;
+      b = (b + a) % 65521;
+    }
+    return (b * 65536 + a) >>> 0;
+  }
+
+  // The whole output of a stream of bytes, at most `bound` bytes of it.
+  async function readAll(stream, bound, tooLarge) {
+    const reader = stream.getReader(), chunks = [];
+    let total = 0;
+    for (;;) {
+      const next = await reader.read();
+      if (next.done) break;
+      total += next.value.length;
+      if (total > bound) {
+        reader.cancel().catch(() => {});
+        throw tooLarge;
+      }
+      chunks.push(next.value);
+    }
+    const out = new Uint8Array(total);
+    let at = 0;
+    for (const chunk of chunks) {
+      out.set(chunk, at);
+      at += chunk.length;
+    }
+    return out;
+  }
+
+  // The fragment ("#run=...") of a recording's link, or null when it compresses to more
+  // than a link may hold.
+  async function make(recording) {
+    const stream = new Blob([recording]).stream().pipeThrough(new CompressionStream('deflate'));
+    const packed = await readAll(stream, MAX_LINK_BYTES, null).catch((e) => {
+      if (e === null) return null;
+      throw e;
+    });
+    return packed ? MARK + toBase64url(packed) : null;
+  }
+
+  // The recording a link (an address, or its fragment) holds; a refused link throws an
+  // Error whose message is "the link: " and the reason.
+  async function open(link) {
+    try {
+      const at = link.indexOf(MARK);
+      if (at < 0) throw new Error('it holds no #run=');
+      const bytes = fromBase64url(link.slice(at + MARK.length));
+      const n = bytes.length;
+      if (n < 6 || (bytes[0] & 0x0f) !== 8 || (bytes[0] >> 4) > 7 ||
+          ((bytes[0] << 8) | bytes[1]) % 31 !== 0 || (bytes[1] & 0x20) !== 0)
+        throw new Error('its data is not a compressed run');
+      const tooLarge = new Error(`its run is larger than ${MAX_REPLAY_BYTES / (1024 * 1024)} MB`);
+      const stream = new Blob([bytes.subarray(2, n - 4)]).stream()
+                         .pipeThrough(new DecompressionStream('deflate-raw'));
+      const replay = await readAll(stream, MAX_REPLAY_BYTES, tooLarge).catch((e) => {
+        throw e === tooLarge ? e : new Error('its data is damaged or cut short');
+      });
+      const recorded = (bytes[n - 4] * 16777216 + (bytes[n - 3] << 16 | bytes[n - 2] << 8 | bytes[n - 1])) >>> 0;
+      if (adler32(replay) !== recorded) throw new Error('its checksum does not match its run');
+      return replay;
+    } catch (e) {
+      throw new Error(`the link: ${e.message}`);
+    }
+  }
+
+  return {MARK, MAX_LINK_BYTES, MAX_REPLAY_BYTES, make, open,
+          isLink: (text) => typeof text === 'string' && text.startsWith(MARK)};
+})();
+
 // ---- page ----------------------------------------------------------------------------
-// The page's options: ?replay=FILE (a replay file served beside the page) and &fast=1 (or
-// true); without a replay the game is recorded in memory and offered for download at its
-// end. An address the page cannot follow (replay= naming nothing, another fast value, fast
-// without a replay) is refused with its reason, and the game does not start.
+// The page's options: ?replay=FILE (a replay file served beside the page) or a run's link
+// (#run=..., kxRunLink above), and &fast=1 (or true); without a replay the game is
+// recorded in memory and offered at its end for download and, when it is small enough, as
+// a link. A link is replayed at its recorded speed, with a button that opens it fast. An
+// address the page cannot follow (replay= naming nothing, another fast value, fast without
+// a replay, both replay= and a link) is refused with its reason, and the game does not
+// start; so is a broken link.
 // window.kx is the page's face for tests: screenText(), steps(), summary, exited, status
-// (the program's exit status), recording (the bytes offered for download), lines (what
+// (the program's exit status), refused (why the address or link was refused), recording
+// (the bytes offered for download), runLink (its link once made, or null), lines (what
 // the program printed) and errors (what it printed on standard error).
 if (typeof window !== 'undefined' && Module.kxPage) {
   (function () {
@@ -833,8 +1252,11 @@ if (typeof window !== 'undefined' && Module.kxPage) {
 
     // What the address asks for: {replay, fast}, or {refused: reason}.
     const FAST = new Map([['1', true], ['true', true], ['0', false], ['false', false]]);
+    const runLink = kxRunLink.isLink(window.location.hash) ? window.location.hash : null;
     const options = (() => {
       const replay = params.has('replay') ? params.get('replay').trim() : null;
+      if (replay !== null && runLink)
+        return {refused: 'The address holds both replay=FILE and a run\'s link (#run=): give one.'};
       if (replay === '')
         return {refused: 'The address asks for a replay but names no file: give replay=FILE, ' +
                          'a replay file served beside this page.'};
@@ -845,10 +1267,10 @@ if (typeof window !== 'undefined' && Module.kxPage) {
           return {refused: `fast=${value} is not understood: give fast=1 (or true) to replay at ` +
                            'full speed, fast=0 (or false) or nothing for the recorded speed.'};
         fast = FAST.get(value);
-        if (fast && replay === null)
+        if (fast && replay === null && !runLink)
           return {refused: 'fast=1 is for replays: give replay=FILE too.'};
       }
-      return {replay, fast};
+      return {replay: replay === null && runLink ? 'run.replay' : replay, fast, link: runLink};
     })();
     const replay = options.replay;
     // The replay is kept in the page's file system under its own name, which the
@@ -864,7 +1286,10 @@ if (typeof window !== 'undefined' && Module.kxPage) {
       kx.status = 2;
       kx.refused = options.refused;
     }
-    Module.onRuntimeInitialized = () => say(options.refused || '');
+    Module.onRuntimeInitialized = () => {
+      say(options.refused || '');
+      if (!replay && !options.refused) kxTouch.start('/kx-touch.txt');  // the player's own input only
+    };
     const args = [];
     if (replay) {
       args.push('--replay', replayFile);
@@ -889,6 +1314,7 @@ if (typeof window !== 'undefined' && Module.kxPage) {
       say(line);
     };
     Module.preRun = [].concat(Module.preRun || [], [function () {
+      if (options.link && !options.refused) return openRunLink(options.link);
       if (!replay || options.refused) return;
       addRunDependency('kx-replay');
       fetch(replay).then((response) => {
@@ -902,7 +1328,63 @@ if (typeof window !== 'undefined' && Module.kxPage) {
         say(`The ${fetchProblem}.`);
       }).finally(() => removeRunDependency('kx-replay'));
     }]);
+    // The run a link holds goes where a fetched replay would; a refused link stops the
+    // page before the game starts, with its reason, as refused options do.
+    const openRunLink = (link) => {
+      addRunDependency('kx-run-link');
+      if (!options.fast) offerFast();
+      kxRunLink.open(link).then((data) => {
+        FS.mkdirTree('/replay');
+        FS.writeFile(replayFile, data);
+        removeRunDependency('kx-run-link');
+      }, (e) => {
+        kx.exited = true;
+        kx.status = 2;
+        kx.refused = e.message;
+        const fast = document.getElementById('kx-fast');
+        if (fast) fast.remove();
+        say(`The run's link is refused: ${e.message}.`);
+      });
+    };
+    // The button that opens the same link again at full speed.
+    const offerFast = () => {
+      const button = document.createElement('button');
+      button.id = 'kx-fast';
+      button.textContent = 'Fast';
+      button.title = 'Replay this run again at full speed';
+      button.addEventListener('click', () => {
+        const address = new URL(window.location.href);
+        address.searchParams.set('fast', '1');
+        window.location.assign(address.href);
+      });
+      document.body.appendChild(button);
+    };
+    // Beside the download, the recording as a link to this page, when it fits in one.
+    const offerLink = (data, line) => {
+      kxRunLink.make(data).then((fragment) => {
+        const address = new URL(window.location.href);
+        address.search = '';
+        address.hash = '';
+        if (fragment) {
+          const link = document.createElement('a');
+          link.id = 'kx-run-link';
+          link.href = address.href + fragment;
+          link.textContent = 'a link that replays it';
+          line.append(' or ', link);
+          kx.runLink = link.href;
+        } else {
+          line.append(` (too long for a link: over ${kxRunLink.MAX_LINK_BYTES / 1024} KB compressed)`);
+          kx.runLink = null;
+        }
+      }, (e) => {
+        console.error('Kestrix: the recording could not be made a link:', e);
+        kx.runLink = null;
+      });
+    };
     Module.onExit = function (status) {
+      kxTouch.stop();
+      const fast = document.getElementById('kx-fast');
+      if (fast) fast.remove();
       kx.exited = true;
       kx.status = status;
       let data = null;
@@ -921,6 +1403,7 @@ if (typeof window !== 'undefined' && Module.kxPage) {
       status_line.textContent = status === 0 ? 'The game ended. ' : `The game ended (status ${status})${reason}. `;
       status_line.appendChild(link);
       kx.recording = data;
+      offerLink(data, status_line);
     };
   })();
 }

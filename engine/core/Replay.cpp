@@ -14,6 +14,7 @@
 #include "core/GameManager.h"
 #include "core/internal/FileCheck.h"
 #include "core/internal/ReplayFile.h"
+#include "core/internal/ReplayLink.h"
 #include "graphics/DisplayManager.h"
 #include "graphics/ViewObject.h"
 #include "world/Object.h"
@@ -123,6 +124,8 @@ struct Replay::State {
   Vector play_pointer;
   // Playing: this step's events, side by side.
   std::vector<StepEvent> step_events;
+  // Playing: the run came from a link, not a file.
+  bool from_link = false;
 };
 
 Replay::Replay() : state(std::make_unique<State>()) {}
@@ -164,20 +167,29 @@ int Replay::play(const std::string &file) {
   playing = true;
   recording = false;
   path = file;
-  std::string problem;
-  const int fd = openRegularFile(file, problem);
-  if (fd < 0) {
-    error = file + ": cannot open the replay file: " + problem;
-    return -1;
+  if (isReplayLink(file)) {
+    // A run as a link: read as a file would be, under the link's name.
+    path = RUN_LINK_NAME;
+    state->from_link = true;
+    std::string text;
+    if (decodeReplayLink(file, text, error) != 0) return -1;
+    if (parseReplay(text, path, state->script, error) != 0) return -1;
+  } else {
+    std::string problem;
+    const int fd = openRegularFile(file, problem);
+    if (fd < 0) {
+      error = file + ": cannot open the replay file: " + problem;
+      return -1;
+    }
+    FileDescriptorBuffer buffer(fd);
+    struct stat info;
+    if (fstat(fd, &info) != 0 || info.st_size > MAX_REPLAY_BYTES) {
+      error = file + ": not a replay file (larger than 64 MB)";
+      return -1;
+    }
+    std::istream in(&buffer);
+    if (parseReplay(in, file, state->script, error) != 0) return -1;
   }
-  FileDescriptorBuffer buffer(fd);
-  struct stat info;
-  if (fstat(fd, &info) != 0 || info.st_size > MAX_REPLAY_BYTES) {
-    error = file + ": not a replay file (larger than 64 MB)";
-    return -1;
-  }
-  std::istream in(&buffer);
-  if (parseReplay(in, file, state->script, error) != 0) return -1;
   // The recorded seed wins over the configuration's.
   Config &config = Config::getInstance();
   const std::string seed = "random_seed:" + std::to_string(state->script.seed);
@@ -208,7 +220,7 @@ int Replay::checkFiles(const std::string &log_file) {
     std::string identity;
   };
   std::vector<Named> files;
-  if (recording || playing)
+  if (recording || (playing && !state->from_link))
     files.push_back(Named{recording ? "the recording" : "the replay file", path, ""});
   for (const auto &snapshot : state->snapshots)
     files.push_back(
