@@ -59,14 +59,6 @@ void sleepMicroseconds(int microseconds) {
   while (nanosleep(&request, &remaining) == -1 && errno == EINTR) request = remaining;
 }
 
-int timeBeginPeriod(unsigned int) {
-  return 0;
-}
-
-int timeEndPeriod(unsigned int) {
-  return 0;
-}
-
 bool localTimeOfDay(int &hour, int &minute, int &second) {
   time_t now = time(nullptr);
   if (now == static_cast<time_t>(-1)) return false;
