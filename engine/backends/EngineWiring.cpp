@@ -3,11 +3,15 @@
 // links it keep this file (the linker is told that KX_ENGINE_WIRING is needed), and its
 // one static initialiser runs the wiring before `main`: the game manager's managers, in
 // start-up order, and the engine's share of every frame; how a manager hands an event to
-// a world object; the world hash of the replay.
+// a world object; the world hash of the replay; the display's front ends and spectators.
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "audio/internal/AudioDevice.h"
+#include "backends/terminal/TerminalBackend.h"
+#include "backends/window/WindowBackend.h"
 #include "core/Box.h"
 #include "core/Clock.h"
 #include "core/GameManager.h"
@@ -18,6 +22,7 @@
 #include "input/InputManager.h"
 #include "input/Replay.h"
 #include "network/NetworkManager.h"
+#include "network/internal/Spectators.h"
 #include "paths/PathManager.h"
 #include "world/Object.h"
 #include "world/WorldManager.h"
@@ -30,6 +35,11 @@ bool deliverToObject(Object *p_o, const Event *p_event) {
   if (!p_o->isActive()) return false;
   p_o->eventHandler(p_event);
   return true;
+}
+
+std::unique_ptr<FrameListener> openSpectators(const std::string &address, int port, int max_viewers,
+                                              std::size_t max_pending, std::string &error) {
+  return Spectators::open(address, port, max_viewers, max_pending, error);
 }
 
 // Once every manager has started: the world is the display's size, and so is its view.
@@ -93,6 +103,12 @@ int wireEngine() {
   access.type = [](const Object *p_o) { return p_o->getType(); };
   Manager::setObjectAccess(access);
   Replay::setWorldHash(&worldHash);
+  DisplayManager::FrontEnds front_ends;
+  front_ends.terminal = &openTerminalBackend;
+  front_ends.window = &openWindowBackend;
+  front_ends.spectators = &openSpectators;
+  DisplayManager::setFrontEnds(front_ends);
+  DisplayManager::setViewCorner([]() { return WorldManager::getInstance().getView().getCorner(); });
   EngineParts parts;
   parts.managers = {
       {[]() -> Manager & { return DisplayManager::getInstance(); },

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "core/ObjectList.h"
-#include "graphics/ViewObject.h"
 #include "input/Replay.h"
 #include "world/Object.h"
+#include "world/ViewObject.h"
 #include "world/WorldManager.h"
 
 namespace kx {

@@ -11,8 +11,8 @@
 #include "core/EventOut.h"
 #include "core/LogManager.h"
 #include "core/utility.h"
-#include "graphics/ViewObject.h"
 #include "world/Object.h"
+#include "world/ViewObject.h"
 
 namespace kx {
 

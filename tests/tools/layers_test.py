@@ -60,8 +60,8 @@ class LayersTest(ScratchEngine):
              "core includes world/Object.h of world, a layer above core"),
             ("grid/Line.cpp", "#include <kestrix/graphics/Frame.h>\n",
              "grid includes graphics/Frame.h of graphics, a layer above grid"),
-            ("audio/Sound.h", '#include "backends/terminal/AnsiScreen.h"\n',
-             "audio includes backends/terminal/AnsiScreen.h of backends, a layer above audio"),
+            ("audio/Sound.h", '#include "backends/window/WindowBackend.h"\n',
+             "audio includes backends/window/WindowBackend.h of backends, a layer above audio"),
             ("graphics/Frame.cpp", '#include "network/NetworkManager.h"\n',
              "graphics includes network/NetworkManager.h of network, a layer above graphics"),
         ]
