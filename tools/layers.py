@@ -3,8 +3,7 @@
 above its own.
 
 The order comes from engine/layers.txt (the table engine/CMakeLists.txt builds the targets
-from): `layer NAME` lines, bottom first, and `upward FILE HEADER` lines for the upward
-includes still allowed while they wait for an interface. An include names its layer by its
+from): `layer NAME` lines, bottom first. An include names its layer by its
 first folder ("world/Object.h" or <kestrix/world/Object.h>). A forwarding header, marked
 with FORWARD_MARK and holding nothing but its one include, is judged by the header it
 forwards to: it is the one kind of file that may include upward, so that a header that
@@ -23,19 +22,16 @@ INCLUDE = re.compile(r'^\s*#\s*include\s*(?:"([^"]+)"|<kestrix/([^>]+)>)')
 
 
 def read_table(path):
-    layers, upward = [], []
+    layers = []
     with open(path, encoding="utf-8") as table:
         for number, line in enumerate(table, 1):
             words = line.split()
             if not words or words[0].startswith("#"):
                 continue
-            if words[0] == "layer" and len(words) == 2:
-                layers.append(words[1])
-            elif words[0] == "upward" and len(words) == 3:
-                upward.append((words[1], words[2], number))
-            else:
-                raise SystemExit(f"{path}:{number}: neither `layer NAME` nor `upward FILE HEADER`")
-    return layers, upward
+            if words[0] != "layer" or len(words) != 2:
+                raise SystemExit(f"{path}:{number}: not a `layer NAME` line")
+            layers.append(words[1])
+    return layers
 
 
 def includes(path):
@@ -80,10 +76,8 @@ def resolve(engine, header):
 
 def check(root):
     engine = os.path.join(root, "engine")
-    layers, upward = read_table(os.path.join(engine, "layers.txt"))
+    layers = read_table(os.path.join(engine, "layers.txt"))
     rank = {name: index for index, name in enumerate(layers)}
-    allowed = {(file, header): number for file, header, number in upward}
-    used = set()
     faults = []
     files = 0
     for folder in layers:
@@ -101,17 +95,10 @@ def check(root):
                     layer = target.split("/", 1)[0]
                     if layer not in rank or rank[layer] <= rank[folder]:
                         continue
-                    if (relative, header) in allowed:
-                        used.add((relative, header))
-                        continue
                     via = "" if target == header else f" (through {header})"
                     faults.append(f"engine/{relative}:{number}: {folder} includes {target}{via} "
                                   f"of {layer}, a layer above {folder}")
-    for (file, header), number in sorted(allowed.items(), key=lambda item: item[1]):
-        if (file, header) not in used:
-            faults.append(f"engine/layers.txt:{number}: engine/{file} no longer includes {header} "
-                          "upward: remove the line")
-    return files, len(used), faults
+    return files, faults
 
 
 def main():
@@ -119,14 +106,13 @@ def main():
     parser.add_argument("--root", default=os.path.join(os.path.dirname(__file__), ".."),
                         help="the repository (default: the one this script is in)")
     arguments = parser.parse_args()
-    files, listed, faults = check(arguments.root)
+    files, faults = check(arguments.root)
     for fault in faults:
         print(fault)
     if faults:
         print(f"layers: {len(faults)} fault(s) in {files} files")
         return 1
-    print(f"layers: {files} files, no upward include beyond the {listed} listed in "
-          "engine/layers.txt")
+    print(f"layers: {files} files, no upward include")
     return 0
 
 

@@ -21,8 +21,10 @@
 #include "graphics/ResourceManager.h"
 #include "input/InputManager.h"
 #include "input/Replay.h"
+#include "network/EventNetwork.h"
 #include "network/NetworkManager.h"
 #include "network/internal/Spectators.h"
+#include "paths/PathFind.h"
 #include "paths/PathManager.h"
 #include "world/Object.h"
 #include "world/WorldManager.h"
@@ -40,6 +42,17 @@ bool deliverToObject(Object *p_o, const Event *p_event) {
 std::unique_ptr<FrameListener> openSpectators(const std::string &address, int port, int max_viewers,
                                               std::size_t max_pending, std::string &error) {
   return Spectators::open(address, port, max_viewers, max_pending, error);
+}
+
+// The network's events belong to the network manager.
+Manager *upperEventManager(const std::string &event_type) {
+  if (isNetworkEventType(event_type)) return &NetworkManager::getInstance();
+  return nullptr;
+}
+
+void releaseSearch(PathFind *p_search) {
+  PathManager::getInstance().removeSearch(p_search);
+  delete p_search;
 }
 
 // Once every manager has started: the world is the display's size, and so is its view.
@@ -103,6 +116,10 @@ int wireEngine() {
   access.type = [](const Object *p_o) { return p_o->getType(); };
   Manager::setObjectAccess(access);
   Replay::setWorldHash(&worldHash);
+  Object::UpperLayers upper;
+  upper.event_manager = &upperEventManager;
+  upper.release_search = &releaseSearch;
+  Object::setUpperLayers(upper);
   DisplayManager::FrontEnds front_ends;
   front_ends.terminal = &openTerminalBackend;
   front_ends.window = &openWindowBackend;

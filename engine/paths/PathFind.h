@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "core/Vector.h"
-#include "paths/Path.h"
+#include "world/Path.h"
 
 namespace kx {
 

@@ -98,11 +98,22 @@ class LayersTest(ScratchEngine):
         self.assertNotEqual(status, 0, output)
         self.assertIn("more than one include", output)
 
-    def test_a_listed_upward_include_that_is_gone_must_leave_the_table(self):
+    def test_a_table_line_that_names_no_layer_is_refused(self):
         self.append("layers.txt", "upward core/Clock.cpp world/Object.h\n")
         status, output = self.run_check()
+        self.assertNotEqual(status, 0, output)
+        self.assertIn("not a `layer NAME` line", output)
+
+    def test_the_order_is_read_from_the_table(self):
+        # With world moved below core, core's includes of world pass and world's of core fail.
+        with open(self.path("layers.txt"), encoding="utf-8") as table:
+            lines = table.read().replace("layer world\n", "").replace("layer core\n",
+                                                                      "layer world\nlayer core\n")
+        self.write("layers.txt", lines)
+        status, output = self.run_check()
         self.assertEqual(status, 1, output)
-        self.assertIn("engine/core/Clock.cpp no longer includes world/Object.h upward", output)
+        self.assertIn("world includes core/", output)
+        self.assertNotIn("core includes world/", output)
 
     def test_an_include_of_the_same_or_a_lower_layer_passes(self):
         self.append("world/Grid.cpp", '#include "core/Vector.h"\n#include "graphics/Frame.h"\n')
