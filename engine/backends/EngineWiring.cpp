@@ -153,5 +153,7 @@ int wireEngine() {
 
 }  // namespace kx
 
-// The symbol Kestrix::kestrix's link option names, so that the linker keeps this file.
-extern "C" const int KX_ENGINE_WIRING = kx::wireEngine();
+// The symbol Kestrix::kestrix's link option names, so that the linker keeps this file;
+// `used` keeps it (and so its initialiser) through the WebAssembly linker's collection of
+// unreferenced data as well.
+extern "C" __attribute__((used)) const int KX_ENGINE_WIRING = kx::wireEngine();
