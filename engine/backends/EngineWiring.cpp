@@ -3,7 +3,9 @@
 // links it keep this file (the linker is told that KX_ENGINE_WIRING is needed), and its
 // one static initialiser runs the wiring before `main`: the game manager's managers, in
 // start-up order, and the engine's share of every frame; how a manager hands an event to
-// a world object; the world hash of the replay; the display's front ends and spectators.
+// a world object; the world hash of the replay; the display's front ends, spectators and
+// view; the objects' way to the network's events and the path searches. It only stores
+// function pointers: every manager is still made when it is first used.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
