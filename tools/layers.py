@@ -80,6 +80,9 @@ def check(root):
     rank = {name: index for index, name in enumerate(layers)}
     faults = []
     files = 0
+    for entry in sorted(os.listdir(engine)):
+        if os.path.isdir(os.path.join(engine, entry)) and entry not in rank:
+            faults.append(f"engine/{entry}: a folder that engine/layers.txt does not place")
     for folder in layers:
         for directory, _, names in sorted(os.walk(os.path.join(engine, folder))):
             for name in sorted(names):

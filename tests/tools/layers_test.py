@@ -104,6 +104,12 @@ class LayersTest(ScratchEngine):
         self.assertNotEqual(status, 0, output)
         self.assertIn("not a `layer NAME` line", output)
 
+    def test_a_folder_the_table_does_not_place_is_refused(self):
+        self.write("extras/Extra.cpp", '#include "core/Vector.h"\n')
+        status, output = self.run_check()
+        self.assertEqual(status, 1, output)
+        self.assertIn("engine/extras: a folder that engine/layers.txt does not place", output)
+
     def test_the_order_is_read_from_the_table(self):
         # With world moved below core, core's includes of world pass and world's of core fail.
         with open(self.path("layers.txt"), encoding="utf-8") as table:
