@@ -1,7 +1,9 @@
-# Installs the engine as a CMake package: the static library, its public headers under
+# Installs the engine as a CMake package: the layers' static libraries (Kestrix::core,
+# Kestrix::grid, ...) and Kestrix::kestrix that links them all, their public headers under
 # include/kestrix (keeping core/, world/, graphics/ ... so that includes read
 # <kestrix/core/GameManager.h> or "core/GameManager.h"), and KestrixConfig.cmake with its
-# version file, so that a game does find_package(Kestrix) and links Kestrix::kestrix.
+# version file, so that a game does find_package(Kestrix) and links Kestrix::kestrix (or
+# only the layers it needs, such as Kestrix::grid).
 # Headers in a directory named internal (engine/<subsystem>/internal/) and the front ends
 # (engine/backends/) are the engine's own and are never installed.
 include(GNUInstallDirs)
@@ -9,7 +11,11 @@ include(CMakePackageConfigHelpers)
 
 set(KX_INSTALL_CMAKEDIR ${CMAKE_INSTALL_LIBDIR}/cmake/Kestrix)
 
-install(TARGETS kestrix EXPORT KestrixTargets
+set(KX_INSTALLED_TARGETS kestrix)
+foreach(layer ${KX_LAYERS})
+  list(APPEND KX_INSTALLED_TARGETS kestrix_${layer})
+endforeach()
+install(TARGETS ${KX_INSTALLED_TARGETS} EXPORT KestrixTargets
   ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
   LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
   INCLUDES DESTINATION include/kestrix)

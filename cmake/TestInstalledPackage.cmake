@@ -97,6 +97,24 @@ if(NOT log_text MATCHES "Game engine started")
 endif()
 message(STATUS "run the example from another directory: ok")
 
+# The layers are targets of the package too: a program of grid headers links
+# Kestrix::grid alone, runs, and links no SFML.
+set(grid_build ${work}/grid_alone)
+run_step("configure grid_alone" ${CMAKE_COMMAND} -S ${KX_SOURCE_DIR}/tests/grid/alone
+  -B ${grid_build} -G Ninja -DCMAKE_PREFIX_PATH=${prefix}
+  "-DCMAKE_CXX_FLAGS=${flags}" "-DCMAKE_EXE_LINKER_FLAGS=${link_flags}")
+run_step("build grid_alone" ${CMAKE_COMMAND} --build ${grid_build})
+run_step("run grid_alone" ${grid_build}/grid_alone)
+run_step("grid_alone links no SFML" ${CMAKE_COMMAND} -DPROGRAM=${grid_build}/grid_alone
+  -P ${KX_SOURCE_DIR}/tests/grid/alone/NoSfml.cmake)
+file(READ ${prefix}/lib/cmake/Kestrix/KestrixTargets.cmake targets_text)
+foreach(layer core grid audio graphics input world paths network backends kestrix)
+  if(NOT targets_text MATCHES "add_library\\(Kestrix::${layer} ")
+    message(FATAL_ERROR "the installed package has no Kestrix::${layer}")
+  endif()
+endforeach()
+message(STATUS "the installed layers: ok")
+
 # ---- The programmer's kit: font, tools, both examples from the installed copies. ----
 set(data ${prefix}/share/kestrix)
 foreach(required kx-font.ttf examples/minimal/main.cpp examples/maze/main.cpp

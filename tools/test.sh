@@ -203,6 +203,7 @@ run_web() {
 }
 
 check_format
+python3 "$root/tools/layers.py" && passed=$((passed + 1)) || { failed=$((failed + 1)); status=1; }
 run_suite normal "$root/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKX_WERROR=ON
 run_web
 run_docs

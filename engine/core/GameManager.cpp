@@ -1,26 +1,19 @@
 #include "core/GameManager.h"
 
-#include <array>
 #include <chrono>
 #include <csignal>
 #include <cstddef>
 #include <cstdlib>
+#include <utility>
+#include <vector>
 
-#include "audio/internal/AudioDevice.h"
 #include "core/Clock.h"
 #include "core/Config.h"
 #include "core/EngineRandom.h"
 #include "core/LogManager.h"
 #include "core/Manager.h"
-#include "core/Replay.h"
 #include "core/internal/Platform.h"
 #include "core/internal/QuitRequest.h"
-#include "graphics/DisplayManager.h"
-#include "graphics/ResourceManager.h"
-#include "input/InputManager.h"
-#include "network/NetworkManager.h"
-#include "paths/PathManager.h"
-#include "world/WorldManager.h"
 
 namespace kx {
 
@@ -28,32 +21,10 @@ namespace {
 const char *const BANNER = "****************************************************";
 const int PATH_DIRECTORY_SIZE = 256;
 
-// A manager the game manager starts after the log manager, and stops before it.
-struct EngineManager {
-  Manager &manager;
-  const char *start_error;    // logged when its start-up fails
-  const char *name;           // "<name> started." and "<name> stopped" go to the log
-  bool only_with_networking;  // started and stopped only when networking is on
-};
-
-const std::size_t ENGINE_MANAGER_COUNT = 6;
-
-// In start-up order; shut-down goes the other way.
-std::array<EngineManager, ENGINE_MANAGER_COUNT> engineManagers() {
-  return {{
-      {DisplayManager::getInstance(), "GameManager::startUp(): Error! Starting display manager.",
-       "Display manager", false},
-      {InputManager::getInstance(), "GameManager::startUp(): Error! Starting input manager.",
-       "Input manager", false},
-      {NetworkManager::getInstance(), "GameManager::startUp(): Error! Starting network manager.",
-       "Network manager", true},
-      {ResourceManager::getInstance(), "GameManager::startUp(): Error! Starting resource manager.",
-       "Resource manager", false},
-      {WorldManager::getInstance(), "GameManager::startUp(): Error starting world manager.",
-       "World manager", false},
-      {PathManager::getInstance(), "GameManager::startUp(): Error starting path manager.",
-       "Path manager", false},
-  }};
+// What the layers above core give the game loop (setEngineParts).
+EngineParts &engineParts() {
+  static EngineParts parts;
+  return parts;
 }
 
 // The longest frame the loop accepts, in milliseconds: ten seconds (frame_time × 1000
@@ -168,6 +139,10 @@ GameManager::GameManager() : game_over(false), frame_time(33), reported_quit(-1)
   setType("GameManager");
 }
 
+void GameManager::setEngineParts(EngineParts parts) {
+  engineParts() = std::move(parts);
+}
+
 GameManager &GameManager::getInstance() {
   static GameManager game_manager;
   return game_manager;
@@ -198,31 +173,21 @@ int GameManager::startUp() {
     return -1;
   }
   writeStartBanner(config);
-  quietAudioLibraries();  // before anything opens a window or an audio device
+  const EngineParts &parts = engineParts();
+  if (parts.before_managers) parts.before_managers();
   frame_time = boundedFrameTime(config.getFrameTime());
 
-  for (const EngineManager &entry : engineManagers()) {
+  for (const EngineManager &entry : parts.managers) {
     if (entry.only_with_networking && !config.getNetworking()) continue;
-    if (entry.manager.startUp() != 0) {
+    if (entry.manager().startUp() != 0) {
       log_manager.writeLog("%s", entry.start_error);
       return -1;
     }
     log_manager.writeLog(1, "%s started.", entry.name);
   }
-
-  DisplayManager &display_manager = DisplayManager::getInstance();
-  WorldManager &world_manager = WorldManager::getInstance();
-  const Box boundary(Vector(0, 0), static_cast<float>(display_manager.getCharColumns()),
-                     static_cast<float>(display_manager.getCharRows()));
-  world_manager.setBoundary(boundary);
-  world_manager.setView(boundary);
-  world_manager.setViewSlack(Vector(1.0f / 3.0f, 1.0f / 3.0f));
+  if (parts.after_managers) parts.after_managers();
 
   random_seed = seedGenerators(config.getRandomSeed());
-
-  if (platform::timeBeginPeriod(1) == platform::TIMERR_NOCANDO)
-    log_manager.writeLog(
-        1, "GameManager()::startUp(): Warning!  timeBeginPeriod() cannot accept 1 msec.");
 
   game_over = false;
   Manager::startUp();
@@ -233,16 +198,13 @@ int GameManager::startUp() {
 void GameManager::shutDown() {
   LogManager &log_manager = LogManager::getInstance();
   game_over = true;
-  if (platform::timeEndPeriod(1) == platform::TIMERR_NOCANDO)
-    log_manager.writeLog(
-        1, "GameManager()::shutDown(): Warning! timeEndPeriod() cannot accept 1 msec.");
 
   const bool networking = Config::getInstance().getNetworking();
-  const std::array<EngineManager, ENGINE_MANAGER_COUNT> managers = engineManagers();
+  const std::vector<EngineManager> &managers = engineParts().managers;
   for (auto entry = managers.rbegin(); entry != managers.rend(); ++entry) {
     if (entry->only_with_networking && !networking) continue;
-    if (entry->manager.isStarted()) {
-      entry->manager.shutDown();
+    if (entry->manager().isStarted()) {
+      entry->manager().shutDown();
       log_manager.writeLog(1, "%s stopped", entry->name);
     }
   }
@@ -286,30 +248,6 @@ bool GameManager::noteQuit() {
 
 namespace {
 
-// The network's share of a frame, when networking is on: a server takes the connections
-// waiting, and each connection reads and sends what is due.
-void networkStep(NetworkManager &network_manager) {
-  if (network_manager.isServer()) network_manager.accept();
-  if (network_manager.isConnected(-1) || network_manager.isConnecting(-1))
-    network_manager.receive();
-  if (network_manager.isConnected(-1)) network_manager.sendDue();
-}
-
-// Path-finding gets 95 % of what is left of the frame; a replay repeats the search steps
-// that the clock allowed in the recorded run.
-void pathStep(Replay &replay, int frame_time, int elapsed, int adjust) {
-  PathManager &path_manager = PathManager::getInstance();
-  if (replay.isPlaying()) {
-    path_manager.cycleSteps(replay.pathSteps());
-    return;
-  }
-  const float budget = (static_cast<float>(frame_time) * 1000.0f - static_cast<float>(elapsed) -
-                        static_cast<float>(adjust)) *
-                       0.95f / 1000.0f;
-  path_manager.cycle(static_cast<int>(budget));
-  if (replay.isRecording()) replay.notePathSteps(path_manager.getCycleSteps());
-}
-
 // Sleeps for the rest of the frame, to the microsecond: a whole-millisecond sleep on a
 // precise POSIX timer would end every frame up to 1 ms early. What the sleep overran is
 // carried into the next frame (`adjust`); a frame that had no time left is an overrun.
@@ -338,12 +276,8 @@ void sleepRestOfFrame(Clock &clock, FrameTiming &timing, int frame_time, int ste
 
 void GameManager::run() {
   LogManager &log_manager = LogManager::getInstance();
-  DisplayManager &display_manager = DisplayManager::getInstance();
-  InputManager &input_manager = InputManager::getInstance();
-  WorldManager &world_manager = WorldManager::getInstance();
-  NetworkManager &network_manager = NetworkManager::getInstance();
   const bool networking = Config::getInstance().getNetworking();
-  Replay &replay = Replay::getInstance();
+  const EngineParts &parts = engineParts();
 
   Clock clock;
   log_manager.writeLog(1, "GameManager::run(): starting game loop");
@@ -364,16 +298,10 @@ void GameManager::run() {
     const EventStep step(step_count);
     onEvent(&step);
 
-    display_manager.presentFrame();
-    input_manager.getInput();
-    world_manager.update();
-    world_manager.draw();
-    if (networking) networkStep(network_manager);
+    if (parts.frame) parts.frame(FrameTime{frame_time, &clock, timing.adjust, networking});
 
-    pathStep(replay, frame_time, clock.split(), timing.adjust);
-    replay.endStep();
-
-    sleepRestOfFrame(clock, timing, frame_time, step_count, replay.getFast());
+    const bool fast = parts.fast && parts.fast();
+    sleepRestOfFrame(clock, timing, frame_time, step_count, fast);
     step_count++;
     noteQuit();
   } while (!game_over);

@@ -2,16 +2,54 @@
 /// \file
 /// GameManager: starts and stops the engine and runs the fixed-rate game loop.
 
+#include <vector>
+
 #include "core/Manager.h"
 #include "core/Version.h"  // KESTRIX_VERSION, generated from the project's version
 
 namespace kx {
+
+class Clock;
+
+/// A manager that the game manager starts after the log manager and stops before it.
+struct EngineManager {
+  Manager &(*manager)();      ///< the manager (its getInstance: made when first needed)
+  const char *start_error;    ///< logged when its start-up fails
+  const char *name;           ///< "<name> started." and "<name> stopped" go to the log
+  bool only_with_networking;  ///< started and stopped only when networking is on
+};
+
+/// Where a frame stands when the engine's share of it runs (`EngineParts::frame`).
+struct FrameTime {
+  int frame_time;        ///< the frame's length, in milliseconds
+  const Clock *p_clock;  ///< started at the frame's start (its `split` is the time used)
+  int adjust;            ///< microseconds of oversleep carried into this frame
+  bool networking;       ///< networking is on
+};
+
+/// What the layers above core give the game manager, which knows them only through
+/// these: the engine's wiring (backends/EngineWiring.cpp) sets them before `main`.
+struct EngineParts {
+  /// In start-up order; shut-down goes the other way.
+  std::vector<EngineManager> managers;
+  /// Before the first manager starts (after the log's banner).
+  void (*before_managers)() = nullptr;
+  /// Once every manager has started, before the random seed is drawn.
+  void (*after_managers)() = nullptr;
+  /// The engine's share of every frame, after the step event: the display, the input,
+  /// the world, the network, the path searches and the replay.
+  void (*frame)(const FrameTime &time) = nullptr;
+  /// True when frames run back to back without sleeping (a fast replay).
+  bool (*fast)() = nullptr;
+};
 
 /// Owns the engine's life: `startUp` reads the configuration and starts every other
 /// manager, `run` is the game loop, `shutDown` stops everything in reverse order.
 class GameManager : public Manager {
  public:
   static GameManager &getInstance();
+  /// The managers and the frame's work of the layers above core (the engine's wiring).
+  static void setEngineParts(EngineParts parts);
   GameManager(const GameManager &) = delete;
   void operator=(const GameManager &) = delete;
 

@@ -18,10 +18,6 @@
 #include "core/internal/FileCheck.h"
 #include "core/internal/Platform.h"
 
-#if defined(__EMSCRIPTEN__)
-#include <emscripten/console.h>
-#endif
-
 namespace kx {
 
 LogManager::LogManager()
@@ -136,12 +132,7 @@ void LogManager::setGameName(const std::string &name) {
 
 std::vector<LogManager::Place> LogManager::places() const {
   std::vector<Place> list;
-#if defined(__EMSCRIPTEN__)
-  // A page's files live in memory, in the folder its data was put in.
-  const bool fallbacks = false;
-#else
-  const bool fallbacks = !game_name.empty();
-#endif
+  const bool fallbacks = platform::logFallbacks() && !game_name.empty();
   if (!fallbacks) {
     list.push_back(Place{chosenLogFile(), false, ""});
     return list;
@@ -249,17 +240,12 @@ int LogManager::writeLine(const char *fmt, va_list args) const {
   if (log_time_string) ok = std::fprintf(out, "%s ", getTimeString()) >= 0 && ok;
   if (log_step_count)
     ok = std::fprintf(out, "%4d ", GameManager::getInstance().getStepCount()) >= 0 && ok;
-#if defined(__EMSCRIPTEN__)
-  // In a page the log file lives in memory: every line goes to the browser's console too.
-  if (p_f) {
+  if (p_f && platform::logToConsole()) {
     va_list console_args;
     va_copy(console_args, args);
-    char console_line[1024];
-    std::vsnprintf(console_line, sizeof console_line, fmt, console_args);
+    platform::consoleLine(fmt, console_args);
     va_end(console_args);
-    emscripten_console_log(console_line);
   }
-#endif
   const int written = std::vfprintf(out, fmt, args);
   ok = written >= 0 && ok;
   ok = std::fputc('\n', out) != EOF && ok;

@@ -1,9 +1,16 @@
 #include "core/Manager.h"
 
 #include "core/LogManager.h"
-#include "world/Object.h"
 
 namespace kx {
+
+namespace {
+Manager::ObjectAccess object_access;  // set by the engine's wiring
+}  // namespace
+
+void Manager::setObjectAccess(const ObjectAccess &access) {
+  object_access = access;
+}
 
 Manager::Manager() : type("Manager"), event_count(0), is_started(false) {}
 
@@ -50,7 +57,8 @@ int Manager::registerInterest(Object *p_o, std::string event_type) {
       if (li.currentObject() == p_o) {
         LogManager::getInstance().writeLog(
             1, "Manager::registerInterest(): Warning! Not adding id %d (%s) twice for event %s.",
-            p_o->getId(), p_o->getType().c_str(), event_type.c_str());
+            object_access.id ? object_access.id(p_o) : -1,
+            object_access.type ? object_access.type(p_o).c_str() : "", event_type.c_str());
         return 0;
       }
     }
@@ -105,11 +113,7 @@ int Manager::onEvent(const Event *p_event) const {
     const ObjectList copy = obj_list[i];
     ObjectListIterator li(&copy);
     for (li.first(); !li.isDone(); li.next()) {
-      Object *p_o = li.currentObject();
-      if (p_o->isActive()) {
-        p_o->eventHandler(p_event);
-        count++;
-      }
+      if (object_access.deliver && object_access.deliver(li.currentObject(), p_event)) count++;
     }
   }
   return count;

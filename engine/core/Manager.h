@@ -48,6 +48,18 @@ class Manager {
   /// of the list. Returns the number of objects called.
   int onEvent(const Event *p_event) const;
 
+  /// What the manager asks of an object: the object is a world object, which this layer
+  /// only names, so the world layer's side comes from the engine's wiring
+  /// (backends/EngineWiring.cpp). Without it, `onEvent` calls no object.
+  struct ObjectAccess {
+    /// Hands the event to the object when it is active; true when it did.
+    bool (*deliver)(Object *p_o, const Event *p_event) = nullptr;
+    /// The object's id and type, for the log.
+    int (*id)(const Object *p_o) = nullptr;
+    std::string (*type)(const Object *p_o) = nullptr;
+  };
+  static void setObjectAccess(const ObjectAccess &access);
+
  protected:
   void setType(std::string new_type) { type = new_type; }
   /// Writes the derived managers' "already started" warning. Returns -1.

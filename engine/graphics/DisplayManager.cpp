@@ -5,25 +5,33 @@
 #include <string>
 #include <unordered_set>
 
-#include "backends/DisplayBackend.h"
-#include "backends/headless/HeadlessBackend.h"
-#include "backends/terminal/TerminalBackend.h"
-#include "backends/window/WindowBackend.h"
 #include "core/Config.h"
 #include "core/EngineRandom.h"
 #include "core/LogManager.h"
 #include "core/Utf8.h"
-#include "network/internal/Spectators.h"
-#include "world/WorldManager.h"
+#include "graphics/internal/DisplayBackend.h"
+#include "graphics/internal/HeadlessBackend.h"
 
 namespace kx {
 
 namespace {
 
+DisplayManager::FrontEnds &frontEnds() {
+  static DisplayManager::FrontEnds front_ends;
+  return front_ends;
+}
+
 // What shows nothing: the front end of a display that is configured headless.
 HeadlessBackend &headlessBackend() {
   static HeadlessBackend headless;
   return headless;
+}
+
+// A program that links the display without the front ends (no Kestrix::kestrix).
+std::unique_ptr<DisplayBackend> noFrontEnd(const char *which) {
+  LogManager::getInstance().writeLog("DisplayManager::startUp(): Error! No %s front end linked.",
+                                     which);
+  return nullptr;
 }
 
 }  // namespace
@@ -63,10 +71,30 @@ std::unique_ptr<DisplayBackend> DisplayManager::openBackend() {
                                        "DisplayManager::startUp(): no graphics in headless mode.");
     return std::make_unique<HeadlessBackend>();
   }
-  if (config.getTerminal())
-    return openTerminalBackend(window_horizontal_chars, window_vertical_chars, cellWidth(),
+  const FrontEnds &front_ends = frontEnds();
+  if (config.getTerminal()) {
+    if (!front_ends.terminal) return noFrontEnd("terminal");
+    return front_ends.terminal(window_horizontal_chars, window_vertical_chars, cellWidth(),
                                cellHeight());
-  return openWindowBackend(window_horizontal_pixels, window_vertical_pixels);
+  }
+  if (!front_ends.window) return noFrontEnd("window");
+  return front_ends.window(window_horizontal_pixels, window_vertical_pixels);
+}
+
+void DisplayManager::setFrontEnds(const FrontEnds &front_ends) {
+  frontEnds() = front_ends;
+}
+
+namespace {
+Vector (*p_view_corner)() = nullptr;  // set by the engine's wiring
+}  // namespace
+
+void DisplayManager::setViewCorner(Vector (*p_corner)()) {
+  p_view_corner = p_corner;
+}
+
+Vector DisplayManager::viewCorner() {
+  return p_view_corner ? p_view_corner() : Vector(0, 0);
 }
 
 int DisplayManager::startUp() {
@@ -86,9 +114,13 @@ int DisplayManager::startUp() {
   screen.resize(window_horizontal_chars, window_vertical_chars);
   if (config.getSpectatePort() > 0) {
     std::string error;
-    spectators = Spectators::open(config.getSpectateAddress(), config.getSpectatePort(),
-                                  config.getSpectateMaxViewers(),
-                                  static_cast<std::size_t>(config.getSpectateMaxPending()), error);
+    const FrontEnds &front_ends = frontEnds();
+    if (front_ends.spectators)
+      spectators = front_ends.spectators(
+          config.getSpectateAddress(), config.getSpectatePort(), config.getSpectateMaxViewers(),
+          static_cast<std::size_t>(config.getSpectateMaxPending()), error);
+    else
+      error = "no spectators' server linked";
     if (!spectators) {
       log_manager.writeLog(
           "DisplayManager::startUp(): Error! Cannot listen for viewers on %s:%d: %s.",
@@ -199,7 +231,7 @@ int DisplayManager::drawCharacter(Vector world_pos, char32_t ch, unsigned char r
   if (!backend) return -1;
   ch = cellCharacter(ch);
 
-  const Vector view_pos = worldToView(world_pos);
+  const Vector view_pos = world_pos - viewCorner();
   const float px = view_pos.getX() * cellWidth();
   const float py = view_pos.getY() * cellHeight();
   screen.put(view_pos.getX(), view_pos.getY(), ch, red, green, blue);

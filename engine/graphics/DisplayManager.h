@@ -2,6 +2,7 @@
 /// \file
 /// DisplayManager: the window and the drawing of character cells.
 
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <type_traits>
@@ -22,7 +23,14 @@ enum Justification : int {
 
 /// What shows the frames and reads the input: a window, or nothing in headless mode.
 class DisplayBackend;
-class Spectators;
+
+/// What gets every frame the display presents, after its front end: the spectators.
+class FrameListener {
+ public:
+  virtual ~FrameListener() = default;
+  /// The screen of cells just presented.
+  virtual void frame(const Screen &screen) = 0;
+};
 
 /// Owns the window (none in headless mode) and draws the character-cell world into it.
 /// Whatever shows the frames, it keeps the frame being drawn as a screen of cells,
@@ -114,6 +122,26 @@ class DisplayManager : public Manager {
   /// The front end; none before start-up. For the engine's own input and shape sources.
   DisplayBackend *getBackend() const { return backend.get(); }
 
+  /// The front ends the display opens (the headless one is its own), from the layer that
+  /// has them: the engine's wiring (backends/EngineWiring.cpp) sets them before `main`.
+  struct FrontEnds {
+    /// Opens the terminal front end of that many cells of that size; null when it cannot.
+    std::unique_ptr<DisplayBackend> (*terminal)(int columns, int rows, float cell_width,
+                                                float cell_height) = nullptr;
+    /// Opens the window of that many pixels (it may change them); null when it cannot.
+    std::unique_ptr<DisplayBackend> (*window)(int &width, int &height) = nullptr;
+    /// Listens for viewers of every frame on the address and port; null with `error` set
+    /// when it cannot.
+    std::unique_ptr<FrameListener> (*spectators)(const std::string &address, int port,
+                                                 int max_viewers, std::size_t max_pending,
+                                                 std::string &error) = nullptr;
+  };
+  static void setFrontEnds(const FrontEnds &front_ends);
+  /// The corner of the world's view, in world cells, which every drawing position is
+  /// taken from: the world layer's (the engine's wiring sets it). Without one, (0, 0).
+  static void setViewCorner(Vector (*p_corner)());
+  static Vector viewCorner();
+
  private:
   DisplayManager();
   std::unique_ptr<DisplayBackend> openBackend();
@@ -121,7 +149,7 @@ class DisplayManager : public Manager {
   static constexpr char32_t NO_CHARACTER_DRAWN = 0xFFFD;
 
   std::unique_ptr<DisplayBackend> backend;
-  std::unique_ptr<Spectators> spectators;  // viewers over TCP, when configured
+  std::unique_ptr<FrameListener> spectators;  // viewers over TCP, when configured
   mutable Screen screen;  // drawing is const: it changes what is shown, not the manager
   int window_horizontal_pixels;
   int window_vertical_pixels;

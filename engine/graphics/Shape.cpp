@@ -2,12 +2,11 @@
 
 #include <cstdio>
 
-#include "backends/DisplayBackend.h"
 #include "core/Config.h"
 #include "core/LogManager.h"
 #include "core/utility.h"
 #include "graphics/DisplayManager.h"
-#include "world/WorldManager.h"
+#include "graphics/internal/DisplayBackend.h"
 
 namespace kx {
 
@@ -60,7 +59,7 @@ void Shape::draw(Vector world_pos) {
   }
   if (type == UNDEFINED_SHAPE) return;
 
-  const Vector p = spacesToPixels(worldToView(world_pos));
+  const Vector p = spacesToPixels(world_pos - DisplayManager::viewCorner());
   // The front end reconfigures its one figure for every draw, so drawing allocates nothing.
   FigureDraw figure;
 

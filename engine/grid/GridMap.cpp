@@ -5,29 +5,10 @@
 #include <string_view>
 
 #include "core/LogManager.h"
-#include "core/ObjectList.h"
 #include "core/Utf8.h"
-#include "graphics/Frame.h"
-#include "world/Object.h"
-#include "world/WorldManager.h"
+#include "grid/internal/GridMapArea.h"
 
 namespace kx {
-
-namespace {
-
-bool sizeAccepted(long long width, long long height) {
-  return width >= 0 && height >= 0 && width <= GridMap::MAX_SIDE && height <= GridMap::MAX_SIDE &&
-         width * height <= GridMap::MAX_CELLS;
-}
-
-// The first cell and the number of cells that a box edge from `low` over `extent` covers,
-// matching the cells a frame of that size is drawn into.
-void coveredCells(float low, float extent, long long &first, long long &count) {
-  first = static_cast<long long>(std::floor(static_cast<double>(low) + 1.0));
-  count = std::max(1LL, static_cast<long long>(std::lround(static_cast<double>(extent))));
-}
-
-}  // namespace
 
 GridLegend::GridLegend(GridCell fallback) : fallback_cell(fallback) {
   cells.fill(fallback);
@@ -59,7 +40,7 @@ GridLegend GridLegend::standard() {
 }
 
 GridMap::GridMap(int new_width, int new_height) {
-  if (!sizeAccepted(new_width, new_height)) return;
+  if (!gridmap::sizeAccepted(new_width, new_height)) return;
   width = new_width;
   height = new_height;
   flags.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0);
@@ -106,29 +87,6 @@ void GridMap::fill(const GridCell &cell) {
     for (int x = 0; x < width; x++) setCell(x, y, cell);
 }
 
-int GridMap::fromFrame(const Frame &frame, const GridLegend &legend, GridMap *p_map) {
-  const int w = frame.getWidth(), h = frame.getHeight();
-  if (!sizeAccepted(w, h)) {
-    LogManager::getInstance().writeLog("GridMap::fromFrame(): Error! A frame of %d x %d cells.", w,
-                                       h);
-    return -1;
-  }
-  const std::u32string characters = frame.getCells();
-  const std::size_t needed = static_cast<std::size_t>(w) * static_cast<std::size_t>(h);
-  if (characters.size() != needed) {
-    LogManager::getInstance().writeLog(
-        "GridMap::fromFrame(): Error! %zu characters for a frame of %d x %d cells.",
-        characters.size(), w, h);
-    return -1;
-  }
-  GridMap map(w, h);
-  for (int y = 0; y < h; y++)
-    for (int x = 0; x < w; x++)
-      map.setCell(x, y, legend.get(characters[static_cast<std::size_t>(map.index(x, y))]));
-  if (p_map) *p_map = std::move(map);
-  return 0;
-}
-
 int GridMap::fromText(const std::string &text, const GridLegend &legend, GridMap *p_map) {
   // Rows of code points: a character beyond ASCII is one cell.
   std::vector<std::u32string> rows;
@@ -143,7 +101,8 @@ int GridMap::fromText(const std::string &text, const GridLegend &legend, GridMap
   }
   std::size_t longest = 0;
   for (const std::u32string &row : rows) longest = std::max(longest, row.size());
-  if (!sizeAccepted(static_cast<long long>(longest), static_cast<long long>(rows.size()))) {
+  if (!gridmap::sizeAccepted(static_cast<long long>(longest),
+                             static_cast<long long>(rows.size()))) {
     LogManager::getInstance().writeLog(
         "GridMap::fromText(): Error! A map of %zu x %zu cells is too large.", longest, rows.size());
     return -1;
@@ -160,30 +119,6 @@ int GridMap::fromText(const std::string &text, const GridLegend &legend, GridMap
   }
   if (p_map) *p_map = std::move(map);
   return 0;
-}
-
-GridMap GridMap::fromWorld(const Box &area, bool soft_blocks) {
-  long long first_x = 0, first_y = 0, w = 0, h = 0;
-  coveredCells(area.getCorner().getX() - 0.5f, area.getHorizontal(), first_x, w);
-  coveredCells(area.getCorner().getY() - 0.5f, area.getVertical(), first_y, h);
-  if (!sizeAccepted(w, h)) return GridMap();
-  GridMap map(static_cast<int>(w), static_cast<int>(h));
-  map.fill(GridCell{true, true, 1.0f});
-  const ObjectList objects = WorldManager::getInstance().getAllObjects();
-  for (int i = 0; i < objects.getCount(); i++) {
-    const Object *p_o = objects[i];
-    const Solidness solid = p_o->getSolidness();
-    if (solid == SPECTRAL || (solid == SOFT && !soft_blocks)) continue;
-    const Box box = p_o->getBox();
-    long long bx = 0, by = 0, bw = 0, bh = 0;
-    coveredCells(p_o->getPosition().getX() + box.getCorner().getX(), box.getHorizontal(), bx, bw);
-    coveredCells(p_o->getPosition().getY() + box.getCorner().getY(), box.getVertical(), by, bh);
-    const long long x0 = std::max(bx - first_x, 0LL), x1 = std::min(bx + bw - first_x, w);
-    const long long y0 = std::max(by - first_y, 0LL), y1 = std::min(by + bh - first_y, h);
-    for (long long y = y0; y < y1; y++)
-      for (long long x = x0; x < x1; x++) map.setWall(static_cast<int>(x), static_cast<int>(y));
-  }
-  return map;
 }
 
 std::string GridMap::toText() const {

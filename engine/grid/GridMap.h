@@ -146,7 +146,9 @@ class GridMap {
 
   /// The map of a frame: its width and height, each character through the legend.
   /// Returns 0, or -1 after a log line when the frame's characters do not fill it or
-  /// its size is out of range (the map is then left unchanged).
+  /// its size is out of range (the map is then left unchanged). Provided by the graphics
+  /// layer (Kestrix::graphics, graphics/GridMapFrame.cpp), which has the frames: a program
+  /// that links Kestrix::grid alone cannot call it.
   static int fromFrame(const Frame &frame, const GridLegend &legend, GridMap *p_map);
   /// The map of lines of text (rows separated by "\n", "\r\n" accepted, a last newline
   /// optional): as wide as the longest line, short lines filled with the fallback of the
@@ -155,7 +157,9 @@ class GridMap {
   /// The map of the world's cells in `area` (its corner is cell (0, 0), a cell per world
   /// cell): every cell floor, except those covered by the box of an active object that
   /// blocks: HARD objects, and SOFT ones too when `soft_blocks`. SPECTRAL objects never
-  /// block. Returns the empty map when the area is too large.
+  /// block. Returns the empty map when the area is too large. Provided by the world layer
+  /// (Kestrix::world, world/GridMapWorld.cpp), which has the objects: a program that links
+  /// Kestrix::grid alone cannot call it.
   static GridMap fromWorld(const Box &area, bool soft_blocks = true);
 
   /// The map as text: '#' walls, '.' floor, '+' walkable but opaque, ' ' transparent but

@@ -64,11 +64,8 @@ void NetworkManager::writeErrorLine(int code) const {
 
 int NetworkManager::startUp() {
   if (isStarted()) return warnAlreadyStarted();
-  if (net::startUp() != 0) {
-    LogManager::getInstance().writeLog("NetworkManager::startUp(): Error! WSAStartup() code : %d",
-                                       net::lastError());
-    return 1;
-  }
+  const char *note = net::startUpNote();
+  if (note) LogManager::getInstance().writeLog(1, "%s", note);
   Manager::startUp();
   LogManager::getInstance().writeLog(5, "NetworkManager::startUp(): successfully started.");
   return 0;

@@ -6,7 +6,7 @@
 #include "core/LogManager.h"
 #include "core/ObjectList.h"
 #include "core/utility.h"
-#include "paths/EventPath.h"
+#include "world/EventPath.h"
 #include "world/Object.h"
 #include "world/WorldManager.h"
 

@@ -7,7 +7,7 @@
 
 #include "core/Vector.h"
 #include "grid/GridPoint.h"
-#include "paths/Path.h"
+#include "world/Path.h"
 
 namespace kx {
 

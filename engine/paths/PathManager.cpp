@@ -6,8 +6,8 @@
 #include "core/Clock.h"
 #include "core/GameManager.h"
 #include "core/LogManager.h"
-#include "paths/EventPath.h"
 #include "paths/PathFind.h"
+#include "world/EventPath.h"
 #include "world/Object.h"
 
 namespace kx {

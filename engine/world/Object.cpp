@@ -12,11 +12,7 @@
 #include "graphics/ResourceManager.h"
 #include "graphics/Sprite.h"
 #include "input/InputManager.h"
-#include "network/EventNetwork.h"
-#include "network/NetworkManager.h"
-#include "paths/EventPath.h"
-#include "paths/PathFind.h"
-#include "paths/PathManager.h"
+#include "world/EventPath.h"
 #include "world/WorldManager.h"
 
 namespace kx {
@@ -30,10 +26,13 @@ int next_id = 1;
 // The manager that owns an event type: input events go to the input manager, the step
 // to the game manager, the network family to the network manager, everything else
 // (path, view and game-defined events) to the world manager.
+Object::UpperLayers upper_layers;  // set by the engine's wiring
+
 Manager &managerFor(const std::string &event_type) {
   if (event_type == KEYBOARD_EVENT || event_type == MOUSE_EVENT) return InputManager::getInstance();
   if (event_type == STEP_EVENT) return GameManager::getInstance();
-  if (isNetworkEventType(event_type)) return NetworkManager::getInstance();
+  Manager *p_upper = upper_layers.event_manager ? upper_layers.event_manager(event_type) : nullptr;
+  if (p_upper) return *p_upper;
   return WorldManager::getInstance();
 }
 
@@ -240,13 +239,15 @@ int Object::eventHandler(const Event *p_e) {
   return 1;
 }
 
+void Object::setUpperLayers(const UpperLayers &upper) {
+  upper_layers = upper;
+}
+
 void Object::setPathFind(PathFind *p_new_path_find) {
   if (p_new_path_find == getPathFind()) return;
   PathFind *&p_path_find = getExtra().p_path_find;
-  if (p_path_find != nullptr) {
-    PathManager::getInstance().removeSearch(p_path_find);
-    delete p_path_find;
-  }
+  if (p_path_find != nullptr && upper_layers.release_search)
+    upper_layers.release_search(p_path_find);
   p_path_find = p_new_path_find;
 }
 

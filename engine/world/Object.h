@@ -14,10 +14,11 @@
 #include "core/Vector.h"
 #include "graphics/Animation.h"
 #include "graphics/Shape.h"
-#include "paths/Path.h"
+#include "world/Path.h"
 
 namespace kx {
 
+class Manager;
 class PathFind;
 class Sprite;
 
@@ -82,6 +83,16 @@ class Object {
   Object();
   /// Unregisters every interest (last first) and leaves the world.
   virtual ~Object();
+
+  /// What objects need of the layers above the world, which the world knows only through
+  /// these: the engine's wiring (backends/EngineWiring.cpp) sets them before `main`.
+  struct UpperLayers {
+    /// The manager that owns an event type of a layer above (the network's), or null.
+    Manager *(*event_manager)(const std::string &event_type) = nullptr;
+    /// Takes a path search out of the path manager and deletes it.
+    void (*release_search)(PathFind *p_search) = nullptr;
+  };
+  static void setUpperLayers(const UpperLayers &upper);
 
   /// Files the object under the new type in the world's type map.
   virtual void setType(std::string new_type);

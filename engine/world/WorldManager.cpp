@@ -12,6 +12,7 @@
 #include "core/LogManager.h"
 #include "core/utility.h"
 #include "world/Object.h"
+#include "world/ViewObject.h"
 
 namespace kx {
 

@@ -1,26 +1,4 @@
 #pragma once
-/// \file
-/// INTERNAL: not installed. The headless front end.
-
-#include "backends/DisplayBackend.h"
-
-namespace kx {
-
-/// A front end that shows nothing and reads nothing: headless mode.
-class HeadlessBackend : public DisplayBackend {
- public:
-  bool showsFrames() const override { return false; }
-  void drawGlyph(const GlyphDraw &) override {}
-  void drawFigure(const FigureDraw &) override {}
-  void present(const Screen &) override {}
-  bool pollEvent(InputEvent &) override { return false; }
-  bool readHeld(HeldInput &held) override {
-    held = HeldInput();
-    return false;
-  }
-  void startInput() override;
-  void stopInput() override {}
-  void setKeyRepeat(bool) override {}
-};
-
-}  // namespace kx
+// kx-layers: forwarding header. The headless front end lives in the graphics layer now;
+// this path keeps the old includes compiling.
+#include "graphics/internal/HeadlessBackend.h"

@@ -24,11 +24,11 @@
 #include <string>
 #include <vector>
 
-#include "backends/terminal/AnsiScreen.h"
 #include "backends/terminal/TerminalInput.h"
 #include "core/Config.h"
 #include "core/LogManager.h"
 #include "core/internal/QuitRequest.h"
+#include "graphics/internal/AnsiScreen.h"
 
 // The terminal front end. The terminal is restored by restoreTerminal(), which only
 // uses async-signal-safe calls on state kept in plain globals, so that the display's

@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "backends/DisplayBackend.h"
+#include "graphics/internal/DisplayBackend.h"
 
 namespace kx {
 

@@ -12,7 +12,6 @@
 #include <string>
 #include <vector>
 
-#include "backends/DisplayBackend.h"
 #include "backends/terminal/TerminalBackend.h"
 #include "backends/web/WebKeys.h"
 #include "backends/window/WindowBackend.h"
@@ -22,6 +21,7 @@
 #include "core/LogManager.h"
 #include "core/internal/FileCheck.h"
 #include "graphics/DisplayManager.h"
+#include "graphics/internal/DisplayBackend.h"
 
 // The page's side, in web/kestrix.js (the global kxWeb).
 // NOLINTBEGIN

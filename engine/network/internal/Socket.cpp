@@ -14,8 +14,8 @@
 namespace kx {
 namespace net {
 
-int startUp() {
-  return 0;
+const char *startUpNote() {
+  return nullptr;
 }
 
 int cleanUp() {

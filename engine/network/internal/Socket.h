@@ -11,8 +11,9 @@
 namespace kx {
 namespace net {
 
-/// Starts the socket library. Always succeeds here: returns 0.
-int startUp();
+/// What the network manager's start-up logs about the sockets here (level 1), or null
+/// when there is nothing to say.
+const char *startUpNote();
 /// Stops the socket library. Always succeeds here: returns 0.
 int cleanUp();
 

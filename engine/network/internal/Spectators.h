@@ -14,7 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "backends/terminal/AnsiScreen.h"
+#include "graphics/DisplayManager.h"
+#include "graphics/internal/AnsiScreen.h"
 
 namespace kx {
 
@@ -109,17 +110,17 @@ class WebSocketReader {
 /// A listening socket and its viewers. Never blocks: sockets are non-blocking, what a
 /// viewer cannot take yet waits in its own buffer, and a viewer whose buffer passes
 /// `max_pending` bytes is disconnected. What viewers send is read and dropped.
-class Spectators {
+class Spectators : public FrameListener {
  public:
   /// Listens on address:port; none after a log line (and `error` set) on failure.
   static std::unique_ptr<Spectators> open(const std::string &address, int port, int max_viewers,
                                           std::size_t max_pending, std::string &error);
-  ~Spectators();
+  ~Spectators() override;
   Spectators(const Spectators &) = delete;
   void operator=(const Spectators &) = delete;
 
   /// Sends this frame to the viewers, takes in new ones, drops the ones gone.
-  void frame(const Screen &screen);
+  void frame(const Screen &screen) override;
   /// The viewers watching (raw ones, and WebSockets past their handshake).
   int viewerCount() const;
   /// Every open connection, watching or not.

@@ -26,10 +26,8 @@ int noSockets(const char *what) {
 
 }  // namespace
 
-int startUp() {
-  LogManager::getInstance().writeLog(
-      1, "NetworkManager::startUp(): no sockets in the browser: connecting and listening fail.");
-  return 0;
+const char *startUpNote() {
+  return "NetworkManager::startUp(): no sockets in the browser: connecting and listening fail.";
 }
 
 int cleanUp() {

@@ -5,7 +5,7 @@
 // ReplayParser (header, settings, steps and their events, the end line, the caps);
 // ReplayScript::find and parseReplay.
 
-#include "core/internal/ReplayFile.h"
+#include "input/internal/ReplayFile.h"
 
 #include <algorithm>
 #include <cerrno>

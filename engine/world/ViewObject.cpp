@@ -1,4 +1,4 @@
-#include "graphics/ViewObject.h"
+#include "world/ViewObject.h"
 
 #include <algorithm>
 #include <climits>

@@ -1,4 +1,4 @@
-#include "core/GameOptions.h"
+#include "world/GameOptions.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -9,8 +9,8 @@
 #include "core/Config.h"
 #include "core/GameManager.h"
 #include "core/LogManager.h"
-#include "core/Replay.h"
-#include "core/Splash.h"
+#include "input/Replay.h"
+#include "world/Splash.h"
 
 namespace kx {
 

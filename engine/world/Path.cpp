@@ -1,4 +1,4 @@
-#include "paths/Path.h"
+#include "world/Path.h"
 
 namespace kx {
 

@@ -2,7 +2,7 @@
 
 #include "core/internal/SerializeBytes.h"
 #include "core/utility.h"
-#include "paths/Path.h"
+#include "world/Path.h"
 
 namespace kx {
 

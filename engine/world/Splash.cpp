@@ -1,4 +1,4 @@
-#include "core/Splash.h"
+#include "world/Splash.h"
 
 #include "core/Config.h"
 #include "core/EventKeyboard.h"

@@ -1,10 +1,9 @@
-#include "core/Replay.h"
+#include "input/Replay.h"
 
 #include <sys/stat.h>
 
 #include <algorithm>
 #include <cstdio>
-#include <cstring>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -13,12 +12,9 @@
 #include "core/Config.h"
 #include "core/GameManager.h"
 #include "core/internal/FileCheck.h"
-#include "core/internal/ReplayFile.h"
 #include "core/internal/ReplayLink.h"
 #include "graphics/DisplayManager.h"
-#include "graphics/ViewObject.h"
-#include "world/Object.h"
-#include "world/WorldManager.h"
+#include "input/internal/ReplayFile.h"
 
 namespace kx {
 
@@ -29,35 +25,6 @@ const std::streamoff MAX_REPLAY_BYTES = std::streamoff{64} * 1024 * 1024;
 /// A recording writes the world hash every this many steps, for finding where a
 /// replay first departs from it.
 const int HASH_PERIOD = 30;
-
-/// FNV-1a, 64 bits.
-class Hasher {
- public:
-  void bytes(const void *data, std::size_t size) {
-    const auto *p = static_cast<const unsigned char *>(data);
-    for (std::size_t i = 0; i < size; i++) {
-      value ^= p[i];
-      value *= 0x100000001b3ULL;
-    }
-  }
-  void number(std::int64_t n) {
-    unsigned char b[8];
-    for (int i = 0; i < 8; i++)
-      b[i] = static_cast<unsigned char>(static_cast<std::uint64_t>(n) >> (8 * i));
-    bytes(b, sizeof(b));
-  }
-  void real(float f) {
-    if (f == 0) f = 0;  // -0 and 0 are the same position
-    std::uint32_t bits;
-    std::memcpy(&bits, &f, sizeof(bits));
-    number(bits);
-  }
-  void text(const std::string &s) {
-    number(static_cast<std::int64_t>(s.size()));
-    bytes(s.data(), s.size());
-  }
-  std::uint64_t value = 0xcbf29ce484222325ULL;
-};
 
 std::string formatFloat(float f) {
   char text[32];
@@ -73,30 +40,17 @@ std::string hashText(std::uint64_t hash) {
   return text;
 }
 
-std::uint64_t worldHash() {
-  std::vector<Object *> objects;
-  const ObjectList all = WorldManager::getInstance().getAllObjects(true);
-  objects.reserve(static_cast<std::size_t>(all.getCount()));
-  for (int i = 0; i < all.getCount(); i++) objects.push_back(all[i]);
-  std::sort(objects.begin(), objects.end(),
-            [](const Object *a, const Object *b) { return a->getId() < b->getId(); });
-  Hasher h;
-  h.number(static_cast<std::int64_t>(objects.size()));
-  for (const Object *p_o : objects) {
-    h.text(p_o->getType());
-    h.number(p_o->getId());
-    h.real(p_o->getPosition().getX());
-    h.real(p_o->getPosition().getY());
-    h.real(p_o->getVelocity().getX());
-    h.real(p_o->getVelocity().getY());
-    h.number(p_o->getAltitude());
-    h.number(p_o->getSolidness());
-    h.number(p_o->getAnimation().getIndex());
-    h.number(p_o->isActive() ? 1 : 0);
-    const auto *p_view = dynamic_cast<const ViewObject *>(p_o);
-    h.number(p_view ? p_view->getValue() : 0);
-  }
-  return h.value;
+namespace {
+// The world's hash, from the world layer (see Replay::setWorldHash).
+std::uint64_t (*p_world_hash)() = nullptr;
+}  // namespace
+
+void Replay::setWorldHash(std::uint64_t (*p_hash)()) {
+  p_world_hash = p_hash;
+}
+
+std::uint64_t Replay::currentWorldHash() {
+  return p_world_hash ? p_world_hash() : 0;
 }
 
 struct Replay::State {
@@ -387,11 +341,11 @@ void Replay::endStep() {
                          std::to_string(step) + ": " + problem;
   }
   if (recording && step % HASH_PERIOD == 0)
-    s.out << step << " hash " << hashText(worldHash()) << "\n";
+    s.out << step << " hash " << hashText(currentWorldHash()) << "\n";
   if (playing) {
     const ReplayStep *p_entry = s.script.find(step);
     if (p_entry && p_entry->hash_given && s.divergence.empty()) {
-      const std::uint64_t hash = worldHash();
+      const std::uint64_t hash = currentWorldHash();
       if (hash != p_entry->hash) {
         s.departed_at = step;
         s.divergence = path + ": the replay departs from the recording at step " +
@@ -408,7 +362,7 @@ void Replay::endStep() {
 
 int Replay::end() {
   State &s = *state;
-  last_hash = worldHash();
+  last_hash = currentWorldHash();
   int result = 0;
   if (recording) {
     s.out << "end " << step << " hash " << hashText(last_hash) << "\n";

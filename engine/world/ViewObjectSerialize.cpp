@@ -4,7 +4,7 @@
 #include "core/LogManager.h"
 #include "core/internal/SerializeBytes.h"
 #include "core/utility.h"
-#include "graphics/ViewObject.h"
+#include "world/ViewObject.h"
 
 namespace kx {
 

@@ -1,4 +1,4 @@
-#include "backends/DisplayBackend.h"
+#include "graphics/internal/DisplayBackend.h"
 
 #include "core/LogManager.h"
 

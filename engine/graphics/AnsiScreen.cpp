@@ -1,4 +1,4 @@
-#include "backends/terminal/AnsiScreen.h"
+#include "graphics/internal/AnsiScreen.h"
 
 #include <cctype>
 #include <cstdio>

@@ -1,4 +1,4 @@
-#include "backends/headless/HeadlessBackend.h"
+#include "graphics/internal/HeadlessBackend.h"
 
 #include "core/LogManager.h"
 
