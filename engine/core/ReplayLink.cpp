@@ -68,6 +68,7 @@ int decodeBase64(const std::string &text, std::vector<std::uint8_t> &bytes, std:
   return 0;
 }
 
+#if KX_HAS_ZLIB
 std::uint32_t adler32Of(const std::string &data) {
   std::uint32_t a = 1, b = 0;
   for (const char c : data) {
@@ -77,7 +78,6 @@ std::uint32_t adler32Of(const std::string &data) {
   return (b << 16) | a;
 }
 
-#if KX_HAS_ZLIB
 /// The raw deflate stream `data` inflated into `out`, at most `bound` bytes.
 int inflateRaw(const std::uint8_t *data, std::size_t size, std::size_t bound, std::string &out,
                std::string &reason) {

@@ -108,7 +108,7 @@ std::string toString(Keyboard::Key key) {
 std::string toBitString(std::uint32_t bits) {
   std::string s(32, '0');
   for (int i = 0; i < 32; i++)
-    if (bits & (1u << (31 - i))) s[i] = '1';
+    if (bits & (1u << (31 - i))) s[static_cast<std::size_t>(i)] = '1';
   return s;
 }
 

@@ -107,11 +107,11 @@ class GridMap {
   bool inside(int x, int y) const { return x >= 0 && y >= 0 && x < width && y < height; }
   bool inside(GridPoint p) const { return inside(p.x, p.y); }
 
-  bool isTransparent(int x, int y) const { return inside(x, y) && (flags[index(x, y)] & 1) != 0; }
-  bool isWalkable(int x, int y) const { return inside(x, y) && (flags[index(x, y)] & 2) != 0; }
+  bool isTransparent(int x, int y) const { return inside(x, y) && (flags[at(x, y)] & 1) != 0; }
+  bool isWalkable(int x, int y) const { return inside(x, y) && (flags[at(x, y)] & 2) != 0; }
   bool isWalkable(GridPoint p) const { return isWalkable(p.x, p.y); }
   /// The cost of a step onto the cell (1 unless set).
-  float getCost(int x, int y) const { return inside(x, y) ? costs[index(x, y)] : 1.0f; }
+  float getCost(int x, int y) const { return inside(x, y) ? costs[at(x, y)] : 1.0f; }
   /// The cell as a whole.
   GridCell getCell(int x, int y) const;
 
@@ -143,6 +143,8 @@ class GridMap {
   const float *getCosts() const { return costs.data(); }
   /// Cell index y * width + x.
   int index(int x, int y) const { return y * width + x; }
+  /// index() as a vector subscript (for a cell inside the map).
+  std::size_t at(int x, int y) const { return static_cast<std::size_t>(index(x, y)); }
 
   /// The map of a frame: its width and height, each character through the legend.
   /// Returns 0, or -1 after a log line when the frame's characters do not fill it or

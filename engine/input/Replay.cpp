@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdio>
 #include <fstream>
 #include <map>
@@ -295,8 +296,8 @@ void Replay::replayedInput(const StepEvent *&events, int &count, const bool *&ke
       std::copy(entry.buttons, entry.buttons + 3, s.play_buttons);
       s.play_pointer = entry.pointer;
     }
-    const auto first = s.script.events.begin() + entry.first_event;
-    s.step_events.assign(first, first + entry.event_count);
+    const auto first = s.script.events.begin() + static_cast<std::ptrdiff_t>(entry.first_event);
+    s.step_events.assign(first, first + static_cast<std::ptrdiff_t>(entry.event_count));
     events = s.step_events.data();
     count = static_cast<int>(s.step_events.size());
   }
