@@ -285,6 +285,7 @@ class TerminalBackend : public DisplayBackend {
 
  private:
   void pump();
+  void queueMouse(const TerminalToken &token);
   // The terminal is gone (end of its input, or it refuses what is written): the game
   // ends as on a hang-up.
   void lost(const char *what);
@@ -376,6 +377,37 @@ void TerminalBackend::queueKey(const KeyTracker::Change &change) {
   queue.push_back(event);
 }
 
+// A mouse report: a move when the pointer changed cell (or moved, or the wheel turned),
+// and a click when a button went down.
+void TerminalBackend::queueMouse(const TerminalToken &token) {
+  const bool moved = token.column != pointer_column || token.row != pointer_row;
+  pointer_column = token.column;
+  pointer_row = token.row;
+  InputEvent event;
+  // In pixels, as every front end hands them over: the input manager's cells are the
+  // pixels over the cell's size, which in single precision is not always the column
+  // itself (1024 pixels over 80 columns, say), and games have always had that value.
+  event.position = Vector(static_cast<float>(token.column) * cell_width,
+                          static_cast<float>(token.row) * cell_height);
+  const int button = token.mouse_code & 3;
+  const bool wheel = (token.mouse_code & 64) != 0;
+  const bool motion = (token.mouse_code & 32) != 0;
+  if (moved || motion || wheel) {
+    event.kind = InputEvent::MOUSE_MOVED;
+    queue.push_back(event);
+  }
+  if (wheel || motion || button == 3) return;
+  // SGR reports number the buttons left 0, middle 1, right 2.
+  static const Mouse::Button button_of[] = {Mouse::LEFT, Mouse::MIDDLE, Mouse::RIGHT};
+  static const int held_index[] = {0, 2, 1};  // LEFT, RIGHT, MIDDLE order of HeldInput
+  buttons[held_index[button]] = !token.mouse_release;
+  if (!token.mouse_release) {
+    event.kind = InputEvent::MOUSE_CLICKED;
+    event.button = button_of[button];
+    queue.push_back(event);
+  }
+}
+
 void TerminalBackend::pump() {
   if (!g_active) return;
   tokens.clear();
@@ -407,35 +439,9 @@ void TerminalBackend::pump() {
   bool interrupt = false;
   for (const TerminalToken &token : tokens) {
     switch (token.kind) {
-      case TerminalToken::MOUSE: {
-        const bool moved = token.column != pointer_column || token.row != pointer_row;
-        pointer_column = token.column;
-        pointer_row = token.row;
-        InputEvent event;
-        // In pixels, as every front end hands them over: the input manager's cells are the
-        // pixels over the cell's size, which in single precision is not always the column
-        // itself (1024 pixels over 80 columns, say), and games have always had that value.
-        event.position = Vector(static_cast<float>(token.column) * cell_width,
-                                static_cast<float>(token.row) * cell_height);
-        const int button = token.mouse_code & 3;
-        const bool wheel = (token.mouse_code & 64) != 0;
-        const bool motion = (token.mouse_code & 32) != 0;
-        if (moved || motion || wheel) {
-          event.kind = InputEvent::MOUSE_MOVED;
-          queue.push_back(event);
-        }
-        if (wheel || motion || button == 3) break;
-        // SGR reports number the buttons left 0, middle 1, right 2.
-        static const Mouse::Button button_of[] = {Mouse::LEFT, Mouse::MIDDLE, Mouse::RIGHT};
-        static const int held_index[] = {0, 2, 1};  // LEFT, RIGHT, MIDDLE order of HeldInput
-        buttons[held_index[button]] = !token.mouse_release;
-        if (!token.mouse_release) {
-          event.kind = InputEvent::MOUSE_CLICKED;
-          event.button = button_of[button];
-          queue.push_back(event);
-        }
+      case TerminalToken::MOUSE:
+        queueMouse(token);
         break;
-      }
       case TerminalToken::PROTOCOL:
         if (!g_protocol) {
           writeRaw(g_out, PROTOCOL_ON, sizeof PROTOCOL_ON - 1);
