@@ -175,6 +175,10 @@ run_web() {
     tee -a "$out"
   local touch_rc=${PIPESTATUS[0]}
   [ "$touch_rc" -ne 0 ] && rc=$touch_rc
+  # A page visited once plays offline through the site's service worker.
+  (cd "$root/tests/web" && timeout 300 node offline_test.js "$root/build-web/site") 2>&1 | tee -a "$out"
+  local offline_rc=${PIPESTATUS[0]}
+  [ "$offline_rc" -ne 0 ] && rc=$offline_rc
   # Delve recorded in one build and replayed in the other, both ways.
   (cd "$root/tests/web" && timeout 600 node crossplay_test.js "$root/build-web" "$root/build" \
      "$root/tests/data/replay") 2>&1 | tee -a "$out"

@@ -41,7 +41,8 @@ cmake --build "$build" -j "${KX_JOBS:-$(nproc)}"
 # The site: the index page and every game's page with its script, program and data.
 site="$build/site"
 mkdir -p "$site"
-cp "$root/web/index.html" "$site/"
+# The index, the offline worker, the app manifest and its icon.
+for file in index.html sw.js manifest.webmanifest icon.svg; do cp "$root/web/$file" "$site/"; done
 for game in "$build/game/skyraid" "$build/examples/maze/maze"; do
   for ext in html js wasm data; do cp "$game.$ext" "$site/"; done
 done

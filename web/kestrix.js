@@ -1228,15 +1228,42 @@ var kxRunLink = (function () {
 // address the page cannot follow (replay= naming nothing, another fast value, fast without
 // a replay, both replay= and a link) is refused with its reason, and the game does not
 // start; so is a broken link.
+// Offline play: where the site serves sw.js beside the page (web/sw.js), the page registers
+// it once loaded and hands it the addresses it loaded before the worker took over (the
+// page, its scripts, and each script's program and data), which the worker keeps; what
+// comes later the worker keeps by itself. Resolves to how many it kept (0 without a worker).
+function kxKeepForOffline() {
+  if (!('serviceWorker' in navigator) || !/^https?:$/.test(window.location.protocol)) {
+    return Promise.resolve(0);
+  }
+  const urls = [window.location.href.split('#')[0]];
+  for (const entry of performance.getEntriesByType('resource')) urls.push(entry.name);
+  for (const script of document.scripts) {
+    if (!/\.js$/.test(script.src)) continue;
+    urls.push(script.src, script.src.replace(/\.js$/, '.wasm'), script.src.replace(/\.js$/, '.data'));
+  }
+  return navigator.serviceWorker.register('sw.js')
+      .then(() => navigator.serviceWorker.ready)
+      .then((registration) => new Promise((resolve) => {
+        const channel = new MessageChannel();
+        channel.port1.onmessage = (event) => resolve(event.data.kept);
+        registration.active.postMessage({keep: urls}, [channel.port2]);
+      }))
+      .catch(() => 0);
+}
+
 // window.kx is the page's face for tests: screenText(), steps(), summary, exited, status
 // (the program's exit status), refused (why the address or link was refused), recording
 // (the bytes offered for download), runLink (its link once made, or null), lines (what
-// the program printed) and errors (what it printed on standard error).
+// the program printed), errors (what it printed on standard error) and offline (a promise
+// of how many addresses the service worker kept for offline play).
 if (typeof window !== 'undefined' && Module.kxPage) {
   (function () {
     const params = new URLSearchParams(window.location.search);
     const recording = '/kx-recording.replay';
     const kx = window.kx = {summary: null, exited: false, status: null, lines: [], errors: [],
+                            offline: new Promise((resolve) => window.addEventListener(
+                                'load', () => kxKeepForOffline().then(resolve))),
                             screenText() {
                               // A direct call: ccall may not be used while the game sleeps.
                               try { return UTF8ToString(Module._kx_screen_text()); }

@@ -12,6 +12,7 @@ const puppeteer = require('puppeteer-core');
 const TYPES = {
   '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm',
   '.data': 'application/octet-stream', '.replay': 'application/octet-stream',
+  '.svg': 'image/svg+xml', '.webmanifest': 'application/manifest+json',
 };
 
 // Serves the files of `dirs` (the first that has the name wins) on a free port.

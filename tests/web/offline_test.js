@@ -1,0 +1,102 @@
+// Offline play: a game's page visited once is kept by the site's service worker (web/sw.js)
+// and reloads and plays with the server gone; the site's app manifest names its pages and
+// icon.
+//
+//   node offline_test.js SITE
+//
+// SITE is build-web/site.
+'use strict';
+
+const h = require('./harness');
+
+const [site] = process.argv.slice(2);
+if (!site) {
+  console.error('usage: node offline_test.js SITE');
+  process.exit(2);
+}
+const TITLE = (t) => h.characters(t).includes('P  play');
+
+// Whether each of the names is in the worker's cache, seen from the page.
+function kept(page, names) {
+  return page.evaluate(async (list) => {
+    const cache = await caches.open('kestrix-site');
+    return Promise.all(list.map(async (name) => Boolean(await cache.match(name))));
+  }, names);
+}
+
+async function main() {
+  const chrome = await h.launch();
+  let failed = 0;
+  try {
+    failed = await h.runCases([
+      ['offline: a page visited once reloads and plays with the server gone', async () => {
+        const server = await h.serve([site]);
+        let closed = false;
+        try {
+          const page = await h.openPage(chrome.browser, `${server.url}skyraid.html`);
+          await h.waitForScreen(page, TITLE, 60000, 'the title online');
+          const count = await page.evaluate(() => window.kx.offline);
+          if (!(count >= 4)) throw new Error(`the worker kept ${count} addresses`);
+          const files = ['skyraid.html', 'skyraid.js', 'skyraid.wasm', 'skyraid.data'];
+          const before = await kept(page, files);
+          if (before.includes(false)) throw new Error(`not kept: ${files.filter((f, i) => !before[i])}`);
+          server.server.closeAllConnections();
+          await server.close();
+          closed = true;
+          await page.reload({waitUntil: 'load'});
+          await h.waitForScreen(page, TITLE, 60000, 'the title offline');
+          // It plays: P starts the game, whose screen shows the health.
+          await page.keyboard.press('KeyP');
+          await h.waitForScreen(page, (t) => h.characters(t).includes('Health:'), 30000,
+                                'the game offline');
+          await page.close();
+        } finally {
+          if (!closed) await server.close();
+        }
+      }],
+      ['offline: a page that was never visited is not there, and says nothing is wrong online', async () => {
+        const server = await h.serve([site]);
+        try {
+          const page = await h.openPage(chrome.browser, `${server.url}maze.html`);
+          const count = await page.evaluate(() => window.kx.offline);
+          if (!(count >= 4)) throw new Error(`the worker kept ${count} addresses`);
+          const [skyraid, maze] = await kept(page, ['skyraid.wasm', 'maze.wasm']);
+          if (!maze) throw new Error('the visited page is not kept');
+          if (skyraid) throw new Error('a page never visited is kept');
+          const errors = page.consoleLines.filter((line) => /pageerror|service ?worker/i.test(line));
+          if (errors.length) throw new Error(`the page said: ${errors.join('\n')}`);
+          await page.close();
+        } finally {
+          await server.close();
+        }
+      }],
+      ['offline: the app manifest names the site, its start page and its icon', async () => {
+        const server = await h.serve([site]);
+        try {
+          const page = await h.openPage(chrome.browser, `${server.url}index.html`);
+          const manifest = await page.evaluate(async () => {
+            const link = document.querySelector('link[rel="manifest"]');
+            const response = await fetch(link.href);
+            const icon = await fetch(new URL('icon.svg', link.href));
+            return {json: await response.json(), icon: icon.ok && (await icon.text()).includes('<svg')};
+          });
+          if (manifest.json.start_url !== 'index.html' || !manifest.json.name || !manifest.icon) {
+            throw new Error(`the manifest: ${JSON.stringify(manifest)}`);
+          }
+          await page.close();
+        } finally {
+          await server.close();
+        }
+      }],
+    ]);
+  } finally {
+    await chrome.close();
+  }
+  if (failed) process.exitCode = 1;
+  console.log(failed ? `${failed} failed` : 'all passed');
+}
+
+main().catch((error) => {
+  console.error(error);
+  process.exit(1);
+});
