@@ -2,6 +2,7 @@
 
 #include "Scenery.h"
 #include "Screens.h"
+#include "Sounds.h"
 #include "common.h"
 #include "core/EngineRandom.h"
 #include "graphics/ResourceManager.h"
@@ -28,6 +29,7 @@ void loadResources() {
       {"sprites/gamecontrols-spr.txt", "gamecontrols"},
   };
   for (const auto &sprite : sprites) resources.loadSprite(sprite[0], sprite[1]);
+  prepareSounds();
   static const char *const sounds[][2] = {
       {"sounds/fire.wav", "fire"},           {"sounds/explode2.wav", "explode"},
       {"sounds/game-over.wav", "game-over"}, {"sounds/tm_wetTissue.wav", "wetTissue"},

@@ -175,8 +175,9 @@ run_web() {
     tee -a "$out"
   local touch_rc=${PIPESTATUS[0]}
   [ "$touch_rc" -ne 0 ] && rc=$touch_rc
-  # A page visited once plays offline through the site's service worker.
-  (cd "$root/tests/web" && timeout 300 node offline_test.js "$root/build-web/site") 2>&1 | tee -a "$out"
+  # Skyraid's page makes its sounds; a page visited once plays offline (its service worker).
+  (cd "$root/tests/web" && timeout 300 node offline_test.js "$root/build-web/site" "$root/build/game") 2>&1 |
+    tee -a "$out"
   local offline_rc=${PIPESTATUS[0]}
   [ "$offline_rc" -ne 0 ] && rc=$offline_rc
   # Delve recorded in one build and replayed in the other, both ways.

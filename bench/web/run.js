@@ -9,6 +9,8 @@
 // 2. Skyraid: steps per second over N seconds (60 by default) of a game in play, and the
 //    "Can't keep up!" lines of the log.
 // 3. What a player downloads to start Skyraid: each file's size and gzip size.
+// 4. Skyraid's first frame: from the start of the page's navigation to the first frame the
+//    game shows, over 127.0.0.1, the median of five fresh loads.
 'use strict';
 
 const fs = require('fs');
@@ -94,7 +96,31 @@ function downloadSizes() {
     packed += gz;
     console.log(`  ${name.padEnd(14)} ${String(data.length).padStart(9)} ${String(gz).padStart(9)}`);
   }
-  console.log(`  ${'total'.padEnd(14)} ${String(raw).padStart(9)} ${String(packed).padStart(9)} (target under 3 MB compressed)`);
+  console.log(`  ${'total'.padEnd(14)} ${String(raw).padStart(9)} ${String(packed).padStart(9)} (target under 1 MB compressed)`);
+}
+
+async function firstFrame(browser, url) {
+  const times = [];
+  for (let i = 0; i < 5; i++) {
+    // A context of its own: nothing cached, no service worker from an earlier load.
+    const context = browser.createBrowserContext ? await browser.createBrowserContext()
+                                                 : await browser.createIncognitoBrowserContext();
+    const page = await context.newPage();
+    await page.goto(url, {waitUntil: 'domcontentloaded'});
+    const ms = await page.evaluate(() => new Promise((resolve) => {
+      const poll = () => {
+        const shown = window.kx && window.kx.screenText().trim().length > 0;
+        if (shown) resolve(performance.now());
+        else setTimeout(poll, 2);
+      };
+      poll();
+    }));
+    times.push(ms);
+    await context.close();
+  }
+  times.sort((a, b) => a - b);
+  console.log(`Skyraid's first frame: ${times[2].toFixed(0)} ms after the navigation began (median of 5; ` +
+              `${times.map((t) => t.toFixed(0)).join(', ')}; target under 300 ms)`);
 }
 
 (async () => {
@@ -104,6 +130,7 @@ function downloadSizes() {
   try {
     await drawing(chromium.browser, `${server.url}draw.html`);
     downloadSizes();
+    await firstFrame(chromium.browser, `${server.url}skyraid.html`);
     await stepsPerSecond(chromium.browser, `${server.url}skyraid.html`);
   } finally {
     await chromium.close();

@@ -1,17 +1,20 @@
-// Offline play: a game's page visited once is kept by the site's service worker (web/sw.js)
-// and reloads and plays with the server gone; the site's app manifest names its pages and
-// icon.
+// Small and offline: Skyraid's page downloads no sounds (the game makes them at start-up,
+// as the native build makes its files); a game's page visited once is kept by the site's
+// service worker (web/sw.js) and reloads and plays with the server gone; the site's app
+// manifest names its pages and icon.
 //
-//   node offline_test.js SITE
+//   node offline_test.js SITE NATIVE_GAME_DIR
 //
-// SITE is build-web/site.
+// SITE is build-web/site, NATIVE_GAME_DIR the native build's game folder (its sounds/).
 'use strict';
 
+const fs = require('fs');
+const path = require('path');
 const h = require('./harness');
 
-const [site] = process.argv.slice(2);
-if (!site) {
-  console.error('usage: node offline_test.js SITE');
+const [site, nativeDir] = process.argv.slice(2);
+if (!site || !nativeDir) {
+  console.error('usage: node offline_test.js SITE NATIVE_GAME_DIR');
   process.exit(2);
 }
 const TITLE = (t) => h.characters(t).includes('P  play');
@@ -29,6 +32,34 @@ async function main() {
   let failed = 0;
   try {
     failed = await h.runCases([
+      ['small: the page downloads no sounds; the game makes the native build\'s at start-up', async () => {
+        const server = await h.serve([site]);
+        try {
+          const page = await h.openPage(chrome.browser, `${server.url}skyraid.html`);
+          await h.waitForScreen(page, TITLE, 60000, 'the title');
+          const seen = await page.evaluate(() => ({
+            loads: performance.getEntriesByType('resource').map((e) => e.name),
+            sounds: FS.readdir('sounds').filter((n) => n.endsWith('.wav')).map((n) => {
+              const bytes = FS.readFile(`sounds/${n}`);
+              return [n, bytes.length, String.fromCharCode(...bytes.subarray(0, 4), ...bytes.subarray(8, 12))];
+            }),
+          }));
+          const wavs = seen.loads.filter((url) => /\.wav$/.test(url));
+          if (wavs.length) throw new Error(`the page downloaded ${wavs}`);
+          const native = fs.readdirSync(path.join(nativeDir, 'sounds')).filter((n) => n.endsWith('.wav')).sort();
+          const made = seen.sounds.map(([n]) => n).sort();
+          if (JSON.stringify(made) !== JSON.stringify(native)) throw new Error(`made ${made}, native ${native}`);
+          for (const [name, size, tags] of seen.sounds) {
+            const expected = fs.statSync(path.join(nativeDir, 'sounds', name)).size;
+            if (size !== expected || tags !== 'RIFFWAVE') {
+              throw new Error(`${name}: ${size} bytes (${tags}), the native one ${expected}`);
+            }
+          }
+          await page.close();
+        } finally {
+          await server.close();
+        }
+      }],
       ['offline: a page visited once reloads and plays with the server gone', async () => {
         const server = await h.serve([site]);
         let closed = false;
