@@ -59,7 +59,7 @@ class InputManager : public Manager {
   /// Forgets every key, button and press (nothing held, pointer at the origin).
   void clearPolled();
 
-  static const int POLLED_KEYS = Keyboard::BACKTICK + 1;
+  static const int POLLED_KEYS = Keyboard::KEY_VALUES;
   bool keys_down[POLLED_KEYS] = {};
   bool keys_pressed[POLLED_KEYS] = {};
   bool buttons_down[3] = {};

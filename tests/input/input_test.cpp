@@ -34,7 +34,10 @@ TEST_F(InputTables, EverySfmlKeyCode) {
       {53, K::BACKSLASH},    {69, K::MULTIPLY},      {51, K::QUOTE},         {48, K::SEMICOLON},
       {37, K::LEFT_CONTROL}, {41, K::RIGHT_CONTROL}, {38, K::LEFT_SHIFT},    {42, K::RIGHT_SHIFT},
       {59, K::BACKSPACE},    {46, K::LEFT_BRACKET},  {47, K::RIGHT_BRACKET}, {26, K::NUM0},
+      {61, K::PAGE_UP},      {62, K::PAGE_DOWN},     {63, K::END},           {64, K::HOME},
+      {65, K::INSERT},       {66, K::DELETE},        {70, K::NUMPAD_DIVIDE},
   };
+  for (int i = 0; i < 10; i++) expected[75 + i] = static_cast<K::Key>(K::NUMPAD0 + i);
   for (int i = 0; i < 12; i++) expected[85 + i] = static_cast<K::Key>(K::F1 + i);
   for (int i = 0; i < 26; i++) expected[i] = static_cast<K::Key>(K::A + i);
   for (int i = 0; i < 9; i++) expected[27 + i] = static_cast<K::Key>(K::NUM1 + i);
@@ -44,9 +47,8 @@ TEST_F(InputTables, EverySfmlKeyCode) {
     EXPECT_EQ(kx::translateKey(code), found == expected.end() ? K::UNDEFINED_KEY : found->second);
   }
   // The keys the engine leaves alone, by name.
-  const char *untranslated[] = {"LAlt",   "RAlt",     "LSystem", "RSystem", "Menu",   "Hyphen",
-                                "PageUp", "PageDown", "End",     "Home",    "Insert", "Delete",
-                                "Divide", "Numpad0",  "Numpad9", "F13",     "F15"};
+  const char *untranslated[] = {"LAlt", "RAlt",   "LSystem", "RSystem",
+                                "Menu", "Hyphen", "F13",     "F15"};
   for (const char *name : untranslated) {
     int code = 0;
     while (code < sf::Keyboard::KeyCount && std::string(kx::keyName(code)) != name) code++;
