@@ -1,6 +1,7 @@
 // End to end: keys typed into a real tmux pane reach a small game (the polling probe,
 // logging its presses) as themselves: the key, the character typed and the modifiers.
-// tmux sends each key as its terminal would; -H sends raw bytes of other terminals.
+// tmux sends each key as its terminal would; -H sends raw bytes of other terminals. The
+// run is recorded, and its replay gives the same presses and the recorded hash.
 
 #include <gtest/gtest.h>
 
@@ -29,6 +30,17 @@ bool logSays(const std::string &log, const std::string &text) {
   return false;
 }
 
+// The probe's press lines in a log, from "probe press " on.
+std::vector<std::string> pressesLogged(const std::string &log) {
+  std::vector<std::string> logged;
+  std::ifstream in(log);
+  for (std::string line; std::getline(in, line);) {
+    const std::size_t at = line.find("probe press ");
+    if (at != std::string::npos) logged.push_back(line.substr(at + 12));
+  }
+  return logged;
+}
+
 TEST(TerminalKeys, EachKeyTypedInAPaneReachesTheGameAsItself) {
   const kxtest::TempDirectory temp;
   const std::string tmux = "tmux -L kxkeys" + std::to_string(getpid()) + " -f /dev/null ";
@@ -37,9 +49,10 @@ TEST(TerminalKeys, EachKeyTypedInAPaneReachesTheGameAsItself) {
   run(tmux + "set -g status off");
   pause(200);
   const std::string log = temp.path() + "/game.log";
+  const std::string replay = temp.path() + "/keys.replay";
   run(tmux + "send-keys -t g -l " +
       quote(std::string("env ALSOFT_DRIVERS=null KESTRIX_LOG=") + log + " " + KX_POLL_PROBE +
-            " --terminal --keys --steps 100000; echo EXIT=$?"));
+            " --terminal --keys --steps 100000 --record " + replay + "; echo EXIT=$?"));
   run(tmux + "send-keys -t g Enter");
   ASSERT_TRUE(logSays(log, "Game engine started"));
   pause(500);
@@ -71,15 +84,21 @@ TEST(TerminalKeys, EachKeyTypedInAPaneReachesTheGameAsItself) {
   run(tmux + "kill-server 2>/dev/null");
   ASSERT_TRUE(stopped);
 
-  std::vector<std::string> logged;
-  std::ifstream in(log);
-  for (std::string line; std::getline(in, line);) {
-    const std::size_t at = line.find("probe press ");
-    if (at != std::string::npos) logged.push_back(line.substr(at + 12));
-  }
   std::vector<std::string> expected;
   for (const auto &c : cases) expected.emplace_back(c.logged);
-  EXPECT_EQ(logged, expected);
+  EXPECT_EQ(pressesLogged(log), expected);
+
+  // The recording keeps the characters and the modifiers, and replays them.
+  const std::string recorded = kxtest::readFile(replay);
+  EXPECT_NE(recorded.find(" press X U+0078 alt\n"), std::string::npos) << recorded;
+  EXPECT_NE(recorded.find(" press UNDEFINED_KEY U+00E9\n"), std::string::npos) << recorded;
+  const std::string replay_log = temp.path() + "/replay.log";
+  int status = -1;
+  run(std::string("env KESTRIX_LOG=") + replay_log + " " + KX_POLL_PROBE +
+          " --headless --fast --replay " + replay + " >/dev/null",
+      &status);
+  EXPECT_EQ(status, 0) << "the replay ends with the recorded hash";
+  EXPECT_EQ(pressesLogged(replay_log), expected);
 }
 
 }  // namespace
