@@ -165,6 +165,7 @@ run_web() {
   (cd "$root/tests/web" && timeout 900 node games_test.js "$root/build-web/site" "$root/build/game" \
      "$root/tests/data/replay") 2>&1 | tee -a "$out"
   local rc=${PIPESTATUS[0]} oks fails
+  (cd "$root/tests/web" && timeout 300 node keys_test.js "$root/build-web/site") 2>&1 | tee -a "$out"
   # Delve recorded in one build and replayed in the other, both ways.
   (cd "$root/tests/web" && timeout 600 node crossplay_test.js "$root/build-web" "$root/build" \
      "$root/tests/data/replay") 2>&1 | tee -a "$out"
