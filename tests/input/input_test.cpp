@@ -176,3 +176,23 @@ TEST_F(InputTables, NeedsTheDisplayStartedFirst) {
             1);
   kx::LogManager::getInstance().shutDown();
 }
+
+// The character a window's text event gives a press: control characters and Ctrl (but
+// with Alt too: AltGr) give none.
+TEST(WindowText, TypedCharacterOfATextEvent) {
+  const struct {
+    std::uint32_t unicode;
+    bool control, alt;
+    char32_t expected;
+  } cases[] = {
+      {U'>', false, false, U'>'},  {U'A', false, false, U'A'},       {U'x', false, true, U'x'},
+      {U'x', true, false, 0},      {0x18, true, false, 0},           {U'\r', false, false, 0},
+      {U'\t', false, false, 0},    {0x7f, false, false, 0},          {0x85, false, false, 0},
+      {0xe9, false, false, 0xe9},  {U'@', true, true, U'@'},         {0xd800, false, false, 0},
+      {0x110000, false, false, 0}, {0x1f600, false, false, 0x1f600},
+  };
+  for (const auto &c : cases)
+    EXPECT_EQ(static_cast<long>(kx::typedCharacter(c.unicode, c.control, c.alt)),
+              static_cast<long>(c.expected))
+        << c.unicode << " ctrl " << c.control << " alt " << c.alt;
+}
