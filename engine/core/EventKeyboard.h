@@ -131,7 +131,9 @@ constexpr int KEY_VALUES = NUMPAD_DECIMAL + 1;
 /// composed 'é'), 0 when it gave none (arrows, function keys, Ctrl with a letter), and
 /// which of Shift, Ctrl and Alt were down. A character typed without a key of the
 /// engine's (a key the engine has no value for, a composed or pasted character) comes
-/// as a KEY_PRESSED with key UNDEFINED_KEY and the character, and never with a release.
+/// as a KEY_PRESSED with key UNDEFINED_KEY and the character, without KEY_HELD. (In the
+/// window and the browser such a key's release still comes, as UNDEFINED_KEY without a
+/// character; a character alone, composed, pasted or from a terminal, has none.)
 class EventKeyboard : public Event {
  public:
   EventKeyboard() : key_val(Keyboard::UNDEFINED_KEY), keyboard_action(UNDEFINED_KEYBOARD_ACTION) {
