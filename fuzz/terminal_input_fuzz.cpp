@@ -1,7 +1,8 @@
 // libFuzzer target for the terminal input reader: the bytes a terminal (or anything
 // pretending to be one) sends, cut into pieces at sizes taken from the input itself, go
 // through the byte parser and the key tracker. Every token must name a key in the
-// engine's table (or none), mouse cells must not be negative, the unfinished sequence
+// engine's table (or none, then with a character for a press), mouse cells must not be
+// negative, the unfinished sequence
 // kept between reads stays bounded, and the tracker's presses and releases alternate.
 
 #include <cstddef>
@@ -16,7 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   kx::KeyTracker tracker(50, 10);
   std::vector<kx::TerminalToken> tokens;
   std::vector<kx::KeyTracker::Change> changes;
-  bool down[kx::Keyboard::BACKTICK + 1] = {};
+  bool down[kx::Keyboard::KEY_VALUES] = {};
   long long now = 0;
   size_t at = 0;
   while (at < size) {
@@ -32,7 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     if (parser.pending() > 64) std::abort();
     changes.clear();
     for (const kx::TerminalToken &token : tokens) {
-      if (token.key < kx::Keyboard::UNDEFINED_KEY || token.key > kx::Keyboard::BACKTICK)
+      if (token.key < kx::Keyboard::UNDEFINED_KEY || token.key >= kx::Keyboard::KEY_VALUES)
         std::abort();
       if (token.kind == kx::TerminalToken::MOUSE && (token.column < 0 || token.row < 0))
         std::abort();
@@ -41,7 +42,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     }
     tracker.expire(now, changes);
     for (const kx::KeyTracker::Change &change : changes) {
-      if (change.key < 0 || change.key > kx::Keyboard::BACKTICK) std::abort();
+      if (change.key < kx::Keyboard::UNDEFINED_KEY || change.key >= kx::Keyboard::KEY_VALUES)
+        std::abort();
+      if (change.key == kx::Keyboard::UNDEFINED_KEY) {
+        // A character without a key: a press with its character, never held.
+        if (!change.pressed || change.character == 0 || change.character > 0x10ffff) std::abort();
+        continue;
+      }
       if (down[change.key] == change.pressed)
         std::abort();  // press after press, release after release
       down[change.key] = change.pressed;

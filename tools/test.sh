@@ -180,6 +180,10 @@ run_web() {
     tee -a "$out"
   local offline_rc=${PIPESTATUS[0]}
   [ "$offline_rc" -ne 0 ] && rc=$offline_rc
+  # Keys in the page: what each press typed and its modifiers, in the recording.
+  (cd "$root/tests/web" && timeout 300 node keys_test.js "$root/build-web/site") 2>&1 | tee -a "$out"
+  local keys_rc=${PIPESTATUS[0]}
+  [ "$keys_rc" -ne 0 ] && rc=$keys_rc
   # Delve recorded in one build and replayed in the other, both ways.
   (cd "$root/tests/web" && timeout 600 node crossplay_test.js "$root/build-web" "$root/build" \
      "$root/tests/data/replay") 2>&1 | tee -a "$out"

@@ -630,7 +630,14 @@ var kxWeb = (function () {
         audio.unlock();
         // The browser keeps its own shortcuts (with Ctrl or Meta, and the F keys).
         if (!e.ctrlKey && !e.metaKey && !/^F\d+$/.test(e.code)) e.preventDefault();
-        if (this.push({kind: KEY_DOWN, code: e.code, repeat: e.repeat})) this.keys.add(e.code);
+        // What the key typed: `key` when it is one character (not "Enter", "Dead"), none
+        // with Ctrl (but AltGr, which is Ctrl and Alt to some); it travels as the event's
+        // x, and Shift, Ctrl and Alt (1, 2, 4) as its button.
+        const typed = Array.from(e.key || '');
+        const text = typed.length === 1 && (!e.ctrlKey || e.altKey) ? typed[0].codePointAt(0) : 0;
+        const mods = (e.shiftKey ? 1 : 0) | (e.ctrlKey ? 2 : 0) | (e.altKey ? 4 : 0);
+        const press = {kind: KEY_DOWN, code: e.code, repeat: e.repeat, button: mods, x: text};
+        if (this.push(press)) this.keys.add(e.code);
       });
       this.on(window, 'keyup', (e) => this.releaseKey(e.code));
       this.on(window, 'mousemove', (e) => {

@@ -97,12 +97,43 @@ enum Key : int {
   LEFT_BRACKET = 74,
   RIGHT_BRACKET,
   BACKTICK,
+  // Added later, after the first keys so that their values stay.
+  HOME,
+  END,
+  PAGE_UP,
+  PAGE_DOWN,
+  INSERT,
+  DELETE,
+  NUMPAD0,
+  NUMPAD1,
+  NUMPAD2,
+  NUMPAD3,
+  NUMPAD4,
+  NUMPAD5,
+  NUMPAD6,
+  NUMPAD7,
+  NUMPAD8,
+  NUMPAD9,
+  NUMPAD_DIVIDE,
+  NUMPAD_DECIMAL,
 };
+
+/// One more than the highest key value: arrays indexed by key have this many entries.
+constexpr int KEY_VALUES = NUMPAD_DECIMAL + 1;
 
 }  // namespace Keyboard
 
 /// A key went down, up, or is held. Sent by the input manager to objects
 /// interested in "kx-keyboard".
+///
+/// A press also says what the player typed: the character the key gave with the
+/// modifiers and the keyboard layout of the moment ('>' for Shift+., 'A' for Shift+a, a
+/// composed 'é'), 0 when it gave none (arrows, function keys, Ctrl with a letter), and
+/// which of Shift, Ctrl and Alt were down. A character typed without a key of the
+/// engine's (a key the engine has no value for, a composed or pasted character) comes
+/// as a KEY_PRESSED with key UNDEFINED_KEY and the character, without KEY_HELD. (In the
+/// window and the browser such a key's release still comes, as UNDEFINED_KEY without a
+/// character; a character alone, composed, pasted or from a terminal, has none.)
 class EventKeyboard : public Event {
  public:
   EventKeyboard() : key_val(Keyboard::UNDEFINED_KEY), keyboard_action(UNDEFINED_KEYBOARD_ACTION) {
@@ -112,10 +143,23 @@ class EventKeyboard : public Event {
   virtual Keyboard::Key getKey() const { return key_val; }
   virtual void setKeyboardAction(KeyboardAction new_action) { keyboard_action = new_action; }
   virtual KeyboardAction getKeyboardAction() const { return keyboard_action; }
+  /// The character typed (a Unicode code point); 0 for none.
+  char32_t getCharacter() const { return character; }
+  void setCharacter(char32_t new_character) { character = new_character; }
+  bool isShift() const { return shift; }
+  void setShift(bool down) { shift = down; }
+  bool isControl() const { return control; }
+  void setControl(bool down) { control = down; }
+  bool isAlt() const { return alt; }
+  void setAlt(bool down) { alt = down; }
 
  private:
   Keyboard::Key key_val;
   KeyboardAction keyboard_action;
+  char32_t character = 0;
+  bool shift = false;
+  bool control = false;
+  bool alt = false;
 };
 
 }  // namespace kx

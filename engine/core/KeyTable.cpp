@@ -8,7 +8,10 @@ namespace {
 
 // Per key: engine key, replay name, window and browser name, browser codes, terminal
 // name, terminal bytes and sequences, keyboard-protocol code, polled, character. The engine's keys
-// come in the order their KEY_HELD events go out. The numeric keypad's -, + and * are
+// come in the order their KEY_HELD events go out; the keys added after BACKTICK (Home,
+// End, Page Up and Down, Insert, Delete, the keypad's digits, / and .) are never polled
+// and stand among the named keys, where the window's codes put them. The keypad's Enter
+// is ENTER. The numeric keypad's -, + and * are
 // MINUS, PLUS and MULTIPLY; the key left of 1 is TILDE; F11, F12 and BACKTICK are never
 // polled (F11 and F12 come as presses and releases only; BACKTICK only from a terminal).
 // clang-format off
@@ -18,19 +21,19 @@ const KeyInfo KEYS[] = {
     {Keyboard::LEFT_ARROW, "LEFT_ARROW", "Left", {"ArrowLeft"}, "Left", {"\x1b[D", "\x1bOD"}, 0, true, ""},
     {Keyboard::RIGHT_ARROW, "RIGHT_ARROW", "Right", {"ArrowRight"}, "Right", {"\x1b[C", "\x1bOC"}, 0, true, ""},
     {Keyboard::SPACE, "SPACE", "Space", {"Space"}, "Space", {" "}, 0, true, " "},
-    {Keyboard::ENTER, "ENTER", "Enter", {"Enter", "NumpadEnter"}, "Enter", {"\r", "\n"}, 57414, true, ""},
+    {Keyboard::ENTER, "ENTER", "Enter", {"Enter", "NumpadEnter"}, "Enter", {"\r", "\n", "\x1bOM"}, 57414, true, ""},
     {Keyboard::TAB, "TAB", "Tab", {"Tab"}, "Tab", {"\t", "\x1b[Z"}, 0, true, ""},
     {Keyboard::ESCAPE, "ESCAPE", "Escape", {"Escape"}, "Escape", {"\x1b"}, 0, true, ""},
     {Keyboard::PAUSE, "PAUSE", "Pause", {"Pause"}, "Pause", {nullptr}, 57362, true, ""},
-    {Keyboard::MINUS, "MINUS", "Subtract", {"NumpadSubtract"}, "-", {"-"}, 57412, true, "-"},
-    {Keyboard::PLUS, "PLUS", "Add", {"NumpadAdd"}, "+", {"+"}, 57413, true, "+"},
+    {Keyboard::MINUS, "MINUS", "Subtract", {"NumpadSubtract"}, "-", {"-", "\x1bOm"}, 57412, true, "-"},
+    {Keyboard::PLUS, "PLUS", "Add", {"NumpadAdd"}, "+", {"+", "\x1bOk"}, 57413, true, "+"},
     {Keyboard::TILDE, "TILDE", "Tilde", {"Backquote"}, "~", {"~"}, 0, true, "~"},
-    {Keyboard::PERIOD, "PERIOD", "Period", {"Period"}, ".", {"."}, 57409, true, "."},
+    {Keyboard::PERIOD, "PERIOD", "Period", {"Period"}, ".", {"."}, 0, true, "."},
     {Keyboard::COMMA, "COMMA", "Comma", {"Comma"}, ",", {","}, 0, true, ","},
-    {Keyboard::SLASH, "SLASH", "Slash", {"Slash"}, "/", {"/"}, 57410, true, "/"},
+    {Keyboard::SLASH, "SLASH", "Slash", {"Slash"}, "/", {"/"}, 0, true, "/"},
     {Keyboard::EQUAL, "EQUAL", "Equal", {"Equal"}, "=", {"="}, 57415, true, "="},
     {Keyboard::BACKSLASH, "BACKSLASH", "Backslash", {"Backslash"}, "\\", {"\\"}, 0, true, "\\"},
-    {Keyboard::MULTIPLY, "MULTIPLY", "Multiply", {"NumpadMultiply"}, "*", {"*"}, 57411, true, "*"},
+    {Keyboard::MULTIPLY, "MULTIPLY", "Multiply", {"NumpadMultiply"}, "*", {"*", "\x1bOj"}, 57411, true, "*"},
     {Keyboard::QUOTE, "QUOTE", "Quote", {"Quote"}, "'", {"'"}, 0, true, "'"},
     {Keyboard::LEFT_BRACKET, "LEFT_BRACKET", "LBracket", {"BracketLeft"}, "[", {"["}, 0, true, "["},
     {Keyboard::RIGHT_BRACKET, "RIGHT_BRACKET", "RBracket", {"BracketRight"}, "]", {"]"}, 0, true, "]"},
@@ -39,11 +42,11 @@ const KeyInfo KEYS[] = {
     {Keyboard::RIGHT_CONTROL, "RIGHT_CONTROL", "RControl", {"ControlRight"}, "RControl", {nullptr}, 57448, true, ""},
     {Keyboard::LEFT_SHIFT, "LEFT_SHIFT", "LShift", {"ShiftLeft"}, "LShift", {nullptr}, 57441, true, ""},
     {Keyboard::RIGHT_SHIFT, "RIGHT_SHIFT", "RShift", {"ShiftRight"}, "RShift", {nullptr}, 57447, true, ""},
-    {Keyboard::F1, "F1", "F1", {"F1"}, "F1", {"\x1bOP", "\x1b[P", "\x1b[11~"}, 0, true, ""},
-    {Keyboard::F2, "F2", "F2", {"F2"}, "F2", {"\x1bOQ", "\x1b[Q", "\x1b[12~"}, 0, true, ""},
-    {Keyboard::F3, "F3", "F3", {"F3"}, "F3", {"\x1bOR", "\x1b[R", "\x1b[13~"}, 0, true, ""},
-    {Keyboard::F4, "F4", "F4", {"F4"}, "F4", {"\x1bOS", "\x1b[S", "\x1b[14~"}, 0, true, ""},
-    {Keyboard::F5, "F5", "F5", {"F5"}, "F5", {"\x1b[15~"}, 0, true, ""},
+    {Keyboard::F1, "F1", "F1", {"F1"}, "F1", {"\x1bOP", "\x1b[P", "\x1b[11~", "\x1b[[A"}, 0, true, ""},
+    {Keyboard::F2, "F2", "F2", {"F2"}, "F2", {"\x1bOQ", "\x1b[Q", "\x1b[12~", "\x1b[[B"}, 0, true, ""},
+    {Keyboard::F3, "F3", "F3", {"F3"}, "F3", {"\x1bOR", "\x1b[R", "\x1b[13~", "\x1b[[C"}, 0, true, ""},
+    {Keyboard::F4, "F4", "F4", {"F4"}, "F4", {"\x1bOS", "\x1b[S", "\x1b[14~", "\x1b[[D"}, 0, true, ""},
+    {Keyboard::F5, "F5", "F5", {"F5"}, "F5", {"\x1b[15~", "\x1b[[E"}, 0, true, ""},
     {Keyboard::F6, "F6", "F6", {"F6"}, "F6", {"\x1b[17~"}, 0, true, ""},
     {Keyboard::F7, "F7", "F7", {"F7"}, "F7", {"\x1b[18~"}, 0, true, ""},
     {Keyboard::F8, "F8", "F8", {"F8"}, "F8", {"\x1b[19~"}, 0, true, ""},
@@ -77,16 +80,16 @@ const KeyInfo KEYS[] = {
     {Keyboard::X, "X", "X", {"KeyX"}, "x", {"x", "X"}, 0, true, "X"},
     {Keyboard::Y, "Y", "Y", {"KeyY"}, "y", {"y", "Y"}, 0, true, "Y"},
     {Keyboard::Z, "Z", "Z", {"KeyZ"}, "z", {"z", "Z"}, 0, true, "Z"},
-    {Keyboard::NUM1, "NUM1", "Num1", {"Digit1"}, "1", {"1"}, 57400, true, "1"},
-    {Keyboard::NUM2, "NUM2", "Num2", {"Digit2"}, "2", {"2"}, 57401, true, "2"},
-    {Keyboard::NUM3, "NUM3", "Num3", {"Digit3"}, "3", {"3"}, 57402, true, "3"},
-    {Keyboard::NUM4, "NUM4", "Num4", {"Digit4"}, "4", {"4"}, 57403, true, "4"},
-    {Keyboard::NUM5, "NUM5", "Num5", {"Digit5"}, "5", {"5"}, 57404, true, "5"},
-    {Keyboard::NUM6, "NUM6", "Num6", {"Digit6"}, "6", {"6"}, 57405, true, "6"},
-    {Keyboard::NUM7, "NUM7", "Num7", {"Digit7"}, "7", {"7"}, 57406, true, "7"},
-    {Keyboard::NUM8, "NUM8", "Num8", {"Digit8"}, "8", {"8"}, 57407, true, "8"},
-    {Keyboard::NUM9, "NUM9", "Num9", {"Digit9"}, "9", {"9"}, 57408, true, "9"},
-    {Keyboard::NUM0, "NUM0", "Num0", {"Digit0"}, "0", {"0"}, 57399, true, "0"},
+    {Keyboard::NUM1, "NUM1", "Num1", {"Digit1"}, "1", {"1"}, 0, true, "1"},
+    {Keyboard::NUM2, "NUM2", "Num2", {"Digit2"}, "2", {"2"}, 0, true, "2"},
+    {Keyboard::NUM3, "NUM3", "Num3", {"Digit3"}, "3", {"3"}, 0, true, "3"},
+    {Keyboard::NUM4, "NUM4", "Num4", {"Digit4"}, "4", {"4"}, 0, true, "4"},
+    {Keyboard::NUM5, "NUM5", "Num5", {"Digit5"}, "5", {"5"}, 0, true, "5"},
+    {Keyboard::NUM6, "NUM6", "Num6", {"Digit6"}, "6", {"6"}, 0, true, "6"},
+    {Keyboard::NUM7, "NUM7", "Num7", {"Digit7"}, "7", {"7"}, 0, true, "7"},
+    {Keyboard::NUM8, "NUM8", "Num8", {"Digit8"}, "8", {"8"}, 0, true, "8"},
+    {Keyboard::NUM9, "NUM9", "Num9", {"Digit9"}, "9", {"9"}, 0, true, "9"},
+    {Keyboard::NUM0, "NUM0", "Num0", {"Digit0"}, "0", {"0"}, 0, true, "0"},
     {Keyboard::BACKSPACE, "BACKSPACE", "Backspace", {"Backspace"}, "Backspace", {"\x7f", "\x08"}, 0, true, ""},
     {Keyboard::BACKTICK, "BACKTICK", nullptr, {nullptr}, "`", {"`"}, 0, false, "`"},
     // Keys the front ends name that the engine does not use.
@@ -96,23 +99,24 @@ const KeyInfo KEYS[] = {
     {Keyboard::UNDEFINED_KEY, nullptr, "LSystem", {"MetaLeft"}, nullptr, {nullptr}, 0, false, ""},
     {Keyboard::UNDEFINED_KEY, nullptr, "RSystem", {"MetaRight"}, nullptr, {nullptr}, 0, false, ""},
     {Keyboard::UNDEFINED_KEY, nullptr, "Menu", {"ContextMenu"}, nullptr, {nullptr}, 0, false, ""},
-    {Keyboard::UNDEFINED_KEY, nullptr, "PageUp", {"PageUp"}, nullptr, {nullptr}, 0, false, ""},
-    {Keyboard::UNDEFINED_KEY, nullptr, "PageDown", {"PageDown"}, nullptr, {nullptr}, 0, false, ""},
-    {Keyboard::UNDEFINED_KEY, nullptr, "End", {"End"}, nullptr, {nullptr}, 0, false, ""},
-    {Keyboard::UNDEFINED_KEY, nullptr, "Home", {"Home"}, nullptr, {nullptr}, 0, false, ""},
-    {Keyboard::UNDEFINED_KEY, nullptr, "Insert", {"Insert"}, nullptr, {nullptr}, 0, false, ""},
-    {Keyboard::UNDEFINED_KEY, nullptr, "Delete", {"Delete"}, nullptr, {nullptr}, 0, false, ""},
-    {Keyboard::UNDEFINED_KEY, nullptr, "Divide", {"NumpadDivide"}, nullptr, {nullptr}, 0, false, ""},
-    {Keyboard::UNDEFINED_KEY, nullptr, "Numpad0", {"Numpad0"}, nullptr, {nullptr}, 0, false, ""},
-    {Keyboard::UNDEFINED_KEY, nullptr, "Numpad1", {"Numpad1"}, nullptr, {nullptr}, 0, false, ""},
-    {Keyboard::UNDEFINED_KEY, nullptr, "Numpad2", {"Numpad2"}, nullptr, {nullptr}, 0, false, ""},
-    {Keyboard::UNDEFINED_KEY, nullptr, "Numpad3", {"Numpad3"}, nullptr, {nullptr}, 0, false, ""},
-    {Keyboard::UNDEFINED_KEY, nullptr, "Numpad4", {"Numpad4"}, nullptr, {nullptr}, 0, false, ""},
-    {Keyboard::UNDEFINED_KEY, nullptr, "Numpad5", {"Numpad5"}, nullptr, {nullptr}, 0, false, ""},
-    {Keyboard::UNDEFINED_KEY, nullptr, "Numpad6", {"Numpad6"}, nullptr, {nullptr}, 0, false, ""},
-    {Keyboard::UNDEFINED_KEY, nullptr, "Numpad7", {"Numpad7"}, nullptr, {nullptr}, 0, false, ""},
-    {Keyboard::UNDEFINED_KEY, nullptr, "Numpad8", {"Numpad8"}, nullptr, {nullptr}, 0, false, ""},
-    {Keyboard::UNDEFINED_KEY, nullptr, "Numpad9", {"Numpad9"}, nullptr, {nullptr}, 0, false, ""},
+    {Keyboard::PAGE_UP, "PAGE_UP", "PageUp", {"PageUp"}, "PageUp", {"\x1b[5~"}, 0, false, ""},
+    {Keyboard::PAGE_DOWN, "PAGE_DOWN", "PageDown", {"PageDown"}, "PageDown", {"\x1b[6~"}, 0, false, ""},
+    {Keyboard::END, "END", "End", {"End"}, "End", {"\x1b[F", "\x1bOF", "\x1b[4~", "\x1b[8~"}, 0, false, ""},
+    {Keyboard::HOME, "HOME", "Home", {"Home"}, "Home", {"\x1b[H", "\x1bOH", "\x1b[1~", "\x1b[7~"}, 0, false, ""},
+    {Keyboard::INSERT, "INSERT", "Insert", {"Insert"}, "Insert", {"\x1b[2~"}, 0, false, ""},
+    {Keyboard::DELETE, "DELETE", "Delete", {"Delete"}, "Delete", {"\x1b[3~"}, 0, false, ""},
+    {Keyboard::NUMPAD_DIVIDE, "NUMPAD_DIVIDE", "Divide", {"NumpadDivide"}, "KP/", {"\x1bOo"}, 57410, false, "/"},
+    {Keyboard::NUMPAD0, "NUMPAD0", "Numpad0", {"Numpad0"}, "KP0", {"\x1bOp"}, 57399, false, "0"},
+    {Keyboard::NUMPAD1, "NUMPAD1", "Numpad1", {"Numpad1"}, "KP1", {"\x1bOq"}, 57400, false, "1"},
+    {Keyboard::NUMPAD2, "NUMPAD2", "Numpad2", {"Numpad2"}, "KP2", {"\x1bOr"}, 57401, false, "2"},
+    {Keyboard::NUMPAD3, "NUMPAD3", "Numpad3", {"Numpad3"}, "KP3", {"\x1bOs"}, 57402, false, "3"},
+    {Keyboard::NUMPAD4, "NUMPAD4", "Numpad4", {"Numpad4"}, "KP4", {"\x1bOt"}, 57403, false, "4"},
+    {Keyboard::NUMPAD5, "NUMPAD5", "Numpad5", {"Numpad5"}, "KP5", {"\x1bOu"}, 57404, false, "5"},
+    {Keyboard::NUMPAD6, "NUMPAD6", "Numpad6", {"Numpad6"}, "KP6", {"\x1bOv"}, 57405, false, "6"},
+    {Keyboard::NUMPAD7, "NUMPAD7", "Numpad7", {"Numpad7"}, "KP7", {"\x1bOw"}, 57406, false, "7"},
+    {Keyboard::NUMPAD8, "NUMPAD8", "Numpad8", {"Numpad8"}, "KP8", {"\x1bOx"}, 57407, false, "8"},
+    {Keyboard::NUMPAD9, "NUMPAD9", "Numpad9", {"Numpad9"}, "KP9", {"\x1bOy"}, 57408, false, "9"},
+    {Keyboard::NUMPAD_DECIMAL, "NUMPAD_DECIMAL", "Decimal", {"NumpadDecimal"}, "KP.", {"\x1bOn"}, 57409, false, "."},
     {Keyboard::UNDEFINED_KEY, nullptr, "F13", {nullptr}, nullptr, {nullptr}, 0, false, ""},
     {Keyboard::UNDEFINED_KEY, nullptr, "F14", {nullptr}, nullptr, {nullptr}, 0, false, ""},
     {Keyboard::UNDEFINED_KEY, nullptr, "F15", {nullptr}, nullptr, {nullptr}, 0, false, ""},
@@ -123,7 +127,7 @@ static_assert(sizeof(KEYS) / sizeof(KEYS[0]) == KEY_TABLE_SIZE, "KEY_TABLE_SIZE 
 
 // The table's entry of each engine key by value, filled on first use.
 struct ByValue {
-  const KeyInfo *entries[Keyboard::BACKTICK + 1] = {};
+  const KeyInfo *entries[Keyboard::KEY_VALUES] = {};
   ByValue() {
     for (const KeyInfo &info : KEYS)
       if (info.key != Keyboard::UNDEFINED_KEY) entries[info.key] = &info;
@@ -142,7 +146,7 @@ const KeyInfo *keyTable() {
 }
 
 const KeyInfo *keyInfo(Keyboard::Key key) {
-  if (key < 0 || key > Keyboard::BACKTICK) return nullptr;
+  if (key < 0 || key >= Keyboard::KEY_VALUES) return nullptr;
   return byValue().entries[key];
 }
 

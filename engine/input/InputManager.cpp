@@ -1,5 +1,7 @@
 #include "input/InputManager.h"
 
+#include <cstring>
+
 #include "backends/DisplayBackend.h"
 #include "core/Config.h"
 #include "core/EventKeyboard.h"
@@ -143,9 +145,20 @@ bool InputManager::deliver(const StepEvent &event) {
     case StepEvent::KEY_RELEASED: {
       if (event.kind == StepEvent::KEY_PRESSED && event.key >= 0 && event.key < POLLED_KEYS)
         keys_pressed[event.key] = true;
-      EventKeyboard keyboard_event = keyboardEvent(event.key, event.key_name);
+      // A character typed without a key of the engine's is no unhandled key.
+      const bool text_only = event.key == Keyboard::UNDEFINED_KEY && event.character != 0 &&
+                             std::strcmp(event.key_name, TEXT_KEY_NAME) == 0;
+      EventKeyboard keyboard_event =
+          text_only ? EventKeyboard() : keyboardEvent(event.key, event.key_name);
+      if (text_only)
+        LogManager::getInstance().writeLog(15, "InputManager::getInput(): Character U+%04lX typed",
+                                           static_cast<unsigned long>(event.character));
       keyboard_event.setKeyboardAction(event.kind == StepEvent::KEY_PRESSED ? KEY_PRESSED
                                                                             : KEY_RELEASED);
+      keyboard_event.setCharacter(event.character);
+      keyboard_event.setShift(event.shift);
+      keyboard_event.setControl(event.control);
+      keyboard_event.setAlt(event.alt);
       onEvent(&keyboard_event);
       return true;
     }

@@ -37,8 +37,9 @@ class InputManager : public Manager {
   /// read in a "kx-step" handler (which runs before the frame's input), it is the
   /// previous frame's. Live, recorded and replayed runs give the same answers.
   ///
-  /// True while the key is down (the keys that KEY_HELD events cover; F11, F12, BACKTICK
-  /// and UNDEFINED_KEY are never down). In a terminal a tap counts as held for a while
+  /// True while the key is down (the keys that KEY_HELD events cover; F11, F12, BACKTICK,
+  /// the keys after it (HOME to NUMPAD_DECIMAL) and UNDEFINED_KEY are never down). In a terminal a
+  /// tap counts as held for a while
   /// ("terminal_key_delay", 500 ms by default): act once per tap with `wasKeyPressed`.
   bool isKeyDown(Keyboard::Key key) const;
   /// True while the button (LEFT, RIGHT, MIDDLE) is down.
@@ -47,7 +48,8 @@ class InputManager : public Manager {
   /// a held button) put it; (0, 0) before the first.
   Vector getPointer() const { return pointer_at; }
   /// True when the latest input brought a KEY_PRESSED for the key: once per press, on
-  /// every front end, in the window and in a terminal alike.
+  /// every front end, in the window and in a terminal alike (for every engine key, the
+  /// unpolled ones too).
   bool wasKeyPressed(Keyboard::Key key) const;
 
  private:
@@ -59,7 +61,7 @@ class InputManager : public Manager {
   /// Forgets every key, button and press (nothing held, pointer at the origin).
   void clearPolled();
 
-  static const int POLLED_KEYS = Keyboard::BACKTICK + 1;
+  static const int POLLED_KEYS = Keyboard::KEY_VALUES;
   bool keys_down[POLLED_KEYS] = {};
   bool keys_pressed[POLLED_KEYS] = {};
   bool buttons_down[3] = {};

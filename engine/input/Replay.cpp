@@ -243,7 +243,19 @@ void Replay::noteEvent(const StepEvent &event) {
     case StepEvent::KEY_PRESSED:
     case StepEvent::KEY_RELEASED:
       out << (event.kind == StepEvent::KEY_PRESSED ? " press " : " release ")
-          << replayKeyName(event.key) << "\n";
+          << replayKeyName(event.key);
+      if (event.kind == StepEvent::KEY_PRESSED) {
+        // What the press typed, only where it says anything: older files read alike.
+        if (event.character != 0) {
+          char code[16];
+          std::snprintf(code, sizeof(code), "U+%04lX", static_cast<unsigned long>(event.character));
+          out << " " << code;
+        }
+        if (event.shift) out << " shift";
+        if (event.control) out << " ctrl";
+        if (event.alt) out << " alt";
+      }
+      out << "\n";
       break;
     case StepEvent::MOUSE_MOVED:
       out << " move " << formatFloat(event.position.getX()) << " "

@@ -356,10 +356,36 @@ int ReplayParser::addEvent(ReplayStep &entry, const StepEvent &event) {
 
 int ReplayParser::keyEvent(ReplayStep &entry, const std::string &what) {
   StepEvent event;
-  if (words.size() != 3) return fail("expected '" + words[0] + " " + what + " KEY'");
+  const bool press = what == "press";
+  // A press may say what it typed: U+XXXX, then shift, ctrl, alt (each once, in order).
+  if (words.size() < 3 || (!press && words.size() != 3))
+    return fail("expected '" + words[0] + " " + what + " KEY'");
   if (!parseKey(words[2], event.key)) return fail("unknown key '" + words[2] + "'");
-  event.kind = what == "press" ? StepEvent::KEY_PRESSED : StepEvent::KEY_RELEASED;
+  event.kind = press ? StepEvent::KEY_PRESSED : StepEvent::KEY_RELEASED;
   event.key_name = replayKeyName(event.key);
+  std::size_t i = 3;
+  if (i < words.size() && words[i].size() > 2 && words[i].compare(0, 2, "U+") == 0) {
+    const std::string digits = words[i].substr(2);
+    char *p_end = nullptr;
+    const unsigned long code = std::strtoul(digits.c_str(), &p_end, 16);
+    const bool hex =
+        digits.size() <= 6 && digits.find_first_not_of("0123456789ABCDEF") == std::string::npos;
+    if (!hex || *p_end != '\0' || code == 0 || code > 0x10ffff ||
+        (code >= 0xd800 && code <= 0xdfff))
+      return fail("bad character '" + words[i] + "'");
+    event.character = static_cast<char32_t>(code);
+    i++;
+  }
+  const char *const modifiers[] = {"shift", "ctrl", "alt"};
+  bool *const flags[] = {&event.shift, &event.control, &event.alt};
+  for (int m = 0; m < 3 && i < words.size(); m++) {
+    if (words[i] != modifiers[m]) continue;
+    *flags[m] = true;
+    i++;
+  }
+  if (i < words.size())
+    return fail("expected '" + words[0] + " press KEY [U+XXXX] [shift] [ctrl] [alt]'");
+  if (event.key == Keyboard::UNDEFINED_KEY && event.character != 0) event.key_name = TEXT_KEY_NAME;
   return addEvent(entry, event);
 }
 

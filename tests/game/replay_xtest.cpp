@@ -162,11 +162,12 @@ TEST_F(RecordReplay, WindowedRunRecordedWithXInputReplaysHeadlessAlike) {
             std::string::npos)
       << recorded_err;
 
-  // The file holds the input as it came: presses, held keys, a click, the button held.
+  // The file holds the input as it came: presses with what they typed, held keys, a
+  // click, the button held.
   const std::string file = readFile(replay);
-  for (const char *line :
-       {" press ENTER\n", " press TAB\n", " release TAB\n", " press P\n", " press D\n",
-        " press W\n", " click LEFT ", " press SPACE\n", " press Q\n"})
+  for (const char *line : {" press ENTER\n", " press TAB\n", " release TAB\n", " press P U+0070\n",
+                           " press D U+0064\n", " press W U+0077\n", " click LEFT ",
+                           " press SPACE U+0020\n", " press Q U+0071\n"})
     EXPECT_NE(file.find(line), std::string::npos) << line;
 
   std::vector<std::string> replay_args = {"--headless", "--fast", "--replay", replay};

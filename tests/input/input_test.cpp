@@ -34,7 +34,10 @@ TEST_F(InputTables, EverySfmlKeyCode) {
       {53, K::BACKSLASH},    {69, K::MULTIPLY},      {51, K::QUOTE},         {48, K::SEMICOLON},
       {37, K::LEFT_CONTROL}, {41, K::RIGHT_CONTROL}, {38, K::LEFT_SHIFT},    {42, K::RIGHT_SHIFT},
       {59, K::BACKSPACE},    {46, K::LEFT_BRACKET},  {47, K::RIGHT_BRACKET}, {26, K::NUM0},
+      {61, K::PAGE_UP},      {62, K::PAGE_DOWN},     {63, K::END},           {64, K::HOME},
+      {65, K::INSERT},       {66, K::DELETE},        {70, K::NUMPAD_DIVIDE},
   };
+  for (int i = 0; i < 10; i++) expected[75 + i] = static_cast<K::Key>(K::NUMPAD0 + i);
   for (int i = 0; i < 12; i++) expected[85 + i] = static_cast<K::Key>(K::F1 + i);
   for (int i = 0; i < 26; i++) expected[i] = static_cast<K::Key>(K::A + i);
   for (int i = 0; i < 9; i++) expected[27 + i] = static_cast<K::Key>(K::NUM1 + i);
@@ -44,9 +47,8 @@ TEST_F(InputTables, EverySfmlKeyCode) {
     EXPECT_EQ(kx::translateKey(code), found == expected.end() ? K::UNDEFINED_KEY : found->second);
   }
   // The keys the engine leaves alone, by name.
-  const char *untranslated[] = {"LAlt",   "RAlt",     "LSystem", "RSystem", "Menu",   "Hyphen",
-                                "PageUp", "PageDown", "End",     "Home",    "Insert", "Delete",
-                                "Divide", "Numpad0",  "Numpad9", "F13",     "F15"};
+  const char *untranslated[] = {"LAlt", "RAlt",   "LSystem", "RSystem",
+                                "Menu", "Hyphen", "F13",     "F15"};
   for (const char *name : untranslated) {
     int code = 0;
     while (code < sf::Keyboard::KeyCount && std::string(kx::keyName(code)) != name) code++;
@@ -173,4 +175,24 @@ TEST_F(InputTables, NeedsTheDisplayStartedFirst) {
                           "InputManager::startUp(): Error! DisplayManager must be started first."),
             1);
   kx::LogManager::getInstance().shutDown();
+}
+
+// The character a window's text event gives a press: control characters and Ctrl (but
+// with Alt too: AltGr) give none.
+TEST(WindowText, TypedCharacterOfATextEvent) {
+  const struct {
+    std::uint32_t unicode;
+    bool control, alt;
+    char32_t expected;
+  } cases[] = {
+      {U'>', false, false, U'>'},  {U'A', false, false, U'A'},       {U'x', false, true, U'x'},
+      {U'x', true, false, 0},      {0x18, true, false, 0},           {U'\r', false, false, 0},
+      {U'\t', false, false, 0},    {0x7f, false, false, 0},          {0x85, false, false, 0},
+      {0xe9, false, false, 0xe9},  {U'@', true, true, U'@'},         {0xd800, false, false, 0},
+      {0x110000, false, false, 0}, {0x1f600, false, false, 0x1f600},
+  };
+  for (const auto &c : cases)
+    EXPECT_EQ(static_cast<long>(kx::typedCharacter(c.unicode, c.control, c.alt)),
+              static_cast<long>(c.expected))
+        << c.unicode << " ctrl " << c.control << " alt " << c.alt;
 }

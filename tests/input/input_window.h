@@ -23,6 +23,11 @@ struct Received {
   int key_or_button;
   int action;
   kx::Vector position;
+  // Keyboard: what the event says was typed, and the modifiers.
+  char32_t character = 0;
+  bool shift = false;
+  bool control = false;
+  bool alt = false;
 };
 
 /// Runs shell commands (the X input) at chosen steps, records every keyboard and mouse
@@ -52,7 +57,12 @@ class InputRecorder : public kx::Object {
     }
     if (p_e->getType() == kx::KEYBOARD_EVENT) {
       const auto *p_k = static_cast<const kx::EventKeyboard *>(p_e);
-      received.push_back({step, true, p_k->getKey(), p_k->getKeyboardAction(), kx::Vector()});
+      Received r = {step, true, p_k->getKey(), p_k->getKeyboardAction(), kx::Vector()};
+      r.character = p_k->getCharacter();
+      r.shift = p_k->isShift();
+      r.control = p_k->isControl();
+      r.alt = p_k->isAlt();
+      received.push_back(r);
       return 1;
     }
     if (p_e->getType() == kx::MOUSE_EVENT) {
@@ -82,8 +92,9 @@ class InputWindow : public DisplayWindow {
   void TearDown() override {
     // X input state outlives the test: let go of everything a test may have held.
     std::system(
-        ("xdotool keyup a b F11 F12 minus KP_Subtract space Up Shift_L BackSpace bracketleft "
-         "grave mouseup 1 mouseup 2 mouseup 3 2>/dev/null"));
+        ("xdotool keyup a b x period F5 F11 F12 minus KP_Subtract KP_7 space Up Home Next "
+         "Shift_L Control_L Alt_L BackSpace bracketleft grave mouseup 1 mouseup 2 mouseup 3 "
+         "2>/dev/null"));
     DisplayWindow::TearDown();
   }
   static void run(const std::string &command) {

@@ -1,5 +1,6 @@
 // Real X input into the engine's window: key presses, held keys, releases, untranslated
 // keys, mouse moves and buttons, and the window's close request.
+#include <map>
 #include <string>
 #include <vector>
 
@@ -114,6 +115,66 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"F12NeverHeld", "F12", kx::Keyboard::F12, false, nullptr, 4},
         KeyCase{"HyphenUndefined", "minus", kx::Keyboard::UNDEFINED_KEY, false, "Hyphen", 3}),
     [](const auto &param_info) { return std::string(param_info.param.name); });
+
+// What a press typed: one KEY_PRESSED per press, with the character the window's text
+// event brought for it and the modifiers; a character without a key of the engine's as
+// UNDEFINED_KEY.
+TEST_F(InputWindow, EachPressSaysOnceWhatItTypedAndWithWhichModifiers) {
+  const struct {
+    const char *keys;  // xdotool's key chord
+    kx::Keyboard::Key key;
+    char32_t character;
+    bool shift, control, alt;
+  } cases[] = {
+      {"shift+period", kx::Keyboard::PERIOD, U'>', true, false, false},
+      {"shift+a", kx::Keyboard::A, U'A', true, false, false},
+      {"a", kx::Keyboard::A, U'a', false, false, false},
+      {"ctrl+x", kx::Keyboard::X, 0, false, true, false},
+      {"alt+x", kx::Keyboard::X, U'x', false, false, true},
+      {"Home", kx::Keyboard::HOME, 0, false, false, false},
+      {"Next", kx::Keyboard::PAGE_DOWN, 0, false, false, false},
+      {"KP_7", kx::Keyboard::NUMPAD7, U'7', false, false, false},
+      {"F5", kx::Keyboard::F5, 0, false, false, false},
+      // Keys the engine has no value for (the window library none for the keypad's '.').
+      {"minus", kx::Keyboard::UNDEFINED_KEY, U'-', false, false, false},
+      {"KP_Decimal", kx::Keyboard::UNDEFINED_KEY, U'.', false, false, false},
+      {"shift+minus", kx::Keyboard::UNDEFINED_KEY, U'_', true, false, false},
+  };
+  std::map<int, std::vector<std::string>> script;
+  // Num Lock on for the keypad's digits; each chord two frames apart.
+  script[1] = {xdotool("key Num_Lock")};
+  int step = 2;
+  for (const auto &c : cases) {
+    script[step] = {xdotool(std::string("key ") + c.keys)};
+    step += 2;
+  }
+  play(script, step + 1);
+  std::system("xdotool key Num_Lock");
+  step = 2;
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.keys);
+    std::vector<Received> presses;
+    for (const Received &r : received)
+      if (r.keyboard && r.action == kx::KEY_PRESSED && r.step == step) presses.push_back(r);
+    step += 2;
+    // The modifiers' own presses (Shift, Ctrl, Alt, a level key xdotool needs) come before
+    // and say nothing typed; those the engine has no value for are UNDEFINED_KEY.
+    std::vector<Received> own;
+    for (const Received &r : presses) {
+      const bool modifier = r.key_or_button == kx::Keyboard::UNDEFINED_KEY && r.character == 0;
+      if (r.key_or_button == c.key && !(modifier && c.key == kx::Keyboard::UNDEFINED_KEY))
+        own.push_back(r);
+      else
+        EXPECT_EQ(static_cast<long>(r.character), 0L) << "key " << r.key_or_button;
+    }
+    ASSERT_EQ(own.size(), 1u);
+    const Received &r = own[0];
+    EXPECT_EQ(static_cast<long>(r.character), static_cast<long>(c.character));
+    EXPECT_EQ(r.shift, c.shift);
+    EXPECT_EQ(r.control, c.control);
+    EXPECT_EQ(r.alt, c.alt);
+  }
+}
 
 TEST_F(InputWindow, PressAndReleaseInOneFrameGiveNoHeld) {
   play({{2, {xdotool("keydown a keyup a")}}}, 4);

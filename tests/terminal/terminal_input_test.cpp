@@ -78,7 +78,7 @@ TEST(TerminalInput, BytesAndSequencesBecomeKeysWholeOrByteByByte) {
         {Kind::KEY, kx::Keyboard::BACKTICK}}},
       {"alt with a key is the key", "\x1bw", {{Kind::KEY, kx::Keyboard::W}}},
       {"unknown sequences are skipped",
-       "\x1b[2~\x1b[99Xq\x1b[?62;1c",
+       "\x1b[16~\x1b[99Xq\x1b[?62;1c",
        {{Kind::KEY, kx::Keyboard::Q}}},
       {"keyboard protocol press repeat release",
        "\x1b[100u\x1b[100;1:2u\x1b[100;1:3u\x1b[1;1:3A",
@@ -90,7 +90,9 @@ TEST(TerminalInput, BytesAndSequencesBecomeKeysWholeOrByteByByte) {
        "\x1b[?0u\x1b[99;5u",
        {{Kind::PROTOCOL, kx::Keyboard::UNDEFINED_KEY},
         {Kind::INTERRUPT, kx::Keyboard::UNDEFINED_KEY}}},
-      {"UTF-8 and stray bytes are dropped", "\xc3\xa9\x01", {{Kind::KEY, kx::Keyboard::A}}},
+      {"UTF-8 is a character without a key, stray bytes are dropped",
+       "\xc3\xa9\x80\xff\x01",
+       {{Kind::KEY, kx::Keyboard::UNDEFINED_KEY}, {Kind::KEY, kx::Keyboard::A}}},
   };
   for (const auto &c : cases) {
     for (bool one_by_one : {false, true}) {
@@ -160,7 +162,7 @@ TEST(KeyTable, EveryKeyRoundTripsThroughItsNamesCodesAndSequences) {
     }
   }
   // Every engine key has its entry (73 is no key's value).
-  EXPECT_EQ(engine_keys, kx::Keyboard::BACKTICK);
+  EXPECT_EQ(engine_keys, kx::Keyboard::KEY_VALUES - 1);
   EXPECT_EQ(kx::keyInfo(static_cast<Key>(73)), nullptr);
   EXPECT_STREQ(kx::replayKeyName(static_cast<Key>(73)), "UNDEFINED_KEY");
   EXPECT_STREQ(kx::replayKeyName(kx::Keyboard::UNDEFINED_KEY), "UNDEFINED_KEY");
@@ -191,7 +193,10 @@ TEST(KeyTable, NamesAndCodesAsTheFrontEndsAndReplayFilesGiveThem) {
       {kx::Keyboard::F12, "F12", "F12", "F12", "F12", ""},
       {kx::Keyboard::BACKTICK, "BACKTICK", nullptr, nullptr, "`", "`"},
       {kx::Keyboard::UNDEFINED_KEY, nullptr, "Hyphen", "Minus", nullptr, ""},
-      {kx::Keyboard::UNDEFINED_KEY, nullptr, "Numpad5", "Numpad5", nullptr, ""},
+      {kx::Keyboard::NUMPAD5, "NUMPAD5", "Numpad5", "Numpad5", "KP5", "5"},
+      {kx::Keyboard::NUMPAD_DECIMAL, "NUMPAD_DECIMAL", "Decimal", "NumpadDecimal", "KP.", "."},
+      {kx::Keyboard::PAGE_DOWN, "PAGE_DOWN", "PageDown", "PageDown", "PageDown", ""},
+      {kx::Keyboard::UNDEFINED_KEY, nullptr, "Menu", "ContextMenu", nullptr, ""},
   };
   for (const auto &c : cases) {
     const kx::KeyInfo *p_info = c.browser ? kx::keyOfBrowserCode(c.browser) : kx::keyInfo(c.key);
@@ -203,13 +208,14 @@ TEST(KeyTable, NamesAndCodesAsTheFrontEndsAndReplayFilesGiveThem) {
     EXPECT_STREQ(p_info->text, c.text);
   }
   EXPECT_EQ(kx::toString(kx::Keyboard::UNDEFINED_KEY), "");
-  // Ctrl with a letter is the letter; a keypad digit of the keyboard protocol the digit.
+  // Ctrl with a letter is the letter; a keypad digit of the keyboard protocol is the
+  // keypad's digit.
   const std::vector<kx::TerminalToken> tokens = parse("\x03\x1b[57404u");
   ASSERT_EQ(tokens.size(), 2u);
   EXPECT_EQ(tokens[0].key, kx::Keyboard::C);
   EXPECT_STREQ(tokens[0].name, "c");
-  EXPECT_EQ(tokens[1].key, kx::Keyboard::NUM5);
-  EXPECT_STREQ(tokens[1].name, "5");
+  EXPECT_EQ(tokens[1].key, kx::Keyboard::NUMPAD5);
+  EXPECT_STREQ(tokens[1].name, "KP5");
 }
 
 // The keys KEY_HELD events cover, in the order they go out: all but F11, F12 and BACKTICK.
@@ -453,3 +459,129 @@ TEST(AnsiScreen, TheLocaleDecidesUtf8) {
 }
 
 }  // namespace
+
+// What the common terminals send for a key with its modifiers, through the real parser:
+// the key, the character typed and Shift, Ctrl and Alt, whole and byte by byte.
+TEST(TerminalInput, EachTerminalFamilysKeysGiveTheKeyTheCharacterAndTheModifiers) {
+  const Key NONE = kx::Keyboard::UNDEFINED_KEY;
+  const struct {
+    const char *family;
+    std::string bytes;
+    Key key;
+    char32_t character;
+    bool shift, control, alt;
+  } cases[] = {
+      // Bytes: printable ones are themselves, control bytes Ctrl with a letter.
+      {"byte", "a", kx::Keyboard::A, U'a', false, false, false},
+      {"byte", "A", kx::Keyboard::A, U'A', true, false, false},
+      {"byte", ">", NONE, U'>', false, false, false},
+      {"byte", "?", NONE, U'?', false, false, false},
+      {"byte", "!", NONE, U'!', false, false, false},
+      {"byte", "~", kx::Keyboard::TILDE, U'~', false, false, false},
+      {"byte", " ", kx::Keyboard::SPACE, U' ', false, false, false},
+      {"byte", "\x18", kx::Keyboard::X, 0, false, true, false},
+      {"byte", "\x01", kx::Keyboard::A, 0, false, true, false},
+      {"byte", "\x1a", kx::Keyboard::Z, 0, false, true, false},
+      {"byte", "\t", kx::Keyboard::TAB, 0, false, false, false},
+      {"byte", "\r", kx::Keyboard::ENTER, 0, false, false, false},
+      {"byte", "\x08", kx::Keyboard::BACKSPACE, 0, false, false, false},
+      // ESC before a byte: Alt.
+      {"meta", "\x1bx", kx::Keyboard::X, U'x', false, false, true},
+      {"meta", "\x1bX", kx::Keyboard::X, U'X', true, false, true},
+      {"meta", "\x1b>", NONE, U'>', false, false, true},
+      {"meta", "\x1b\x18", kx::Keyboard::X, 0, false, true, true},
+      {"meta", "\x1b\xc3\xa9", NONE, U'\u00e9', false, false, true},
+      // UTF-8: characters.
+      {"utf-8", "\xc3\xa9", NONE, U'\u00e9', false, false, false},
+      {"utf-8", "\xe2\x82\xac", NONE, U'\u20ac', false, false, false},
+      {"utf-8", "\xf0\x9f\x98\x80", NONE, U'\U0001f600', false, false, false},
+      // xterm: ESC [ letter and ESC O letter, ESC [ 1 ; m letter with modifiers.
+      {"xterm", "\x1b[H", kx::Keyboard::HOME, 0, false, false, false},
+      {"xterm", "\x1b[F", kx::Keyboard::END, 0, false, false, false},
+      {"xterm", "\x1bOH", kx::Keyboard::HOME, 0, false, false, false},
+      {"xterm", "\x1b[1;5H", kx::Keyboard::HOME, 0, false, true, false},
+      {"xterm", "\x1b[1;2F", kx::Keyboard::END, 0, true, false, false},
+      {"xterm", "\x1b[1;3A", kx::Keyboard::UP_ARROW, 0, false, false, true},
+      {"xterm", "\x1b[1;8D", kx::Keyboard::LEFT_ARROW, 0, true, true, true},
+      {"xterm", "\x1b[1;5P", kx::Keyboard::F1, 0, false, true, false},
+      {"xterm", "\x1b[15;2~", kx::Keyboard::F5, 0, true, false, false},
+      {"xterm", "\x1b[6;5~", kx::Keyboard::PAGE_DOWN, 0, false, true, false},
+      {"xterm", "\x1b[Z", kx::Keyboard::TAB, 0, true, false, false},
+      {"xterm keypad", "\x1bOw", kx::Keyboard::NUMPAD7, 0, false, false, false},
+      {"xterm keypad", "\x1bOp", kx::Keyboard::NUMPAD0, 0, false, false, false},
+      {"xterm keypad", "\x1bOo", kx::Keyboard::NUMPAD_DIVIDE, 0, false, false, false},
+      {"xterm keypad", "\x1bOn", kx::Keyboard::NUMPAD_DECIMAL, 0, false, false, false},
+      {"xterm keypad", "\x1bOM", kx::Keyboard::ENTER, 0, false, false, false},
+      {"xterm keypad", "\x1bOk", kx::Keyboard::PLUS, 0, false, false, false},
+      // VT220: ESC [ n ~.
+      {"vt220", "\x1b[1~", kx::Keyboard::HOME, 0, false, false, false},
+      {"vt220", "\x1b[2~", kx::Keyboard::INSERT, 0, false, false, false},
+      {"vt220", "\x1b[3~", kx::Keyboard::DELETE, 0, false, false, false},
+      {"vt220", "\x1b[4~", kx::Keyboard::END, 0, false, false, false},
+      {"vt220", "\x1b[5~", kx::Keyboard::PAGE_UP, 0, false, false, false},
+      {"vt220", "\x1b[6~", kx::Keyboard::PAGE_DOWN, 0, false, false, false},
+      {"vt220", "\x1b[11~", kx::Keyboard::F1, 0, false, false, false},
+      {"vt220", "\x1b[15~", kx::Keyboard::F5, 0, false, false, false},
+      {"vt220", "\x1b[24~", kx::Keyboard::F12, 0, false, false, false},
+      // rxvt: Home and End as 7 and 8, ^ for Ctrl, $ for Shift, @ for both.
+      {"rxvt", "\x1b[7~", kx::Keyboard::HOME, 0, false, false, false},
+      {"rxvt", "\x1b[8~", kx::Keyboard::END, 0, false, false, false},
+      {"rxvt", "\x1b[5^", kx::Keyboard::PAGE_UP, 0, false, true, false},
+      {"rxvt", "\x1b[6$", kx::Keyboard::PAGE_DOWN, 0, true, false, false},
+      {"rxvt", "\x1b[3@", kx::Keyboard::DELETE, 0, true, true, false},
+      {"rxvt", "\x1b[15^", kx::Keyboard::F5, 0, false, true, false},
+      {"rxvt", "\x1b[a", kx::Keyboard::UP_ARROW, 0, true, false, false},
+      {"rxvt", "\x1bOd", kx::Keyboard::LEFT_ARROW, 0, false, true, false},
+      // The Linux console: F1 to F5 as ESC [ [ A to E.
+      {"linux", "\x1b[[A", kx::Keyboard::F1, 0, false, false, false},
+      {"linux", "\x1b[[D", kx::Keyboard::F4, 0, false, false, false},
+      {"linux", "\x1b[[E", kx::Keyboard::F5, 0, false, false, false},
+      // The keyboard protocol: codes with a modifier field.
+      {"kitty", "\x1b[97;2u", kx::Keyboard::A, U'A', true, false, false},
+      {"kitty", "\x1b[120;5u", kx::Keyboard::X, 0, false, true, false},
+      {"kitty", "\x1b[120;3u", kx::Keyboard::X, U'x', false, false, true},
+      {"kitty", "\x1b[62u", NONE, U'>', false, false, false},
+      {"kitty", "\x1b[233u", NONE, U'\u00e9', false, false, false},
+      {"kitty", "\x1b[57406u", kx::Keyboard::NUMPAD7, 0, false, false, false},
+      {"kitty", "\x1b[57409u", kx::Keyboard::NUMPAD_DECIMAL, 0, false, false, false},
+  };
+  for (const auto &c : cases) {
+    for (bool one_by_one : {false, true}) {
+      SCOPED_TRACE(std::string(c.family) + " bytes " + ::testing::PrintToString(c.bytes) +
+                   (one_by_one ? ", byte by byte" : ", whole"));
+      const std::vector<kx::TerminalToken> tokens = parse(c.bytes, one_by_one);
+      ASSERT_EQ(tokens.size(), 1u);
+      const kx::TerminalToken &t = tokens[0];
+      EXPECT_TRUE(t.kind == Kind::KEY || t.kind == Kind::KEY_PRESS) << t.kind;
+      EXPECT_EQ(t.key, c.key);
+      EXPECT_EQ(static_cast<long>(t.character), static_cast<long>(c.character));
+      EXPECT_EQ(t.shift, c.shift);
+      EXPECT_EQ(t.control, c.control);
+      EXPECT_EQ(t.alt, c.alt);
+    }
+  }
+}
+
+// A character without a key is a press every time it comes, never held or released; a
+// key's press carries the character and modifiers of the token that pressed it.
+TEST(KeyTracker, CharactersWithoutKeysArePressesOnly) {
+  kx::KeyTracker tracker(50, 10);
+  std::vector<kx::KeyTracker::Change> changes;
+  for (const kx::TerminalToken &t : parse(">>\x1bX")) tracker.token(t, 0, changes);
+  tracker.expire(1000, changes);
+  ASSERT_EQ(changes.size(), 4u);
+  EXPECT_EQ(changes[0].key, kx::Keyboard::UNDEFINED_KEY);
+  EXPECT_TRUE(changes[0].pressed);
+  EXPECT_EQ(static_cast<long>(changes[0].character), static_cast<long>(U'>'));
+  EXPECT_EQ(changes[1].key, kx::Keyboard::UNDEFINED_KEY);
+  EXPECT_TRUE(changes[1].pressed);
+  EXPECT_EQ(changes[2].key, kx::Keyboard::X);
+  EXPECT_TRUE(changes[2].pressed);
+  EXPECT_EQ(static_cast<long>(changes[2].character), static_cast<long>(U'X'));
+  EXPECT_TRUE(changes[2].shift);
+  EXPECT_TRUE(changes[2].alt);
+  EXPECT_FALSE(changes[2].control);
+  EXPECT_EQ(changes[3].key, kx::Keyboard::X);
+  EXPECT_FALSE(changes[3].pressed);
+  EXPECT_FALSE(tracker.isHeld(kx::Keyboard::UNDEFINED_KEY));
+}

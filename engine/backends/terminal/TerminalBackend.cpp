@@ -374,6 +374,10 @@ void TerminalBackend::queueKey(const KeyTracker::Change &change) {
   event.kind = change.pressed ? InputEvent::KEY_PRESSED : InputEvent::KEY_RELEASED;
   event.key = change.key;
   event.key_name = change.name;
+  event.character = change.character;
+  event.shift = change.shift;
+  event.control = change.control;
+  event.alt = change.alt;
   queue.push_back(event);
 }
 

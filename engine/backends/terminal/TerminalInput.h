@@ -28,6 +28,12 @@ struct TerminalToken {
   Keyboard::Key key = Keyboard::UNDEFINED_KEY;
   /// The key's name for messages ("a", "Up", "F5", ...).
   const char *name = "Unknown";
+  /// Keys: the character typed (0 for none) and the modifiers the terminal told. A
+  /// character without a key of the engine's comes as a KEY with UNDEFINED_KEY.
+  char32_t character = 0;
+  bool shift = false;
+  bool control = false;
+  bool alt = false;
   /// Mouse: the button code of the report (0 left, 1 middle, 2 right, 3 none, +32
   /// motion, +64 wheel; modifiers +4, +8, +16), the cell (0-based) and whether the
   /// report was a release ('m').
@@ -70,10 +76,16 @@ class KeyTracker {
     Keyboard::Key key;
     const char *name;
     bool pressed;  ///< true: press, false: release
+    /// Presses: the character typed and the modifiers, as the press's token told them.
+    char32_t character = 0;
+    bool shift = false;
+    bool control = false;
+    bool alt = false;
   };
   KeyTracker(int delay_ms = 500, int repeat_after_ms = 100)
       : first_ms(delay_ms), repeat_ms(repeat_after_ms) {}
-  /// A key token at time `now_ms`; appends a press when the key was up.
+  /// A key token at time `now_ms`; appends a press when the key was up. A character
+  /// without a key (UNDEFINED_KEY) is a press of its own each time, never held.
   void token(const TerminalToken &token, long long now_ms, std::vector<Change> &out);
   /// Releases the keys whose bytes stopped coming, as of `now_ms`.
   void expire(long long now_ms, std::vector<Change> &out);
@@ -91,7 +103,7 @@ class KeyTracker {
   };
   int first_ms;
   int repeat_ms;
-  State keys[Keyboard::BACKTICK + 1];
+  State keys[Keyboard::KEY_VALUES];
 };
 
 }  // namespace kx

@@ -169,6 +169,15 @@ bool WebBackend::pollEvent(InputEvent &event) {
         event.kind = down ? InputEvent::KEY_PRESSED : InputEvent::KEY_RELEASED;
         event.key = key.key;
         event.key_name = key.name;
+        if (down) {
+          // A press brings its character as x and Shift, Ctrl and Alt (1, 2, 4) as button.
+          const float typed = floats[0];
+          const bool text = typed >= 32 && typed <= 0x10ffff && !(typed >= 0x7f && typed < 0xa0);
+          event.character = text ? static_cast<char32_t>(typed) : 0;
+          event.shift = (ints[1] & 1) != 0;
+          event.control = (ints[1] & 2) != 0;
+          event.alt = (ints[1] & 4) != 0;
+        }
         return true;
       }
       case POINTER_MOVE:

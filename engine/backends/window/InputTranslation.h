@@ -5,6 +5,7 @@
 /// the engine's terms.
 
 #include <SFML/Window/Event.hpp>
+#include <cstdint>
 
 #include "core/EventKeyboard.h"
 #include "core/EventMouse.h"
@@ -13,6 +14,9 @@ namespace kx {
 
 /// The engine key of an SFML key code; UNDEFINED_KEY for codes the engine does not use.
 Keyboard::Key translateKey(int sfml_key);
+/// The character a window's text event brings for a press made with Ctrl and Alt as
+/// given: 0 for control characters and with Ctrl (without Alt).
+char32_t typedCharacter(std::uint32_t unicode, bool control, bool alt);
 /// The engine button of an SFML mouse button; UNDEFINED_MOUSE_BUTTON for the others.
 Mouse::Button translateButton(int sfml_button);
 /// A readable name for an SFML key code ("A", "Hyphen", "Numpad5", ...), "Unknown" otherwise.

@@ -222,6 +222,18 @@ class WindowBackend : public DisplayBackend {
   }
 
  private:
+  /// The window's next event, taken while looking for a press's character, and whether
+  /// one is held back.
+  sf::Event held_back{};
+  bool has_held_back = false;
+  /// The next window event: the one held back first.
+  bool nextEvent(sf::Event &window_event) {
+    if (!has_held_back) return window->pollEvent(window_event);
+    window_event = held_back;
+    has_held_back = false;
+    return true;
+  }
+
   /// A character of the batch; `hidden` once a later one lands in its cell.
   struct Pending {
     GlyphDraw draw;
@@ -747,7 +759,7 @@ void WindowBackend::present(const Screen &) {
 
 bool WindowBackend::pollEvent(InputEvent &event) {
   sf::Event window_event;
-  while (window->pollEvent(window_event)) {
+  while (nextEvent(window_event)) {
     notePointer(window_event);
     event = InputEvent();
     switch (window_event.type) {
@@ -755,12 +767,37 @@ bool WindowBackend::pollEvent(InputEvent &event) {
         event.kind = InputEvent::CLOSED;
         return true;
       case sf::Event::KeyPressed:
-      case sf::Event::KeyReleased:
-        event.kind = window_event.type == sf::Event::KeyPressed ? InputEvent::KEY_PRESSED
-                                                                : InputEvent::KEY_RELEASED;
+      case sf::Event::KeyReleased: {
+        const bool pressed = window_event.type == sf::Event::KeyPressed;
+        event.kind = pressed ? InputEvent::KEY_PRESSED : InputEvent::KEY_RELEASED;
         event.key = translateKey(window_event.key.code);
         event.key_name = keyName(window_event.key.code);
+        event.shift = window_event.key.shift;
+        event.control = window_event.key.control;
+        event.alt = window_event.key.alt;
+        if (!pressed) return true;
+        // The window library sends the character of a press as the event right after it:
+        // one press, one event, with its character.
+        sf::Event following;
+        if (!window->pollEvent(following)) return true;
+        if (following.type == sf::Event::TextEntered) {
+          event.character = typedCharacter(following.text.unicode, event.control, event.alt);
+        } else {
+          held_back = following;
+          has_held_back = true;
+        }
         return true;
+      }
+      case sf::Event::TextEntered: {
+        // A character without a press before it (composed, or from a key the window
+        // library has no code for).
+        const char32_t character = typedCharacter(window_event.text.unicode, false, false);
+        if (character == 0) break;
+        event.kind = InputEvent::KEY_PRESSED;
+        event.key_name = TEXT_KEY_NAME;
+        event.character = character;
+        return true;
+      }
       case sf::Event::MouseMoved:
         event.kind = InputEvent::MOUSE_MOVED;
         event.position = Vector(static_cast<float>(window_event.mouseMove.x),
@@ -773,7 +810,7 @@ bool WindowBackend::pollEvent(InputEvent &event) {
                                 static_cast<float>(window_event.mouseButton.y));
         return true;
       default:
-        break;  // button releases, wheel, resize, focus, text: not the engine's
+        break;  // button releases, wheel, resize, focus: not the engine's
     }
   }
   return false;

@@ -16,7 +16,8 @@ namespace kx {
 namespace {
 
 // The SFML code of each key of the key table (core/internal/KeyTable.h), in the table's
-// order; Unknown for a key the window never reports (BACKTICK: its key is TILDE here).
+// order; Unknown for a key the window never reports (BACKTICK: its key is TILDE here;
+// NUMPAD_DECIMAL, which the window library has no code for).
 // The key table's names are SFML's own names of these codes.
 const sf::Keyboard::Key SFML_KEYS[] = {
     sf::Keyboard::Up,        sf::Keyboard::Down,      sf::Keyboard::Left,
@@ -52,7 +53,8 @@ const sf::Keyboard::Key SFML_KEYS[] = {
     sf::Keyboard::Numpad1,   sf::Keyboard::Numpad2,   sf::Keyboard::Numpad3,
     sf::Keyboard::Numpad4,   sf::Keyboard::Numpad5,   sf::Keyboard::Numpad6,
     sf::Keyboard::Numpad7,   sf::Keyboard::Numpad8,   sf::Keyboard::Numpad9,
-    sf::Keyboard::F13,       sf::Keyboard::F14,       sf::Keyboard::F15,
+    sf::Keyboard::Unknown,   sf::Keyboard::F13,       sf::Keyboard::F14,
+    sf::Keyboard::F15,
 };
 static_assert(sizeof(SFML_KEYS) / sizeof(SFML_KEYS[0]) == KEY_TABLE_SIZE,
               "an SFML code for every key of the key table");
@@ -77,6 +79,14 @@ const KeyInfo *sfmlKey(int sfml_key) {
 Keyboard::Key translateKey(int sfml_key) {
   const KeyInfo *p_info = sfmlKey(sfml_key);
   return p_info ? p_info->key : Keyboard::UNDEFINED_KEY;
+}
+
+char32_t typedCharacter(std::uint32_t unicode, bool control, bool alt) {
+  // Ctrl with a key types no character (but AltGr, which is Ctrl and Alt to some).
+  if (control && !alt) return 0;
+  if (unicode < 0x20 || (unicode >= 0x7f && unicode < 0xa0) || unicode > 0x10ffff) return 0;
+  if (unicode >= 0xd800 && unicode <= 0xdfff) return 0;
+  return static_cast<char32_t>(unicode);
 }
 
 Mouse::Button translateButton(int sfml_button) {

@@ -28,9 +28,10 @@ struct KeyInfo {
   /// never reports the key.
   const char *terminal_name;
   /// What a terminal sends for the key without modifiers: single bytes ("a", "\r"), and
-  /// the escape sequences ESC [ letter, ESC O letter and ESC [ number ~ (a terminal may
-  /// put modifier fields before the letter or the ~). nullptr past the last.
-  const char *terminal[3];
+  /// the escape sequences ESC [ letter, ESC O letter, ESC [ number ~ (a terminal may
+  /// put modifier fields before the letter or the ~, or end it with ^, $ or @ for Ctrl,
+  /// Shift or both) and the Linux console's ESC [ [ letter. nullptr past the last.
+  const char *terminal[4];
   /// The terminal keyboard protocol's code for the key where it is not an ASCII byte
   /// (57362 for Pause, the keypad's codes); 0 for none.
   long protocol_code;
@@ -42,7 +43,7 @@ struct KeyInfo {
 };
 
 /// How many keys the table holds.
-constexpr int KEY_TABLE_SIZE = 102;
+constexpr int KEY_TABLE_SIZE = 103;
 
 /// The table, KEY_TABLE_SIZE keys: the engine's keys in the order their KEY_HELD events
 /// go out, then the keys the front ends only name.
@@ -50,7 +51,8 @@ const KeyInfo *keyTable();
 /// The entry of an engine key; nullptr for UNDEFINED_KEY and values without a key.
 const KeyInfo *keyInfo(Keyboard::Key key);
 /// True for the keys polled for KEY_HELD and answered by isKeyDown: every engine key
-/// but F11 and F12 (translated for presses and releases only) and BACKTICK.
+/// but F11 and F12 (translated for presses and releases only), BACKTICK and the keys
+/// after it (Home to the keypad's '.': presses and releases only).
 bool isPolledKey(Keyboard::Key key);
 
 /// The key of a replay file's key name; nullptr for a name not in the table.
