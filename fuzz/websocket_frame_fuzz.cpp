@@ -18,8 +18,8 @@ namespace {
 std::string summary(const std::vector<kx::WebSocketEvent> &events) {
   std::string text;
   for (const kx::WebSocketEvent &event : events)
-    text += std::to_string(event.kind) + "/" + std::to_string(event.code) + "/" + event.payload +
-            "/" + event.reason + ";";
+    text += std::to_string(static_cast<int>(event.kind)) + "/" + std::to_string(event.code) + "/" +
+            event.payload + "/" + event.reason + ";";
   return text;
 }
 
@@ -50,14 +50,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     const kx::WebSocketEvent &event = at_once[i];
     const bool last = i + 1 == at_once.size();
     switch (event.kind) {
-      case kx::WebSocketEvent::PING:
+      case kx::WebSocketEvent::Kind::PING:
         if (event.payload.size() > 125) std::abort();
         break;
-      case kx::WebSocketEvent::CLOSE:
+      case kx::WebSocketEvent::Kind::CLOSE:
         if (!last || !whole.finished()) std::abort();
         if (event.payload.size() != 0 && event.payload.size() != 2) std::abort();
         break;
-      case kx::WebSocketEvent::FAIL:
+      case kx::WebSocketEvent::Kind::FAIL:
         if (!last || !whole.finished() || event.reason.empty()) std::abort();
         if (event.code != 1002 && event.code != 1007) std::abort();
         break;
@@ -66,7 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   // The answers the server builds from them are well-formed control frames.
   for (const kx::WebSocketEvent &event : at_once) {
     std::string out;
-    kx::appendWebSocketControl(out, event.kind == kx::WebSocketEvent::PING ? 0xA : 0x8,
+    kx::appendWebSocketControl(out, event.kind == kx::WebSocketEvent::Kind::PING ? 0xA : 0x8,
                                event.payload + event.reason);
     if (out.size() < 2 || static_cast<unsigned char>(out[1]) > 125 ||
         out.size() != 2 + static_cast<unsigned char>(out[1]))

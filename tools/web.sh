@@ -32,7 +32,8 @@ fi
 # Debian's emscripten finds its JavaScript tools there.
 export NODE_PATH="/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}"
 
-if ! emcmake cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+# The native build's warnings, as errors.
+if ! emcmake cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DKX_WERROR=ON \
       "-DCMAKE_CROSSCOMPILING_EMULATOR=node;--no-experimental-fetch" >"$build/configure.log" 2>&1; then
   cat "$build/configure.log"; echo "web.sh: configure failed" >&2; exit 1
 fi

@@ -16,8 +16,9 @@ constexpr const char *TEXT_KEY_NAME = "Text";
 /// pixels; the input manager delivers it (from the window, or from a replay file) with
 /// the position in view cells.
 struct InputEvent {
-  enum Kind { CLOSED, KEY_PRESSED, KEY_RELEASED, MOUSE_MOVED, MOUSE_CLICKED };
-  Kind kind = CLOSED;
+  /// Scoped, so that its names do not hide the actions of the same names in kx.
+  enum class Kind { CLOSED, KEY_PRESSED, KEY_RELEASED, MOUSE_MOVED, MOUSE_CLICKED };
+  Kind kind = Kind::CLOSED;
   Keyboard::Key key = Keyboard::UNDEFINED_KEY;
   /// The platform's name of the key, for the input manager's messages ("A", "Hyphen", ...).
   const char *key_name = "Unknown";

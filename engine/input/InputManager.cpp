@@ -83,7 +83,7 @@ void InputManager::getInput() {
     DisplayBackend *p_backend = displayBackend();
     InputEvent ignored;
     while (p_backend && p_backend->pollEvent(ignored)) {
-      if (ignored.kind == InputEvent::CLOSED) {
+      if (ignored.kind == InputEvent::Kind::CLOSED) {
         LogManager::getInstance().writeLog(
             1, "InputManager::getInput(): Window closed. Setting game over.");
         GameManager::getInstance().quit();
@@ -117,8 +117,8 @@ void InputManager::getInput() {
   while (taken < MAX_EVENTS_PER_STEP && p_backend->pollEvent(input)) {
     taken++;
     StepEvent event = input;
-    const bool mouse =
-        input.kind == InputEvent::MOUSE_MOVED || input.kind == InputEvent::MOUSE_CLICKED;
+    const bool mouse = input.kind == InputEvent::Kind::MOUSE_MOVED ||
+                       input.kind == InputEvent::Kind::MOUSE_CLICKED;
     event.position = mouse ? pixelsToSpaces(input.position) : Vector();
     if (replay.isRecording()) replay.noteEvent(event);
     if (!deliver(event)) return;
@@ -136,14 +136,14 @@ void InputManager::getInput() {
 
 bool InputManager::deliver(const StepEvent &event) {
   switch (event.kind) {
-    case StepEvent::CLOSED:
+    case StepEvent::Kind::CLOSED:
       LogManager::getInstance().writeLog(
           1, "InputManager::getInput(): Window closed. Setting game over.");
       GameManager::getInstance().quit();  // from any state: no later loop runs
       return false;
-    case StepEvent::KEY_PRESSED:
-    case StepEvent::KEY_RELEASED: {
-      if (event.kind == StepEvent::KEY_PRESSED && event.key >= 0 && event.key < POLLED_KEYS)
+    case StepEvent::Kind::KEY_PRESSED:
+    case StepEvent::Kind::KEY_RELEASED: {
+      if (event.kind == StepEvent::Kind::KEY_PRESSED && event.key >= 0 && event.key < POLLED_KEYS)
         keys_pressed[event.key] = true;
       // A character typed without a key of the engine's is no unhandled key.
       const bool text_only = event.key == Keyboard::UNDEFINED_KEY && event.character != 0 &&
@@ -153,8 +153,8 @@ bool InputManager::deliver(const StepEvent &event) {
       if (text_only)
         LogManager::getInstance().writeLog(15, "InputManager::getInput(): Character U+%04lX typed",
                                            static_cast<unsigned long>(event.character));
-      keyboard_event.setKeyboardAction(event.kind == StepEvent::KEY_PRESSED ? KEY_PRESSED
-                                                                            : KEY_RELEASED);
+      keyboard_event.setKeyboardAction(event.kind == StepEvent::Kind::KEY_PRESSED ? KEY_PRESSED
+                                                                                  : KEY_RELEASED);
       keyboard_event.setCharacter(event.character);
       keyboard_event.setShift(event.shift);
       keyboard_event.setControl(event.control);
@@ -162,10 +162,10 @@ bool InputManager::deliver(const StepEvent &event) {
       onEvent(&keyboard_event);
       return true;
     }
-    case StepEvent::MOUSE_MOVED:
-    case StepEvent::MOUSE_CLICKED: {
+    case StepEvent::Kind::MOUSE_MOVED:
+    case StepEvent::Kind::MOUSE_CLICKED: {
       EventMouse mouse_event;
-      const bool moved = event.kind == StepEvent::MOUSE_MOVED;
+      const bool moved = event.kind == StepEvent::Kind::MOUSE_MOVED;
       pointer_at = event.position;
       mouse_event.setMouseAction(moved ? MOUSE_MOVED : MOUSE_CLICKED);
       mouse_event.setMouseButton(moved ? Mouse::UNDEFINED_MOUSE_BUTTON : event.button);

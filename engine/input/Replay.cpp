@@ -237,14 +237,14 @@ void Replay::noteEvent(const StepEvent &event) {
   std::ostream &out = state->out;
   out << step;
   switch (event.kind) {
-    case StepEvent::CLOSED:
+    case StepEvent::Kind::CLOSED:
       out << " close\n";
       break;
-    case StepEvent::KEY_PRESSED:
-    case StepEvent::KEY_RELEASED:
-      out << (event.kind == StepEvent::KEY_PRESSED ? " press " : " release ")
+    case StepEvent::Kind::KEY_PRESSED:
+    case StepEvent::Kind::KEY_RELEASED:
+      out << (event.kind == StepEvent::Kind::KEY_PRESSED ? " press " : " release ")
           << replayKeyName(event.key);
-      if (event.kind == StepEvent::KEY_PRESSED) {
+      if (event.kind == StepEvent::Kind::KEY_PRESSED) {
         // What the press typed, only where it says anything: older files read alike.
         if (event.character != 0) {
           char code[16];
@@ -257,11 +257,11 @@ void Replay::noteEvent(const StepEvent &event) {
       }
       out << "\n";
       break;
-    case StepEvent::MOUSE_MOVED:
+    case StepEvent::Kind::MOUSE_MOVED:
       out << " move " << formatFloat(event.position.getX()) << " "
           << formatFloat(event.position.getY()) << "\n";
       break;
-    case StepEvent::MOUSE_CLICKED:
+    case StepEvent::Kind::MOUSE_CLICKED:
       out << " click " << replayButtonName(event.button) << " "
           << formatFloat(event.position.getX()) << " " << formatFloat(event.position.getY())
           << "\n";

@@ -361,7 +361,7 @@ int ReplayParser::keyEvent(ReplayStep &entry, const std::string &what) {
   if (words.size() < 3 || (!press && words.size() != 3))
     return fail("expected '" + words[0] + " " + what + " KEY'");
   if (!parseKey(words[2], event.key)) return fail("unknown key '" + words[2] + "'");
-  event.kind = press ? StepEvent::KEY_PRESSED : StepEvent::KEY_RELEASED;
+  event.kind = press ? StepEvent::Kind::KEY_PRESSED : StepEvent::Kind::KEY_RELEASED;
   event.key_name = replayKeyName(event.key);
   std::size_t i = 3;
   if (i < words.size() && words[i].size() > 2 && words[i].compare(0, 2, "U+") == 0) {
@@ -399,7 +399,7 @@ int ReplayParser::mouseEvent(ReplayStep &entry, const std::string &what) {
   float x = 0, y = 0;
   if (!parseFloat(words[first], x) || !parseFloat(words[first + 1], y))
     return fail("bad position '" + words[first] + " " + words[first + 1] + "'");
-  event.kind = what == "click" ? StepEvent::MOUSE_CLICKED : StepEvent::MOUSE_MOVED;
+  event.kind = what == "click" ? StepEvent::Kind::MOUSE_CLICKED : StepEvent::Kind::MOUSE_MOVED;
   event.position = Vector(x, y);
   return addEvent(entry, event);
 }

@@ -250,7 +250,7 @@ bool originAllowed(const std::string &origin, const std::vector<std::string> &al
 
 bool WebSocketReader::fail(const char *why, std::vector<WebSocketEvent> &events, int code) {
   WebSocketEvent event;
-  event.kind = WebSocketEvent::FAIL;
+  event.kind = WebSocketEvent::Kind::FAIL;
   event.code = code;
   event.reason = why;
   events.push_back(std::move(event));
@@ -303,7 +303,7 @@ void WebSocketReader::endFrame(std::vector<WebSocketEvent> &events) {
   header.clear();
   if (opcode == 9) {
     WebSocketEvent event;
-    event.kind = WebSocketEvent::PING;
+    event.kind = WebSocketEvent::Kind::PING;
     event.payload = control;
     events.push_back(std::move(event));
   } else if (opcode == 8) {
@@ -330,7 +330,7 @@ void WebSocketReader::endFrame(std::vector<WebSocketEvent> &events) {
       }
     }
     WebSocketEvent event;
-    event.kind = WebSocketEvent::CLOSE;
+    event.kind = WebSocketEvent::Kind::CLOSE;
     event.code = code;
     // The answer carries the code alone.
     if (code != 0) event.payload = control.substr(0, 2);
@@ -547,14 +547,14 @@ void Spectators::readFrames(Viewer &viewer, const char *data, std::size_t size) 
   const LogManager &log_manager = LogManager::getInstance();
   for (const WebSocketEvent &event : events) {
     switch (event.kind) {
-      case WebSocketEvent::PING:
+      case WebSocketEvent::Kind::PING:
         appendWebSocketControl(viewer.pending, 0xA, event.payload);
         break;
-      case WebSocketEvent::CLOSE:
+      case WebSocketEvent::Kind::CLOSE:
         appendWebSocketControl(viewer.pending, 0x8, event.payload);
         log_manager.writeLog(1, "Spectators: viewer on socket %d closed its WebSocket.", viewer.fd);
         break;
-      case WebSocketEvent::FAIL: {
+      case WebSocketEvent::Kind::FAIL: {
         std::string body;
         body += static_cast<char>(event.code >> 8);
         body += static_cast<char>(event.code & 0xFF);

@@ -658,8 +658,8 @@ TEST(SpectateWebReader, SameEventsForEveryWayOfCuttingTheBytes) {
       reader.feed(bytes.data() + at, std::min(piece, bytes.size() - at), got);
     std::string summary;
     for (const kx::WebSocketEvent &event : got)
-      summary +=
-          std::to_string(event.kind) + ":" + std::to_string(event.code) + ":" + event.payload + ";";
+      summary += std::to_string(static_cast<int>(event.kind)) + ":" + std::to_string(event.code) +
+                 ":" + event.payload + ";";
     return summary;
   };
   const std::string whole = events(bytes.size());

@@ -371,7 +371,7 @@ void TerminalBackend::lost(const char *what) {
 
 void TerminalBackend::queueKey(const KeyTracker::Change &change) {
   InputEvent event;
-  event.kind = change.pressed ? InputEvent::KEY_PRESSED : InputEvent::KEY_RELEASED;
+  event.kind = change.pressed ? InputEvent::Kind::KEY_PRESSED : InputEvent::Kind::KEY_RELEASED;
   event.key = change.key;
   event.key_name = change.name;
   event.character = change.character;
@@ -397,7 +397,7 @@ void TerminalBackend::queueMouse(const TerminalToken &token) {
   const bool wheel = (token.mouse_code & 64) != 0;
   const bool motion = (token.mouse_code & 32) != 0;
   if (moved || motion || wheel) {
-    event.kind = InputEvent::MOUSE_MOVED;
+    event.kind = InputEvent::Kind::MOUSE_MOVED;
     queue.push_back(event);
   }
   if (wheel || motion || button == 3) return;
@@ -406,7 +406,7 @@ void TerminalBackend::queueMouse(const TerminalToken &token) {
   static const int held_index[] = {0, 2, 1};  // LEFT, RIGHT, MIDDLE order of HeldInput
   buttons[held_index[button]] = !token.mouse_release;
   if (!token.mouse_release) {
-    event.kind = InputEvent::MOUSE_CLICKED;
+    event.kind = InputEvent::Kind::MOUSE_CLICKED;
     event.button = button_of[button];
     queue.push_back(event);
   }

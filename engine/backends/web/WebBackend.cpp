@@ -166,7 +166,7 @@ bool WebBackend::pollEvent(InputEvent &event) {
         const bool down = kind == KEY_DOWN;
         if (down && ints[0] != 0 && !key_repeat) continue;  // the browser's own repeat
         if (isPolledKey(key.key)) held.keys[key.key] = down;
-        event.kind = down ? InputEvent::KEY_PRESSED : InputEvent::KEY_RELEASED;
+        event.kind = down ? InputEvent::Kind::KEY_PRESSED : InputEvent::Kind::KEY_RELEASED;
         event.key = key.key;
         event.key_name = key.name;
         if (down) {
@@ -184,7 +184,7 @@ bool WebBackend::pollEvent(InputEvent &event) {
         held.pointer_x = floats[0];
         held.pointer_y = floats[1];
         event.position = Vector(floats[0], floats[1]);
-        event.kind = InputEvent::MOUSE_MOVED;
+        event.kind = InputEvent::Kind::MOUSE_MOVED;
         return true;
       case BUTTON_DOWN:
       case BUTTON_UP: {
@@ -195,7 +195,7 @@ bool WebBackend::pollEvent(InputEvent &event) {
         event.position = Vector(floats[0], floats[1]);
         if (index >= 0) held.buttons[index] = kind == BUTTON_DOWN;
         if (kind == BUTTON_UP) continue;  // releases are not the engine's events
-        event.kind = InputEvent::MOUSE_CLICKED;
+        event.kind = InputEvent::Kind::MOUSE_CLICKED;
         event.button = button;
         return true;
       }

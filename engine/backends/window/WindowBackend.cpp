@@ -764,12 +764,12 @@ bool WindowBackend::pollEvent(InputEvent &event) {
     event = InputEvent();
     switch (window_event.type) {
       case sf::Event::Closed:
-        event.kind = InputEvent::CLOSED;
+        event.kind = InputEvent::Kind::CLOSED;
         return true;
       case sf::Event::KeyPressed:
       case sf::Event::KeyReleased: {
         const bool pressed = window_event.type == sf::Event::KeyPressed;
-        event.kind = pressed ? InputEvent::KEY_PRESSED : InputEvent::KEY_RELEASED;
+        event.kind = pressed ? InputEvent::Kind::KEY_PRESSED : InputEvent::Kind::KEY_RELEASED;
         event.key = translateKey(window_event.key.code);
         event.key_name = keyName(window_event.key.code);
         event.shift = window_event.key.shift;
@@ -793,18 +793,18 @@ bool WindowBackend::pollEvent(InputEvent &event) {
         // library has no code for).
         const char32_t character = typedCharacter(window_event.text.unicode, false, false);
         if (character == 0) break;
-        event.kind = InputEvent::KEY_PRESSED;
+        event.kind = InputEvent::Kind::KEY_PRESSED;
         event.key_name = TEXT_KEY_NAME;
         event.character = character;
         return true;
       }
       case sf::Event::MouseMoved:
-        event.kind = InputEvent::MOUSE_MOVED;
+        event.kind = InputEvent::Kind::MOUSE_MOVED;
         event.position = Vector(static_cast<float>(window_event.mouseMove.x),
                                 static_cast<float>(window_event.mouseMove.y));
         return true;
       case sf::Event::MouseButtonPressed:
-        event.kind = InputEvent::MOUSE_CLICKED;
+        event.kind = InputEvent::Kind::MOUSE_CLICKED;
         event.button = translateButton(window_event.mouseButton.button);
         event.position = Vector(static_cast<float>(window_event.mouseButton.x),
                                 static_cast<float>(window_event.mouseButton.y));

@@ -67,12 +67,13 @@ bool originAllowed(const std::string &origin, const std::vector<std::string> &al
 
 /// What a WebSocket client's frames ask of the server.
 struct WebSocketEvent {
-  enum Kind {
+  /// Scoped, so that its names do not hide others of the same names in kx.
+  enum class Kind {
     PING,   ///< answer with a pong carrying `payload`
     CLOSE,  ///< the client closes: answer with a Close carrying `payload`, then close
     FAIL,   ///< the client broke the protocol: close with `code` (`reason` says why)
   };
-  Kind kind = PING;
+  Kind kind = Kind::PING;
   std::string payload;
   int code = 0;
   std::string reason;
