@@ -33,7 +33,11 @@ async function serve(dirs) {
   });
   await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
   return {server, url: `http://127.0.0.1:${server.address().port}/`,
-          close: () => new Promise((resolve) => server.close(resolve))};
+          close: () => new Promise((resolve) => {
+            // Idle keep-alive connections would hold the server open until they time out.
+            if (server.closeAllConnections) server.closeAllConnections();
+            server.close(resolve);
+          })};
 }
 
 async function launch() {

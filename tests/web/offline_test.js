@@ -71,7 +71,6 @@ async function main() {
           const files = ['skyraid.html', 'skyraid.js', 'skyraid.wasm', 'skyraid.data'];
           const before = await kept(page, files);
           if (before.includes(false)) throw new Error(`not kept: ${files.filter((f, i) => !before[i])}`);
-          server.server.closeAllConnections();
           await server.close();
           closed = true;
           await page.reload({waitUntil: 'load'});
@@ -104,7 +103,8 @@ async function main() {
       ['offline: the app manifest names the site, its start page and its icon', async () => {
         const server = await h.serve([site]);
         try {
-          const page = await h.openPage(chrome.browser, `${server.url}index.html`);
+          const page = await chrome.browser.newPage();
+          await page.goto(`${server.url}index.html`, {waitUntil: 'domcontentloaded'});
           const manifest = await page.evaluate(async () => {
             const link = document.querySelector('link[rel="manifest"]');
             const response = await fetch(link.href);
