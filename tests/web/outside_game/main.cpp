@@ -1,8 +1,10 @@
 // A game of its own folder, built only against the installed browser package (see
 // CMakeLists.txt beside it): it marks the corners of its window and writes the window's
-// size in cells and the step count, so that a test can tell its own configuration
-// (kx-config.txt: 80 x 28 cells) is the one in force and that it runs.
+// size in cells, its title and the step count, so that a test can tell its own
+// configuration (kx-config.txt: 80 x 28 cells, the title from TITLE) is the one in force
+// and that it runs.
 
+#include <kestrix/core/Config.h>
 #include <kestrix/core/GameManager.h>
 #include <kestrix/core/GameOptions.h>
 #include <kestrix/graphics/DisplayManager.h>
@@ -32,6 +34,8 @@ class Frame : public kx::Object {
     const std::string size =
         "outside " + std::to_string(columns) + "x" + std::to_string(rows) + " cells";
     display.drawText(kx::Vector(2, 1), size, kx::JUSTIFY_LEFT, kx::YELLOW);
+    display.drawText(kx::Vector(2, 3), "title " + kx::Config::getInstance().getWindowTitle(),
+                     kx::JUSTIFY_LEFT, kx::WHITE);
     const int steps = kx::GameManager::getInstance().getStepCount();
     display.drawText(kx::Vector(2, 2), "step " + std::to_string(steps), kx::JUSTIFY_LEFT,
                      kx::GREEN);
