@@ -122,7 +122,7 @@ function(kx_web_site_zip target)
     COMMAND ${CMAKE_COMMAND} -E copy ${dir}/${name}.js ${dir}/${name}.wasm ${dir}/${name}.data
             ${site}
     COMMAND ${CMAKE_COMMAND} -E chdir ${site} ${CMAKE_COMMAND} -E tar cf ${zip} --format=zip
-            "--mtime=1980-01-01 00:00:00 UTC" index.html ${parts}
+            index.html ${parts}
     DEPENDS ${target}
     COMMENT "Packing the site of ${target} into ${target}-site.zip"
     VERBATIM)

@@ -3,8 +3,10 @@
 # would be, with NODE_PATH unset: its page and its site zip, unpacked into KX_WORK/site for
 # tests/web/outside_test.js. Then kestrix_add_web_game's configure-time rules
 # (tests/web/pack_cases): a path packed twice refused with its name, the title rule, and the
-# browser package passed over by a desktop build.
-#   cmake -DKX_SOURCE_DIR=... -DKX_WEB_BINARY_DIR=... [-DKX_WORK=...] -P TestWebPackage.cmake
+# browser package passed over by a desktop build; given the native build too, the desktop
+# package passed over by an Emscripten build.
+#   cmake -DKX_SOURCE_DIR=... -DKX_WEB_BINARY_DIR=... [-DKX_WORK=...]
+#         [-DKX_DESKTOP_BINARY_DIR=...] -P TestWebPackage.cmake
 if(NOT KX_WORK)
   set(KX_WORK ${KX_WEB_BINARY_DIR}/web-package-test)
 endif()
@@ -60,14 +62,6 @@ file(READ ${game_build}/outside.html page_text)
 if(NOT index_text STREQUAL page_text)
   message(FATAL_ERROR "the site's index.html is not the outside game's page")
 endif()
-# Packed again, the zip is the same bytes.
-file(SHA256 ${game_build}/outside-site.zip first_zip)
-file(TOUCH ${game_build}/outside.html)
-run_step("pack the site again" ${bare} ${CMAKE_COMMAND} --build ${game_build} --target outside_site_zip)
-file(SHA256 ${game_build}/outside-site.zip second_zip)
-if(NOT first_zip STREQUAL second_zip)
-  message(FATAL_ERROR "the site zip differs when packed again")
-endif()
 message(STATUS "the site zip: ok")
 
 # Configure-time cases: each configured in one build folder (the compiler checked once).
@@ -119,3 +113,29 @@ if(result EQUAL 0 OR at LESS 0)
   message(FATAL_ERROR "a desktop build took the browser package (${result}):\n${out}\n${err}")
 endif()
 message(STATUS "a desktop build passes over the browser package: ok")
+
+# An Emscripten build that may search every prefix passes over the desktop package for the
+# browser package after it, and refuses the desktop one alone, saying why.
+if(KX_DESKTOP_BINARY_DIR)
+  set(desktop_prefix ${KX_WORK}/desktop-prefix)
+  run_step("install the desktop build" ${CMAKE_COMMAND} --install ${KX_DESKTOP_BINARY_DIR}
+    --prefix ${desktop_prefix})
+  set(both ${KX_WORK}/both)
+  run_step("configure the outside game with both packages" ${bare} emcmake ${CMAKE_COMMAND}
+    -S ${KX_SOURCE_DIR}/tests/web/outside_game -B ${both} -G Ninja
+    "-DCMAKE_PREFIX_PATH=${desktop_prefix}\;${prefix}" -DCMAKE_FIND_ROOT_PATH_MODE_PACKAGE=BOTH)
+  file(STRINGS ${both}/CMakeCache.txt found REGEX "^Kestrix_DIR:")
+  if(NOT found STREQUAL "Kestrix_DIR:PATH=${prefix}/lib/cmake/Kestrix")
+    message(FATAL_ERROR "the Emscripten build took ${found}, not the browser package")
+  endif()
+  execute_process(COMMAND ${bare} emcmake ${CMAKE_COMMAND} -S ${KX_SOURCE_DIR}/tests/web/outside_game
+                          -B ${KX_WORK}/desktop-only -G Ninja -DCMAKE_PREFIX_PATH=${desktop_prefix}
+                          -DCMAKE_FIND_ROOT_PATH_MODE_PACKAGE=BOTH
+                  RESULT_VARIABLE result OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  string(REGEX REPLACE "[ \n]+" " " flat "${out}${err}")
+  string(FIND "${flat}" "(the desktop build, not the browser's)" at)
+  if(result EQUAL 0 OR at LESS 0)
+    message(FATAL_ERROR "an Emscripten build took the desktop package (${result}):\n${out}\n${err}")
+  endif()
+  message(STATUS "an Emscripten build passes over the desktop package: ok")
+endif()

@@ -189,7 +189,8 @@ run_web() {
         export EM_CACHE="$HOME/.emscripten_cache"
       fi
       timeout 600 cmake -DKX_SOURCE_DIR="$root" -DKX_WEB_BINARY_DIR="$root/build-web" \
-        -DKX_WORK="$pkg_work" -P "$root/cmake/TestWebPackage.cmake") >"$pkg_log" 2>&1; then
+        -DKX_WORK="$pkg_work" -DKX_DESKTOP_BINARY_DIR="$root/build" \
+        -P "$root/cmake/TestWebPackage.cmake") >"$pkg_log" 2>&1; then
     echo "ok    web package: installed, a game built on it alone, its refusals" | tee -a "$out"
     (cd "$root/tests/web" && timeout 300 node outside_test.js "$pkg_work/site") 2>&1 | tee -a "$out"
     local outside_rc=${PIPESTATUS[0]}
