@@ -6,41 +6,8 @@
 # only the layers it needs, such as Kestrix::grid).
 # Headers in a directory named internal (engine/<subsystem>/internal/) and the front ends
 # (engine/backends/) are the engine's own and are never installed.
-include(GNUInstallDirs)
-include(CMakePackageConfigHelpers)
-
-set(KX_INSTALL_CMAKEDIR ${CMAKE_INSTALL_LIBDIR}/cmake/Kestrix)
-
-set(KX_INSTALLED_TARGETS kestrix)
-foreach(layer ${KX_LAYERS})
-  list(APPEND KX_INSTALLED_TARGETS kestrix_${layer})
-endforeach()
-install(TARGETS ${KX_INSTALLED_TARGETS} EXPORT KestrixTargets
-  ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
-  LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
-  INCLUDES DESTINATION include/kestrix)
-# The internal headers stay out, among them every one that bridges to SFML: a game never
-# sees SFML.
-install(DIRECTORY ${PROJECT_SOURCE_DIR}/engine/
-  DESTINATION include/kestrix
-  FILES_MATCHING PATTERN "*.h"
-  PATTERN "internal" EXCLUDE
-  PATTERN "backends" EXCLUDE)
-# The version header, written by engine/CMakeLists.txt into the build tree.
-install(FILES ${KX_VERSION_HEADER_DIR}/core/Version.h DESTINATION include/kestrix/core)
-install(EXPORT KestrixTargets
-  NAMESPACE Kestrix::
-  DESTINATION ${KX_INSTALL_CMAKEDIR})
-
-configure_package_config_file(${PROJECT_SOURCE_DIR}/cmake/KestrixConfig.cmake.in
-  ${PROJECT_BINARY_DIR}/cmake/KestrixConfig.cmake
-  INSTALL_DESTINATION ${KX_INSTALL_CMAKEDIR})
-write_basic_package_version_file(${PROJECT_BINARY_DIR}/cmake/KestrixConfigVersion.cmake
-  VERSION ${PROJECT_VERSION}
-  COMPATIBILITY SameMajorVersion)
-install(FILES ${PROJECT_BINARY_DIR}/cmake/KestrixConfig.cmake
-              ${PROJECT_BINARY_DIR}/cmake/KestrixConfigVersion.cmake
-  DESTINATION ${KX_INSTALL_CMAKEDIR})
+set(KX_PACKAGE_CONFIG_IN ${PROJECT_SOURCE_DIR}/cmake/KestrixConfig.cmake.in)
+include(${CMAKE_CURRENT_LIST_DIR}/KestrixInstallEngine.cmake)
 
 # The guides (share/doc/kestrix) and the duel example beside the other examples
 # (share/kestrix/examples/duel), so that the installed package teaches and shows too.

@@ -189,6 +189,26 @@ run_web() {
      "$root/tests/data/replay") 2>&1 | tee -a "$out"
   local cross_rc=${PIPESTATUS[0]}
   [ "$cross_rc" -ne 0 ] && rc=$cross_rc
+  # The browser build installed as a package into a scratch prefix; a game of its own folder
+  # (tests/web/outside_game) built against it with NODE_PATH unset, as its programmer would,
+  # and kestrix_add_web_game's refusals at configure time; then its site zip in Chromium.
+  local pkg_work="$root/build-web/web-package-test" pkg_log="$root/build-web/web-package-test.log"
+  if (unset NODE_PATH
+      if [ -z "${EM_CACHE:-}" ] && [ ! -w /usr/share/emscripten/cache ]; then
+        export EM_CACHE="$HOME/.emscripten_cache"
+      fi
+      timeout 600 cmake -DKX_SOURCE_DIR="$root" -DKX_WEB_BINARY_DIR="$root/build-web" \
+        -DKX_WORK="$pkg_work" -DKX_DESKTOP_BINARY_DIR="$root/build" \
+        -P "$root/cmake/TestWebPackage.cmake") >"$pkg_log" 2>&1; then
+    echo "ok    web package: installed, a game built on it alone, its refusals" | tee -a "$out"
+    (cd "$root/tests/web" && timeout 300 node outside_test.js "$pkg_work/site") 2>&1 | tee -a "$out"
+    local outside_rc=${PIPESTATUS[0]}
+    [ "$outside_rc" -ne 0 ] && rc=$outside_rc
+  else
+    tail -n 40 "$pkg_log"
+    echo "FAIL  web package (full log in $pkg_log)" | tee -a "$out"
+    rc=1
+  fi
   [ "$shapes_rc" -ne 0 ] && rc=$shapes_rc
   [ "$rule_rc" -ne 0 ] && rc=$rule_rc
   oks=$(grep -c '^ok ' "$out")
