@@ -3,7 +3,7 @@
 // Input.dispatchTouchEvent): the controls each game declares in its kx-touch.txt, shown on a
 // touch screen only, play Skyraid from its title to a game over and its end, walk the maze
 // and delve; a game played by touch replays natively to its hash; the canvas fits a phone
-// held either way, its cells keeping their shape.
+// held either way, its cells keeping their shape, framed where it leaves room beside it.
 //
 //   node touch_test.js WEB_BUILD NATIVE_BUILD
 //
@@ -289,11 +289,14 @@ function canvasBox(page) {
           const b = await canvasBox(page);
           const viewport = await page.evaluate(() => ({width: document.documentElement.clientWidth,
                                                        height: document.documentElement.clientHeight,
-                                                       scale: window.visualViewport ? visualViewport.scale : 1}));
+                                                       scale: window.visualViewport ? visualViewport.scale : 1,
+                                                       frame: getComputedStyle(document.getElementById('kx-canvas')).boxShadow}));
           await page.close();
           const at = `${game} in ${view.what} (${view.metrics.width} x ${view.metrics.height})`;
           if (viewport.width !== view.metrics.width || viewport.scale !== 1)
             wrong.push(`${at}: the page is laid out ${viewport.width} wide at scale ${viewport.scale}`);
+          // Where the canvas leaves room beside it, its frame shows the view's edge.
+          if (!/1px/.test(viewport.frame)) wrong.push(`${at}: the canvas has no frame (${viewport.frame})`);
           const full = view.full === 'width' ? b.width : b.height;
           if (full < view.metrics[view.full] - 1)
             wrong.push(`${at}: the canvas is ${b.width} x ${b.height}, not the full ${view.full}`);
