@@ -411,6 +411,9 @@ int ReplayParser::held(ReplayStep &entry) {
     Keyboard::Key key = Keyboard::UNDEFINED_KEY;
     if (!parseKey(words[i], key) || key == Keyboard::UNDEFINED_KEY)
       return fail("unknown key '" + words[i] + "'");
+    // The keys polled while held are the first KEY_LIMIT; the others come as presses and
+    // releases only.
+    if (static_cast<int>(key) >= KEY_LIMIT) return fail("key '" + words[i] + "' is never held");
     entry.keys.set(static_cast<std::size_t>(key));
   }
   return 0;

@@ -209,6 +209,9 @@ INSTANTIATE_TEST_SUITE_P(
                    "FILE:12: setting 'grid_height' missing"},
         BrokenCase{"unknown_key", replaced(kHeader + kBody + kEnd, "press ENTER", "press HYPHEN"),
                    "FILE:13: unknown key 'HYPHEN'"},
+        // A key that gives presses and releases only (it once crashed the reader).
+        BrokenCase{"held_key_that_is_never_held", kHeader + "3 held NUMPAD7\n" + kEnd,
+                   "FILE:13: key 'NUMPAD7' is never held"},
         // What a press typed: U+XXXX, then shift, ctrl, alt, each once and in order.
         BrokenCase{"bad_character", kHeader + "3 press A U+00G1\n" + kEnd,
                    "FILE:13: bad character 'U+00G1'"},
