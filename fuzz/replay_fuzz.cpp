@@ -41,7 +41,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
   for (const kx::StepEvent &event : script.events) {
     if (!std::isfinite(event.position.getX()) || !std::isfinite(event.position.getY()))
       std::abort();
-    if (event.key < kx::Keyboard::UNDEFINED_KEY || event.key >= kx::KEY_LIMIT) std::abort();
+    // Presses and releases name any key; held lines only the first KEY_LIMIT (a bitset).
+    if (event.key < kx::Keyboard::UNDEFINED_KEY || event.key >= kx::Keyboard::KEY_VALUES)
+      std::abort();
     if (event.button < kx::Mouse::UNDEFINED_MOUSE_BUTTON || event.button > kx::Mouse::MIDDLE)
       std::abort();
   }
