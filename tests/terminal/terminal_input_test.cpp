@@ -281,23 +281,174 @@ TEST(TerminalInput, KeyBytesGivePressThenHoldThenReleaseAfterTheyStop) {
   // The terminal's delay before repeating: still held at 450 ms without a byte.
   tracker.expire(450, changes);
   EXPECT_EQ(changes.size(), 1u);
-  // Repeats keep it held without more presses.
+  // The first repeat, after the terminal's delay, looks like a second tap: a release and
+  // a press at once, the key still held. The repeats after it keep it held, no presses.
   for (long long t = 480; t <= 1000; t += 33) tracker.token(d, t, changes);
   tracker.expire(1050, changes);
-  EXPECT_EQ(changes.size(), 1u);
+  ASSERT_EQ(changes.size(), 3u);
+  EXPECT_FALSE(changes[1].pressed);
+  EXPECT_TRUE(changes[2].pressed);
+  EXPECT_TRUE(tracker.isHeld(kx::Keyboard::D));
   // Once repeats stop, released after the repeat timeout.
   tracker.expire(1070, changes);
-  EXPECT_EQ(changes.size(), 1u);
+  EXPECT_EQ(changes.size(), 3u);
   tracker.expire(1200, changes);
-  ASSERT_EQ(changes.size(), 2u);
-  EXPECT_FALSE(changes[1].pressed);
+  ASSERT_EQ(changes.size(), 4u);
+  EXPECT_FALSE(changes[3].pressed);
   EXPECT_FALSE(tracker.isHeld(kx::Keyboard::D));
   // A tap without repeats is released after the first delay.
   tracker.token(d, 2000, changes);
   tracker.expire(2400, changes);
-  EXPECT_EQ(changes.size(), 3u);
+  EXPECT_EQ(changes.size(), 5u);
   tracker.expire(2501, changes);
-  EXPECT_EQ(changes.size(), 4u);
+  EXPECT_EQ(changes.size(), 6u);
+}
+
+// A script of key bytes: `count` bytes of `key`, the first at `from` ms, the second
+// `first_gap` ms later and the rest `gap` ms apart.
+struct Bytes {
+  kx::Keyboard::Key key;
+  long long from;
+  int count;
+  int first_gap;
+  int gap;
+};
+
+// What a key did over a script, read every millisecond as a front end would.
+struct KeyRun {
+  int presses = 0;
+  int releases = 0;
+  long long first_up = -1;  // the first millisecond, after its first byte, it was up
+  bool release_before_each_later_press = true;
+};
+
+std::vector<KeyRun> runScript(const std::vector<Bytes> &script, long long until) {
+  kx::KeyTracker tracker(500, 100);
+  std::vector<std::pair<long long, kx::Keyboard::Key>> bytes;
+  for (const Bytes &b : script) {
+    long long t = b.from;
+    for (int i = 0; i < b.count; i++) {
+      bytes.emplace_back(t, b.key);
+      t += i == 0 ? b.first_gap : b.gap;
+    }
+  }
+  std::vector<KeyRun> runs(script.size());
+  std::vector<long long> started(script.size(), -1);
+  std::vector<kx::KeyTracker::Change> changes;
+  for (long long now = 0; now <= until; now++) {
+    changes.clear();
+    for (const auto &byte : bytes) {
+      if (byte.first != now) continue;
+      kx::TerminalToken token;
+      token.key = byte.second;
+      token.name = "k";
+      tracker.token(token, now, changes);
+    }
+    tracker.expire(now, changes);
+    for (std::size_t i = 0; i < script.size(); i++) {
+      KeyRun &run = runs[i];
+      for (const auto &change : changes) {
+        if (change.key != script[i].key) continue;
+        if (change.pressed && run.presses > run.releases)
+          run.release_before_each_later_press = false;
+        (change.pressed ? run.presses : run.releases)++;
+      }
+      if (script[i].from == now) started[i] = now;
+      if (started[i] >= 0 && run.first_up < 0 && !tracker.isHeld(script[i].key)) run.first_up = now;
+    }
+  }
+  return runs;
+}
+
+TEST(KeyTracker, TapsArePressesEachAndAHoldStaysDown) {
+  namespace K = kx::Keyboard;
+  const struct {
+    const char *what;
+    std::vector<Bytes> script;
+    std::vector<int> presses;   // for each line of the script
+    std::vector<long long> up;  // the first millisecond each key is up
+  } cases[] = {
+      {"one tap", {{K::L, 0, 1, 0, 0}}, {1}, {501}},
+      {"taps 100 ms apart", {{K::L, 0, 5, 100, 100}}, {5}, {901}},
+      {"taps 150 ms apart", {{K::L, 0, 5, 150, 150}}, {5}, {1101}},
+      {"taps 200 ms apart", {{K::L, 0, 5, 200, 200}}, {5}, {1301}},
+      {"taps 300 ms apart", {{K::L, 0, 5, 300, 300}}, {5}, {1701}},
+      {"two taps 70 ms apart", {{K::L, 0, 2, 70, 70}}, {2}, {571}},
+      {"taps further apart than the delay", {{K::L, 0, 3, 700, 700}}, {3}, {501}},
+      // The terminal's auto-repeat: its delay, then 30 bytes a second for 1.5 s. The byte
+      // after the delay is a second press; the key stays down until 100 ms after the last.
+      {"held 1.5 s", {{K::D, 0, 47, 400, 33}}, {2}, {400 + 45 * 33 + 101}},
+      {"held, 25 bytes a second", {{K::D, 0, 38, 300, 40}}, {2}, {300 + 36 * 40 + 101}},
+      {"held, a short delay", {{K::D, 0, 30, 250, 33}}, {2}, {250 + 28 * 33 + 101}},
+      {"held, repeating at once", {{K::D, 0, 30, 33, 33}}, {1}, {29 * 33 + 101}},
+      // A delay longer than terminal_key_delay: released, then pressed again.
+      {"held, a delay past the key delay", {{K::D, 0, 20, 600, 33}}, {2}, {501}},
+      {"two keys tapped in turn",
+       {{K::A, 0, 4, 200, 200}, {K::D, 100, 4, 200, 200}},
+       {4, 4},
+       {1101, 1201}},
+      {"a key held while another is tapped",
+       {{K::D, 0, 47, 400, 33}, {K::A, 450, 5, 150, 150}},
+       {2, 5},
+       {400 + 45 * 33 + 101, 450 + 600 + 501}},
+      {"a tap after a hold",
+       {{K::D, 0, 20, 400, 33}, {K::D, 1200, 1, 0, 0}},
+       {2, 1},
+       {400 + 18 * 33 + 101, 1701}},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::vector<KeyRun> runs = runScript(c.script, 4000);
+    for (std::size_t i = 0; i < c.script.size(); i++) {
+      // Two lines of the same key share its presses: count them on the first.
+      bool shared = false;
+      for (std::size_t j = 0; j < i; j++) shared = shared || c.script[j].key == c.script[i].key;
+      if (shared) continue;
+      int expected = 0;
+      for (std::size_t j = i; j < c.script.size(); j++)
+        if (c.script[j].key == c.script[i].key) expected += c.presses[j];
+      EXPECT_EQ(runs[i].presses, expected) << "line " << i;
+      EXPECT_EQ(runs[i].releases, runs[i].presses) << "line " << i;
+      EXPECT_EQ(runs[i].first_up, c.up[i]) << "line " << i;
+      EXPECT_TRUE(runs[i].release_before_each_later_press) << "line " << i;
+    }
+  }
+}
+
+TEST(KeyTracker, TheStreamGapDecidesBetweenARepeatAndATap) {
+  kx::TerminalToken l;
+  l.key = kx::Keyboard::L;
+  l.name = "l";
+  const struct {
+    long long second;  // the second byte's time, the first at 0
+    std::size_t changes;
+  } cases[] = {
+      {0, 1},                              // two bytes in one read: one press
+      {kx::KeyTracker::STREAM_MS - 1, 1},  // auto-repeat
+      {kx::KeyTracker::STREAM_MS, 3},      // a new tap: release, press
+      {500, 3},                            // the last moment of the tap's hold
+      {501, 3},                            // past it, before any expiry: release, press
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.second);
+    kx::KeyTracker tracker(500, 100);
+    std::vector<kx::KeyTracker::Change> changes;
+    tracker.token(l, 0, changes);
+    tracker.token(l, c.second, changes);
+    ASSERT_EQ(changes.size(), c.changes);
+    EXPECT_TRUE(changes.back().pressed);
+    EXPECT_TRUE(tracker.isHeld(kx::Keyboard::L));
+  }
+  // Once the key repeats, the stream's jitter up to the repeat timeout keeps it held, and
+  // a byte after the timeout is a new press even before any expiry ran.
+  kx::KeyTracker tracker(500, 100);
+  std::vector<kx::KeyTracker::Change> changes;
+  for (long long t : {0, 20, 40, 140, 160}) tracker.token(l, t, changes);
+  EXPECT_EQ(changes.size(), 1u);
+  tracker.token(l, 261, changes);
+  ASSERT_EQ(changes.size(), 3u);
+  EXPECT_FALSE(changes[1].pressed);
+  EXPECT_TRUE(changes[2].pressed);
 }
 
 TEST(TerminalInput, KeyboardProtocolReleasesAreExact) {

@@ -427,13 +427,26 @@ void KeyTracker::token(const TerminalToken &t, long long now_ms, std::vector<Cha
   State &s = keys[t.key];
   switch (t.kind) {
     case TerminalToken::KEY:
+      if (s.held && !s.exact) {
+        const long long gap = now_ms - s.last;
+        const int limit = s.repeated ? repeat_ms : first_ms;
+        if (gap < stream_ms || (s.repeated && gap <= limit)) {
+          // The terminal's auto-repeat: the key is still down, no new press.
+          s.repeated = true;
+          s.last = now_ms;
+          break;
+        }
+        // A byte after a longer gap is a new tap (or the first byte of the auto-repeat
+        // after the terminal's delay, which cannot be told from one yet): the key goes up
+        // and down again in the same instant, so it stays down for whoever polls it.
+        out.push_back({t.key, s.name, false});
+        s = State();
+      }
       if (!s.held) {
         s = State();
         s.held = true;
         s.name = t.name;
         out.push_back(pressOf(t));
-      } else {
-        s.repeated = true;
       }
       s.last = now_ms;
       break;

@@ -65,11 +65,17 @@ class TerminalInputParser {
 
 /// Derives presses, holds and releases from key tokens.
 ///
-/// A key's first byte is its press; it is held from then on while bytes for it keep
-/// coming. Without the keyboard protocol it is released when no byte came for
-/// `first_ms` after the first one (the terminal's delay before repeating) or for
-/// `repeat_ms` after a repeat. With the keyboard protocol, presses and releases are the
-/// terminal's own.
+/// Without the keyboard protocol a key's bytes are read by their spacing:
+/// - a byte of a key that is up is a press, and the key is held from then on;
+/// - a byte less than `stream_ms` after the key's previous byte is the terminal's
+///   auto-repeat: the key stays held, no press. Once a key repeats, bytes up to
+///   `repeat_ms` apart keep it so (the stream's jitter);
+/// - any other byte of a held key is a new tap: a release and a press at once, so the
+///   key counts once more as pressed and is still down for whoever polls it. The first
+///   byte of an auto-repeat, after the terminal's delay, is such a byte too;
+/// - the key is released when no byte came for `first_ms` after a press (the
+///   terminal's delay before repeating) or for `repeat_ms` after a repeat.
+/// With the keyboard protocol, presses and releases are the terminal's own.
 class KeyTracker {
  public:
   struct Change {
@@ -82,9 +88,13 @@ class KeyTracker {
     bool control = false;
     bool alt = false;
   };
-  KeyTracker(int delay_ms = 500, int repeat_after_ms = 100)
-      : first_ms(delay_ms), repeat_ms(repeat_after_ms) {}
-  /// A key token at time `now_ms`; appends a press when the key was up. A character
+  /// Auto-repeat comes about 30 bytes a second (33 ms apart, 40 at 25 a second); people
+  /// rarely tap one key faster than every 80 ms.
+  static constexpr int STREAM_MS = 60;
+  KeyTracker(int delay_ms = 500, int repeat_after_ms = 100, int stream_gap_ms = STREAM_MS)
+      : first_ms(delay_ms), repeat_ms(repeat_after_ms), stream_ms(stream_gap_ms) {}
+  /// A key token at time `now_ms`; appends a press (after a release, for a new tap of a
+  /// held key) when it is one. A character
   /// without a key (UNDEFINED_KEY) is a press of its own each time, never held.
   void token(const TerminalToken &token, long long now_ms, std::vector<Change> &out);
   /// Releases the keys whose bytes stopped coming, as of `now_ms`.
@@ -103,6 +113,7 @@ class KeyTracker {
   };
   int first_ms;
   int repeat_ms;
+  int stream_ms;
   State keys[Keyboard::KEY_VALUES];
 };
 
