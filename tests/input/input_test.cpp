@@ -4,6 +4,7 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 #include "backends/window/InputTranslation.h"
 #include "core/Config.h"
@@ -195,4 +196,34 @@ TEST(WindowText, TypedCharacterOfATextEvent) {
     EXPECT_EQ(static_cast<long>(kx::typedCharacter(c.unicode, c.control, c.alt)),
               static_cast<long>(c.expected))
         << c.unicode << " ctrl " << c.control << " alt " << c.alt;
+}
+
+// Key repeat counts steps: (delay, interval, frame time, steps held) -> the steps (1 the
+// first step the key is down) that bring a repeat.
+TEST(KeyRepeat, StepsOfTheRepeats) {
+  struct Case {
+    int delay, interval, frame_time, held;
+    std::vector<int> repeats;
+  };
+  const Case cases[] = {
+      {0, 0, 33, 40, {}},                                   // off by default
+      {0, 100, 33, 40, {}},                                 // no delay: off
+      {250, 0, 33, 40, {}},                                 // no interval: off
+      {250, 100, 0, 40, {}},                                // no frame time: off
+      {250, 100, 33, 30, {9, 12, 15, 18, 21, 24, 27, 30}},  // 264 ms, then each 100 ms passed
+      {100, 100, 50, 10, {3, 5, 7, 9}},                     // exactly on the step
+      {66, 33, 33, 6, {3, 4, 5, 6}},                        // every step once it starts
+      {100, 10, 50, 6, {3, 4, 5, 6}},                       // faster than steps: one a step
+      {10, 1000, 33, 4, {2}},                               // due by the second step
+      {250, 100, 33, 8, {}},                                // released too soon
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(std::to_string(c.delay) + "/" + std::to_string(c.interval) + " at " +
+                 std::to_string(c.frame_time) + " ms");
+    std::vector<int> got;
+    for (int step = 1; step <= c.held; step++)
+      if (kx::InputManager::repeatStep(c.delay, c.interval, c.frame_time, step))
+        got.push_back(step);
+    EXPECT_EQ(got, c.repeats);
+  }
 }
