@@ -16,7 +16,6 @@ enum class ConfigKind {
   INT,           ///< the leading whole number, as the C library reads it (none gives 0)
   POSITIVE,      ///< a whole number above 0; any other value is refused
   PORT,          ///< a TCP port, 0 to 65535; any other value is refused
-  NON_NEGATIVE,  ///< a whole number, 0 or above; any other value is refused
   FLOAT,         ///< a number, as the C library reads it
   COLOR,         ///< a colour name in lower case; any other value is refused
   STYLE,         ///< a whole number other than 0, or "none" for 0; 0 is refused
@@ -24,6 +23,8 @@ enum class ConfigKind {
   BOOL,          ///< exactly "true" is true, any other value false
   TEXT,          ///< the value as written, blanks removed
   DISPLAY,       ///< "window" or "terminal"; any other value is refused
+  NON_NEGATIVE,  ///< a whole number, 0 or above; any other value is refused (added last,
+                 ///< so that the values before it stay)
 };
 
 /// One key of the configuration file: what it is called, how its value reads, its
