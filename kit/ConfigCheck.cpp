@@ -77,6 +77,10 @@ std::string valueProblem(const std::string &key, ConfigKind kind, const std::str
     case ConfigKind::PORT:
       if (number < 0 || number > 65535) return refusedNumber(key, value, "a port, 0 to 65535");
       return isWholeNumber(value) ? "" : not_whole;
+    case ConfigKind::NON_NEGATIVE:
+      if (number < 0 || number > 2147483647L)
+        return refusedNumber(key, value, "a number, 0 or above");
+      return isWholeNumber(value) ? "" : not_whole;
     case ConfigKind::FLOAT: {
       char *end = nullptr;
       std::strtod(value.c_str(), &end);
@@ -291,6 +295,8 @@ const char *kindText(ConfigKind kind) {
       return "whole number above 0";
     case ConfigKind::PORT:
       return "0 to 65535";
+    case ConfigKind::NON_NEGATIVE:
+      return "whole number, 0 or above";
     case ConfigKind::FLOAT:
       return "number";
     case ConfigKind::COLOR:

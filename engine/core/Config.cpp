@@ -139,6 +139,12 @@ const std::vector<Config::Setting> &Config::settings() {
       {{"terminal_key_repeat", K::POSITIVE, "100",
         "ms without a byte after a terminal key's repeat before it counts as released"},
        &Config::terminal_key_repeat},
+      {{"key_repeat_delay", K::NON_NEGATIVE, "0",
+        "ms a key is held before it repeats, on every front end; 0 for no repeat"},
+       &Config::key_repeat_delay},
+      {{"key_repeat_interval", K::NON_NEGATIVE, "0",
+        "ms between the repeats of a held key; 0 for no repeat"},
+       &Config::key_repeat_interval},
       {{"spectate_port", K::PORT, "0", "TCP port where viewers can watch the game; 0 for none"},
        &Config::spectate_port},
       {{"spectate_address", K::TEXT, "127.0.0.1", "IPv4 address the viewers' port listens on"},
@@ -178,6 +184,10 @@ bool Config::apply(const Setting &setting, const std::string &value) {
       return true;
     case ConfigKind::PORT:
       if (number < 0 || number > 65535) return false;
+      this->*setting.number = as_int;
+      return true;
+    case ConfigKind::NON_NEGATIVE:
+      if (number < 0 || number > INT_MAX) return false;
       this->*setting.number = as_int;
       return true;
     case ConfigKind::FLOAT:
@@ -309,6 +319,8 @@ void Config::dump() const {
   if (terminal)
     lm.writeLog(1, "  Display: terminal (key delay %d ms, repeat %d ms)", terminal_key_delay,
                 terminal_key_repeat);
+  if (key_repeat_delay > 0 && key_repeat_interval > 0)
+    lm.writeLog(1, "  Key repeat: after %d ms, every %d ms", key_repeat_delay, key_repeat_interval);
   if (spectate_port > 0)
     lm.writeLog(1, "  Spectate: %s:%d, at most %d viewers, %d bytes pending",
                 spectate_address.c_str(), spectate_port, spectate_max_viewers,

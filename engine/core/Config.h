@@ -13,16 +13,18 @@ namespace kx {
 
 /// How the configuration reader turns a key's value into its setting.
 enum class ConfigKind {
-  INT,       ///< the leading whole number, as the C library reads it (none gives 0)
-  POSITIVE,  ///< a whole number above 0; any other value is refused
-  PORT,      ///< a TCP port, 0 to 65535; any other value is refused
-  FLOAT,     ///< a number, as the C library reads it
-  COLOR,     ///< a colour name in lower case; any other value is refused
-  STYLE,     ///< a whole number other than 0, or "none" for 0; 0 is refused
-  STATE,     ///< "default" (0) or "fullscreen" (1); any other value is refused
-  BOOL,      ///< exactly "true" is true, any other value false
-  TEXT,      ///< the value as written, blanks removed
-  DISPLAY,   ///< "window" or "terminal"; any other value is refused
+  INT,           ///< the leading whole number, as the C library reads it (none gives 0)
+  POSITIVE,      ///< a whole number above 0; any other value is refused
+  PORT,          ///< a TCP port, 0 to 65535; any other value is refused
+  FLOAT,         ///< a number, as the C library reads it
+  COLOR,         ///< a colour name in lower case; any other value is refused
+  STYLE,         ///< a whole number other than 0, or "none" for 0; 0 is refused
+  STATE,         ///< "default" (0) or "fullscreen" (1); any other value is refused
+  BOOL,          ///< exactly "true" is true, any other value false
+  TEXT,          ///< the value as written, blanks removed
+  DISPLAY,       ///< "window" or "terminal"; any other value is refused
+  NON_NEGATIVE,  ///< a whole number, 0 or above; any other value is refused (added last,
+                 ///< so that the values before it stay)
 };
 
 /// One key of the configuration file: what it is called, how its value reads, its
@@ -103,6 +105,12 @@ class Config {
   /// terminal key counts as released ("terminal_key_delay", "terminal_key_repeat").
   int getTerminalKeyDelay() const { return terminal_key_delay; }
   int getTerminalKeyRepeat() const { return terminal_key_repeat; }
+  /// Key repeat, on every front end, in milliseconds: how long a polled key is held
+  /// before its first repeated KEY_PRESSED, then the time between repeats
+  /// ("key_repeat_delay", "key_repeat_interval"). 0, the default, for either turns
+  /// repeat off.
+  int getKeyRepeatDelay() const { return key_repeat_delay; }
+  int getKeyRepeatInterval() const { return key_repeat_interval; }
   /// TCP port for viewers; 0 (the default) for none ("spectate_port").
   int getSpectatePort() const { return spectate_port; }
   std::string getSpectateAddress() const { return spectate_address; }
@@ -145,6 +153,8 @@ class Config {
   bool terminal;
   int terminal_key_delay;
   int terminal_key_repeat;
+  int key_repeat_delay;
+  int key_repeat_interval;
   int spectate_port;
   std::string spectate_address;
   int spectate_max_viewers;

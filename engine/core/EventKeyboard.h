@@ -134,6 +134,9 @@ constexpr int KEY_VALUES = NUMPAD_DECIMAL + 1;
 /// as a KEY_PRESSED with key UNDEFINED_KEY and the character, without KEY_HELD. (In the
 /// window and the browser such a key's release still comes, as UNDEFINED_KEY without a
 /// character; a character alone, composed, pasted or from a terminal, has none.)
+///
+/// With key repeat configured, a held key's press comes again at that rate, flagged
+/// `isRepeat()`, with the character and modifiers of its last real press.
 class EventKeyboard : public Event {
  public:
   EventKeyboard() : key_val(Keyboard::UNDEFINED_KEY), keyboard_action(UNDEFINED_KEYBOARD_ACTION) {
@@ -152,6 +155,10 @@ class EventKeyboard : public Event {
   void setControl(bool down) { control = down; }
   bool isAlt() const { return alt; }
   void setAlt(bool down) { alt = down; }
+  /// True for a KEY_PRESSED the input manager repeats while the key is held
+  /// ("key_repeat_delay", "key_repeat_interval"); false for a real press.
+  bool isRepeat() const { return repeat; }
+  void setRepeat(bool repeated) { repeat = repeated; }
 
  private:
   Keyboard::Key key_val;
@@ -160,6 +167,7 @@ class EventKeyboard : public Event {
   bool shift = false;
   bool control = false;
   bool alt = false;
+  bool repeat = false;
 };
 
 }  // namespace kx

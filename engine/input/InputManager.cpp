@@ -1,5 +1,6 @@
 #include "input/InputManager.h"
 
+#include <climits>
 #include <cstring>
 
 #include "backends/DisplayBackend.h"
@@ -143,8 +144,11 @@ bool InputManager::deliver(const StepEvent &event) {
       return false;
     case StepEvent::Kind::KEY_PRESSED:
     case StepEvent::Kind::KEY_RELEASED: {
-      if (event.kind == StepEvent::Kind::KEY_PRESSED && event.key >= 0 && event.key < POLLED_KEYS)
+      if (event.kind == StepEvent::Kind::KEY_PRESSED && event.key >= 0 && event.key < POLLED_KEYS) {
         keys_pressed[event.key] = true;
+        held_steps[event.key] = 0;  // a new press: its repeats count from this step
+        last_typed[event.key] = Typed{event.character, event.shift, event.control, event.alt};
+      }
       // A character typed without a key of the engine's is no unhandled key.
       const bool text_only = event.key == Keyboard::UNDEFINED_KEY && event.character != 0 &&
                              std::strcmp(event.key_name, TEXT_KEY_NAME) == 0;
@@ -196,10 +200,33 @@ void InputManager::deliverHeld(const bool *keys, const bool *buttons, Vector at)
     held_mouse.setMouseButton(BUTTON_ORDER[i]);
     onEvent(&held_mouse);
   }
-  // Held keys, in the key table's order.
+  // Held keys, in the key table's order, each key's repeat (when due) before its held
+  // event. The held time counts steps, so a replay repeats on the same steps.
+  const Config &config = Config::getInstance();
+  const int delay = config.getKeyRepeatDelay();
+  const int interval = config.getKeyRepeatInterval();
+  const int frame_time = config.getFrameTime();
   for (int i = 0; i < KEY_TABLE_SIZE; i++) {
     const Keyboard::Key key = table[i].key;
-    if (!table[i].polled || !keys[key]) continue;
+    if (!table[i].polled) continue;
+    if (!keys[key]) {
+      held_steps[key] = 0;
+      continue;
+    }
+    if (held_steps[key] < INT_MAX) held_steps[key]++;
+    if (repeatStep(delay, interval, frame_time, held_steps[key])) {
+      keys_pressed[key] = true;
+      const Typed &typed = last_typed[key];
+      EventKeyboard repeated;
+      repeated.setKey(key);
+      repeated.setKeyboardAction(KEY_PRESSED);
+      repeated.setCharacter(typed.character);
+      repeated.setShift(typed.shift);
+      repeated.setControl(typed.control);
+      repeated.setAlt(typed.alt);
+      repeated.setRepeat(true);
+      onEvent(&repeated);
+    }
     EventKeyboard held_key;
     held_key.setKey(key);
     held_key.setKeyboardAction(KEY_HELD);
@@ -207,8 +234,20 @@ void InputManager::deliverHeld(const bool *keys, const bool *buttons, Vector at)
   }
 }
 
+bool InputManager::repeatStep(int delay, int interval, int frame_time, int held_steps) {
+  if (delay <= 0 || interval <= 0 || frame_time <= 0 || held_steps < 2) return false;
+  // Repeats due after a held time: none before the delay, then one more per interval.
+  const auto due = [=](long long held) { return held < delay ? 0 : 1 + (held - delay) / interval; };
+  const long long now = static_cast<long long>(held_steps - 1) * frame_time;
+  return due(now) > due(now - frame_time);
+}
+
 void InputManager::clearPolled() {
-  for (int k = 0; k < POLLED_KEYS; k++) keys_down[k] = keys_pressed[k] = false;
+  for (int k = 0; k < POLLED_KEYS; k++) {
+    keys_down[k] = keys_pressed[k] = false;
+    held_steps[k] = 0;
+    last_typed[k] = Typed();
+  }
   for (bool &down : buttons_down) down = false;
   pointer_at = Vector();
 }

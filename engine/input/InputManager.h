@@ -14,6 +14,8 @@ namespace kx {
 /// mouse clicks and moves, window close), at most 256 of them (what one step of a replay
 /// file may hold; more wait for the next frames, in order), then polls the mouse buttons
 /// and a fixed set of keys and sends MOUSE_HELD and KEY_HELD events for those that are down.
+/// With "key_repeat_delay" and "key_repeat_interval" set, a polled key held long enough
+/// gets a repeated KEY_PRESSED (`EventKeyboard::isRepeat`) just before its KEY_HELD.
 /// Objects receive them through their interest in "kx-keyboard" and "kx-mouse".
 class InputManager : public Manager {
  public:
@@ -49,8 +51,16 @@ class InputManager : public Manager {
   Vector getPointer() const { return pointer_at; }
   /// True when the latest input brought a KEY_PRESSED for the key: once per press, on
   /// every front end, in the window and in a terminal alike (for every engine key, the
-  /// unpolled ones too).
+  /// unpolled ones too). A repeated press (see `repeatStep`) counts too.
   bool wasKeyPressed(Keyboard::Key key) const;
+
+  /// Key repeat, from steps and not the clock, so a replay repeats alike. A polled key
+  /// down on `held_steps` consecutive steps (1 on the first) has been held
+  /// (held_steps - 1) x frame_time ms; it repeats on the step where that time first
+  /// reaches `delay`, then each time it passes one more `interval`, at most once a step.
+  /// True when the step is such a step. Either setting 0 (or a frame time of 0 or less)
+  /// turns repeat off.
+  static bool repeatStep(int delay, int interval, int frame_time, int held_steps);
 
  private:
   InputManager();
@@ -64,6 +74,16 @@ class InputManager : public Manager {
   static const int POLLED_KEYS = Keyboard::KEY_VALUES;
   bool keys_down[POLLED_KEYS] = {};
   bool keys_pressed[POLLED_KEYS] = {};
+  /// Consecutive steps each key has been down at the poll (0 when up).
+  int held_steps[POLLED_KEYS] = {};
+  /// What each key's last real press typed, for its repeats.
+  struct Typed {
+    char32_t character = 0;
+    bool shift = false;
+    bool control = false;
+    bool alt = false;
+  };
+  Typed last_typed[POLLED_KEYS];
   bool buttons_down[3] = {};
   Vector pointer_at;
 };

@@ -145,9 +145,12 @@ int Replay::play(const std::string &file) {
     std::istream in(&buffer);
     if (parseReplay(in, file, state->script, error) != 0) return -1;
   }
-  // The recorded seed wins over the configuration's.
+  // The recorded seed and key repeat win over the configuration's (the parser has
+  // checked that the repeat values are whole numbers, 0 for a file without them).
   Config &config = Config::getInstance();
-  const std::string seed = "random_seed:" + std::to_string(state->script.seed);
+  std::string seed = "random_seed:" + std::to_string(state->script.seed);
+  for (const auto &setting : state->script.settings)
+    if (isRestoredSetting(setting.first)) seed += "," + setting.first + ":" + setting.second.first;
   config.setOverride(config.getOverride().empty() ? seed : seed + "," + config.getOverride());
   return 0;
 }

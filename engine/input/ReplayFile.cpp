@@ -198,7 +198,13 @@ std::vector<std::pair<std::string, std::string>> replaySettings() {
       {"grid_width", std::to_string(config.getGridWidth())},
       {"grid_height", std::to_string(config.getGridHeight())},
       {"networking", config.getNetworking() ? "true" : "false"},
+      {"key_repeat_delay", std::to_string(config.getKeyRepeatDelay())},
+      {"key_repeat_interval", std::to_string(config.getKeyRepeatInterval())},
   };
+}
+
+bool isRestoredSetting(const std::string &name) {
+  return name == "key_repeat_delay" || name == "key_repeat_interval";
 }
 
 namespace {
@@ -287,6 +293,9 @@ int ReplayParser::setting() {
   for (const auto &entry : known) is_known = is_known || entry.first == words[1];
   if (!is_known) return fail("unknown setting '" + words[1] + "'");
   if (script.settings.count(words[1])) return fail("setting '" + words[1] + "' given twice");
+  int restored = 0;
+  if (isRestoredSetting(words[1]) && !parseInt(words[2], 0, 2147483647L, restored))
+    return fail("bad value '" + words[2] + "' of setting " + words[1]);
   script.settings[words[1]] = {words[2], lines.number};
   return 0;
 }
@@ -312,8 +321,12 @@ int ReplayParser::option() {
 
 int ReplayParser::settingsComplete() {
   if (script.settings.size() == known.size()) return 0;
-  for (const auto &entry : known)
-    if (!script.settings.count(entry.first)) return fail("setting '" + entry.first + "' missing");
+  for (const auto &entry : known) {
+    if (script.settings.count(entry.first)) continue;
+    // Files written before key repeat was a setting have none: they ran without it.
+    if (!isRestoredSetting(entry.first)) return fail("setting '" + entry.first + "' missing");
+    script.settings[entry.first] = {"0", lines.number};
+  }
   return 0;
 }
 

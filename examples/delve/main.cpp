@@ -1,7 +1,10 @@
 // Delve: a small turn-based dungeon crawler built on Kestrix's grid subsystem.
 //
-// Walk the hero (@) with W, A, S, D or the arrow keys; walking into a monster attacks
-// it; SPACE or '.' waits a turn; the stairs (>) lead a level deeper; Q quits. Monsters
+// Walk the hero (@) with h j k l (y u b n diagonally), W, A, S, D, the arrow keys or the
+// numpad (Home, End, Page Up and Page Down diagonally); a held key walks on at the key
+// repeat of kx-config.txt; walking into a monster attacks it; SPACE, '.' or numpad 5
+// waits a turn; the stairs (>) lead a level deeper, and '>' beside them takes them; '?'
+// shows the keys; Q quits. Monsters
 // chase you over a distance map and run away when hurt: goblins (g) as fast as you, wisps
 // (w) twice as fast, oozes (o) at half your speed.
 //
@@ -77,6 +80,7 @@ struct Dungeon {
   int next_id = 1;           // the id of the next monster made
   kx::Object *p_hero = nullptr;
   kx::ViewObject *p_health = nullptr, *p_depth = nullptr, *p_turn = nullptr;
+  kx::ViewObject *p_help = nullptr;  // the keys, while '?' shows them
   int depth = 0;
   int turn = 0;
   bool over = false;
@@ -277,6 +281,118 @@ void heroTurn(kx::GridPoint step) {
   if (dungeon.p_health->getValue() <= 0) endGame("GAME OVER");
 }
 
+// What a key press asks for. The character typed wins ('>' and '?' whatever key gave
+// them, h j k l y u b n as typed); keys that typed none of delve's characters count by
+// key (W A S D, the arrows, the numpad, Home, End, Page Up and Page Down).
+struct Command {
+  enum Kind { NONE, MOVE, DESCEND, HELP, QUIT } kind = NONE;
+  kx::GridPoint step;
+};
+
+Command move(int dx, int dy) {
+  Command command;
+  command.kind = Command::MOVE;
+  command.step = kx::GridPoint(dx, dy);
+  return command;
+}
+
+Command commandOf(const kx::EventKeyboard &key) {
+  Command command;
+  switch (key.getCharacter()) {
+    case U'>':
+      command.kind = Command::DESCEND;
+      return command;
+    case U'?':
+      command.kind = Command::HELP;
+      return command;
+    case U'h':
+      return move(-1, 0);
+    case U'j':
+      return move(0, 1);
+    case U'k':
+      return move(0, -1);
+    case U'l':
+      return move(1, 0);
+    case U'y':
+      return move(-1, -1);
+    case U'u':
+      return move(1, -1);
+    case U'b':
+      return move(-1, 1);
+    case U'n':
+      return move(1, 1);
+    default:
+      break;
+  }
+  namespace K = kx::Keyboard;
+  switch (key.getKey()) {
+    case K::Q:
+      command.kind = Command::QUIT;
+      return command;
+    case K::W:
+    case K::UP_ARROW:
+    case K::NUMPAD8:
+      return move(0, -1);
+    case K::S:
+    case K::DOWN_ARROW:
+    case K::NUMPAD2:
+      return move(0, 1);
+    case K::A:
+    case K::LEFT_ARROW:
+    case K::NUMPAD4:
+      return move(-1, 0);
+    case K::D:
+    case K::RIGHT_ARROW:
+    case K::NUMPAD6:
+      return move(1, 0);
+    case K::HOME:
+    case K::NUMPAD7:
+      return move(-1, -1);
+    case K::PAGE_UP:
+    case K::NUMPAD9:
+      return move(1, -1);
+    case K::END:
+    case K::NUMPAD1:
+      return move(-1, 1);
+    case K::PAGE_DOWN:
+    case K::NUMPAD3:
+      return move(1, 1);
+    case K::SPACE:
+    case K::PERIOD:
+    case K::NUMPAD5:
+      return move(0, 0);
+    default:
+      return command;
+  }
+}
+
+// '>': onto the stairs when they are next to the hero (a turn, and the level below);
+// elsewhere a note in the log and no turn.
+void descend() {
+  const kx::GridPoint at = cellOf(dungeon.p_hero);
+  const int dx = dungeon.stairs.x - at.x;
+  const int dy = dungeon.stairs.y - at.y;
+  if (dx < -1 || dx > 1 || dy < -1 || dy > 1) {
+    kx::LogManager::getInstance().writeLog("Delve: no stairs here (they show as '>')");
+    return;
+  }
+  heroTurn(kx::GridPoint(dx, dy));
+}
+
+// '?': the keys in a box at the bottom of the screen, or away again.
+void toggleHelp() {
+  kx::ViewObject *&p_help = dungeon.p_help;
+  if (p_help) {
+    kx::WorldManager::getInstance().markForDelete(p_help);
+    p_help = nullptr;
+    return;
+  }
+  p_help = new kx::ViewObject;
+  p_help->setViewString("walk: hjkl yubn WASD arrows numpad | wait: . | down: > | quit: Q");
+  p_help->setDrawValue(false);
+  p_help->setLocation(kx::BOT_CENTER);
+}
+
 // The hero: waits for a key; each press is one turn.
 class Hero : public kx::Object {
  public:
@@ -292,36 +408,21 @@ class Hero : public kx::Object {
   int eventHandler(const kx::Event *p_e) override {
     if (p_e->getType() != kx::KEYBOARD_EVENT) return Object::eventHandler(p_e);
     const auto *p_key = static_cast<const kx::EventKeyboard *>(p_e);
-    if (p_key->getKeyboardAction() != kx::KEY_PRESSED) return 1;  // a turn per press
-    if (p_key->getKey() == kx::Keyboard::Q) {
+    // A turn per press; a held key presses again at the engine's key repeat.
+    if (p_key->getKeyboardAction() != kx::KEY_PRESSED) return 1;
+    const Command command = commandOf(*p_key);
+    if (command.kind == Command::QUIT) {
       kx::GameManager::getInstance().setGameOver(true);
       return 1;
     }
-    if (dungeon.over) return 1;
-    switch (p_key->getKey()) {
-      case kx::Keyboard::W:
-      case kx::Keyboard::UP_ARROW:
-        heroTurn(kx::GridPoint(0, -1));
-        break;
-      case kx::Keyboard::S:
-      case kx::Keyboard::DOWN_ARROW:
-        heroTurn(kx::GridPoint(0, 1));
-        break;
-      case kx::Keyboard::A:
-      case kx::Keyboard::LEFT_ARROW:
-        heroTurn(kx::GridPoint(-1, 0));
-        break;
-      case kx::Keyboard::D:
-      case kx::Keyboard::RIGHT_ARROW:
-        heroTurn(kx::GridPoint(1, 0));
-        break;
-      case kx::Keyboard::SPACE:
-      case kx::Keyboard::PERIOD:
-        heroTurn(kx::GridPoint(0, 0));
-        break;
-      default:
-        break;
+    if (p_key->isRepeat() && command.kind != Command::MOVE) return 1;  // walking only
+    if (command.kind == Command::HELP) {
+      toggleHelp();
+      return 1;
     }
+    if (dungeon.over) return 1;
+    if (command.kind == Command::MOVE) heroTurn(command.step);
+    if (command.kind == Command::DESCEND) descend();
     return 1;
   }
 };

@@ -167,6 +167,27 @@ TEST_F(ConfigFile, AppliesSettingsAsWritten) {
       {"zero where a number above 0 is wanted", "terminal_key_delay:0,",
        [](C c) { EXPECT_EQ(c.getTerminalKeyDelay(), 500); },
        "loadConfig(): Unsupported terminal_key_delay '0'"},
+      {"key repeat, 0 allowed", "key_repeat_delay:250,key_repeat_interval:0,",
+       [](C c) {
+         EXPECT_EQ(c.getKeyRepeatDelay(), 250);
+         EXPECT_EQ(c.getKeyRepeatInterval(), 0);
+       },
+       ""},
+      {"key repeat off by default", "frame_time:16,",
+       [](C c) {
+         EXPECT_EQ(c.getKeyRepeatDelay(), 0);
+         EXPECT_EQ(c.getKeyRepeatInterval(), 0);
+       },
+       ""},
+      {"negative where a number 0 or above is wanted", "key_repeat_delay:-5,",
+       [](C c) { EXPECT_EQ(c.getKeyRepeatDelay(), 0); },
+       "loadConfig(): Unsupported key_repeat_delay '-5'"},
+      {"the first entry wins over a refused one",
+       "key_repeat_interval:100,key_repeat_interval:4294967297,",
+       [](C c) { EXPECT_EQ(c.getKeyRepeatInterval(), 100); }, ""},
+      {"beyond the int range, alone", "key_repeat_interval:4294967297,",
+       [](C c) { EXPECT_EQ(c.getKeyRepeatInterval(), 0); },
+       "loadConfig(): Unsupported key_repeat_interval '4294967297'"},
       {"beyond the int range where a number above 0 is wanted", "spectate_max_viewers:4294967297,",
        [](C c) { EXPECT_EQ(c.getSpectateMaxViewers(), 16); },
        "loadConfig(): Unsupported spectate_max_viewers '4294967297'"},

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support/engine_fixture.h"
@@ -117,6 +118,220 @@ TEST(DelveReplay, ScriptsPlayTheirTurnsAndReplayToTheSameHash) {
     EXPECT_NE(learn.out, first_summary);  // each script ends somewhere else
     if (first_summary.empty()) first_summary = learn.out;
   }
+}
+
+// The header and settings of script(), then `settings` (more "config" lines), `body`
+// (step lines) and the end at `end_step` with `end_hash`.
+std::string replayOf(const std::string &settings, const std::string &body, int end_step,
+                     const std::string &end_hash) {
+  int unused = 0;
+  std::string text = script("", end_hash, unused);
+  text = text.substr(0, text.find("\nend ") + 1);
+  return text + settings + body + "end " + std::to_string(end_step) + " hash " + end_hash + "\n";
+}
+
+// The learnt end of a replay whose hash is made up: its summary and turns; the replay
+// of the file with that hash must then end alike, twice.
+struct Learnt {
+  std::string out;
+  int turns = -1;
+};
+Learnt learnAndReplay(const kxtest::TempDirectory &temp, const std::string &settings,
+                      const std::string &body, int end_step) {
+  temp.write("run.replay", replayOf(settings, body, end_step, "0000000000000000"));
+  const Outcome learn = delve("--headless --fast --replay run.replay", temp.path());
+  EXPECT_EQ(learn.status, 1) << learn.err;
+  int steps = -1;
+  std::string hash;
+  EXPECT_TRUE(parseSummary(learn.out, steps, hash)) << learn.out << learn.err;
+  temp.write("run.replay", replayOf(settings, body, end_step, hash));
+  for (int again = 0; again < 2; again++) {
+    const Outcome replay = delve("--headless --fast --replay run.replay", temp.path());
+    EXPECT_EQ(replay.status, 0) << replay.err;
+    EXPECT_EQ(replay.out, learn.out);
+    EXPECT_EQ(turns(replay.log), turns(learn.log));
+  }
+  return Learnt{learn.out, turns(learn.log)};
+}
+
+// SPACE pressed on step 5, held through step 30 (26 steps at 33 ms), released on 31.
+std::string heldSpace() {
+  std::string body = "5 press SPACE U+0020\n";
+  for (int step = 5; step <= 30; step++) body += std::to_string(step) + " held SPACE\n";
+  return body + "31 release SPACE\n31 held\n";
+}
+
+// A held key walks on at the key repeat the file recorded, whatever the configuration
+// says (the recorded repeat is restored, as the seed is); a file without the settings
+// ran without repeat. Each waits a turn per press, the repeats included, and replays to
+// its hash.
+TEST(DelveRepeat, AHeldKeyRepeatsAsRecorded) {
+  struct Case {
+    const char *name;
+    std::string settings;
+    int turns;
+  };
+  const Case cases[] = {
+      {"no settings: no repeat", "", 1},
+      {"repeat off", "config key_repeat_delay 0\nconfig key_repeat_interval 0\n", 1},
+      {"delay without interval", "config key_repeat_delay 100\nconfig key_repeat_interval 0\n", 1},
+      // Held 132 ms on the 5th step, then a repeat every other step up to the 25th.
+      {"100 then 66", "config key_repeat_delay 100\nconfig key_repeat_interval 66\n", 12},
+      // The 9th, 12th, 15th, 18th, 21st and 24th steps.
+      {"250 then 100", "config key_repeat_interval 100\nconfig key_repeat_delay 250\n", 7},
+  };
+  const char *configs[] = {"headless:true,\n",
+                           "headless:true,key_repeat_delay:33,key_repeat_interval:33,\n"};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string first;
+    for (const char *config : configs) {
+      SCOPED_TRACE(config);
+      kxtest::TempDirectory temp;
+      temp.write("kx-config.txt", config);
+      const Learnt learnt = learnAndReplay(temp, c.settings, heldSpace(), 40);
+      EXPECT_EQ(learnt.turns, c.turns);
+      if (first.empty()) first = learnt.out;
+      EXPECT_EQ(learnt.out, first) << "the same run under either configuration";
+    }
+  }
+}
+
+// A recorded repeat setting that is no whole number from 0 up is refused (it would be
+// restored into the configuration); the frame time, which the repeat counts in, must
+// still be the configuration's.
+TEST(DelveRepeat, BadRepeatSettingsAndAnotherFrameTimeAreRefused) {
+  struct Case {
+    const char *name;
+    std::string config;
+    std::string settings;
+    std::string message;  // after "delve: run.replay:"
+  };
+  const Case cases[] = {
+      {"negative", "headless:true,\n", "config key_repeat_delay -1\n",
+       "13: bad value '-1' of setting key_repeat_delay"},
+      {"more settings smuggled in", "headless:true,\n",
+       "config key_repeat_interval 5,frame_time:10\n",
+       "13: bad value '5,frame_time:10' of setting key_repeat_interval"},
+      {"given twice", "headless:true,\n",
+       "config key_repeat_delay 100\nconfig key_repeat_delay 100\n",
+       "14: setting 'key_repeat_delay' given twice"},
+      {"another frame time", "headless:true,frame_time:20,\n", "config key_repeat_delay 100\n",
+       "4: recorded with frame_time 33; this run has 20"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    kxtest::TempDirectory temp;
+    temp.write("kx-config.txt", c.config);
+    temp.write("run.replay", replayOf(c.settings, heldSpace(), 40, "0000000000000000"));
+    const Outcome run = delve("--headless --fast --replay run.replay", temp.path());
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.err, "delve: run.replay:" + c.message + "\n");
+    EXPECT_EQ(run.out, "");
+  }
+}
+
+// Where the hero stands on a screen snapshot: (column, row), or (-1, -1).
+std::pair<int, int> heroOn(const std::string &shot) {
+  int row = 0;
+  std::size_t line = 0;
+  while (line < shot.size()) {
+    const std::size_t end = shot.find('\n', line);
+    const std::string text = shot.substr(line, end == std::string::npos ? end : end - line);
+    if (text.empty()) break;  // the end of the screen
+    const std::size_t at = text.find('@');
+    if (at != std::string::npos) return {static_cast<int>(at), row};
+    row++;
+    if (end == std::string::npos) break;
+    line = end + 1;
+  }
+  return {-1, -1};
+}
+
+struct KeyRun {
+  std::string screen;
+  int turns = -1;
+  std::string log;
+};
+
+// One press (a replay's "press ..." words) on step 5, released on step 6: the screen of
+// step 10 and the turns made.
+KeyRun pressOnce(const std::string &press) {
+  kxtest::TempDirectory temp;
+  temp.write("kx-config.txt", "headless:true,\n");
+  const std::string key = press.substr(0, press.find(' '));
+  const std::string body = "5 press " + press + "\n6 release " + key + "\n";
+  temp.write("run.replay", replayOf("", body, 12, "0000000000000000"));
+  const Outcome run =
+      delve("--headless --fast --replay run.replay --snapshot 10:shot.txt", temp.path());
+  EXPECT_EQ(run.status, 1) << run.err;
+  const std::string shot = kxtest::readFile(temp.path() + "/shot.txt");
+  return KeyRun{shot.substr(0, shot.find("\n\n")), turns(run.log), run.log};
+}
+
+// Every way to walk: each key does what the key it stands beside does (W A S D and
+// SPACE as they always did; Home, Page Up, End and Page Down diagonally), and those move
+// the hero one cell their way or, into a wall, not at all.
+TEST(DelveKeys, EveryKeyWalksItsWay) {
+  struct Way {
+    const char *reference;
+    int dx, dy;
+    std::vector<const char *> presses;
+  };
+  const Way ways[] = {
+      {"W", 0, -1, {"K U+006B", "UP_ARROW", "NUMPAD8", "W U+0057 shift"}},
+      {"S", 0, 1, {"J U+006A", "DOWN_ARROW", "NUMPAD2"}},
+      {"A", -1, 0, {"H U+0068", "LEFT_ARROW", "NUMPAD4"}},
+      {"D", 1, 0, {"L U+006C", "RIGHT_ARROW", "NUMPAD6", "D U+0064"}},
+      {"HOME", -1, -1, {"Y U+0079", "NUMPAD7"}},
+      {"PAGE_UP", 1, -1, {"U U+0075", "NUMPAD9"}},
+      {"END", -1, 1, {"B U+0062", "NUMPAD1"}},
+      {"PAGE_DOWN", 1, 1, {"N U+006E", "NUMPAD3"}},
+      {"SPACE", 0, 0, {"PERIOD U+002E", "NUMPAD5"}},
+  };
+  const KeyRun still = pressOnce("F1");  // no key of delve's: nothing happens
+  EXPECT_EQ(still.turns, 0) << still.log;
+  const std::pair<int, int> start = heroOn(still.screen);
+  ASSERT_GE(start.first, 0) << still.screen;
+  int moved = 0;
+  for (const Way &way : ways) {
+    SCOPED_TRACE(way.reference);
+    const KeyRun reference = pressOnce(way.reference);
+    const std::pair<int, int> at = heroOn(reference.screen);
+    const bool walked = at == std::make_pair(start.first + way.dx, start.second + way.dy);
+    EXPECT_TRUE(walked || at == start) << reference.screen;
+    EXPECT_EQ(reference.turns, walked ? 1 : 0);
+    moved += walked && (way.dx != 0 || way.dy != 0);
+    for (const char *press : way.presses) {
+      SCOPED_TRACE(press);
+      const KeyRun run = pressOnce(press);
+      EXPECT_EQ(run.screen, reference.screen);
+      EXPECT_EQ(run.turns, reference.turns);
+    }
+  }
+  EXPECT_GE(moved, 3) << "most ways are open from where the hero starts";
+}
+
+// '>' away from the stairs takes no turn and says so; '?' shows the keys, a second '?'
+// takes them away; neither is a turn.
+TEST(DelveKeys, StairsAndHelpByTheCharacter) {
+  const KeyRun down = pressOnce("PERIOD U+003E shift");
+  EXPECT_EQ(down.turns, 0);
+  EXPECT_NE(down.log.find("Delve: no stairs here"), std::string::npos) << down.log;
+  const KeyRun help = pressOnce("SLASH U+003F shift");
+  EXPECT_EQ(help.turns, 0);
+  EXPECT_NE(help.screen.find("walk: hjkl yubn"), std::string::npos) << help.screen;
+  EXPECT_EQ(pressOnce("SLASH U+002F").screen.find("walk: hjkl"), std::string::npos);
+
+  kxtest::TempDirectory temp;
+  temp.write("kx-config.txt", "headless:true,\n");
+  const std::string body =
+      "5 press SLASH U+003F shift\n6 release SLASH\n8 press SLASH U+003F shift\n9 release SLASH\n";
+  temp.write("run.replay", replayOf("", body, 14, "0000000000000000"));
+  delve("--headless --fast --replay run.replay --snapshot 7:open.txt --snapshot 12:shut.txt",
+        temp.path());
+  EXPECT_NE(kxtest::readFile(temp.path() + "/open.txt").find("walk: hjkl"), std::string::npos);
+  EXPECT_EQ(kxtest::readFile(temp.path() + "/shut.txt").find("walk: hjkl"), std::string::npos);
 }
 
 // A game played natively in the terminal (50 turns on the first level, which the rooms

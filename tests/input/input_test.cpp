@@ -4,13 +4,17 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 #include "backends/window/InputTranslation.h"
 #include "core/Config.h"
 #include "core/LogManager.h"
+#include "core/Replay.h"
+#include "core/utility.h"
 #include "graphics/DisplayManager.h"
 #include "input/InputManager.h"
 #include "support/engine_fixture.h"
+#include "world/Object.h"
 
 using kxtest::countMessages;
 using kxtest::EngineFixture;
@@ -195,4 +199,98 @@ TEST(WindowText, TypedCharacterOfATextEvent) {
     EXPECT_EQ(static_cast<long>(kx::typedCharacter(c.unicode, c.control, c.alt)),
               static_cast<long>(c.expected))
         << c.unicode << " ctrl " << c.control << " alt " << c.alt;
+}
+
+// Key repeat counts steps: (delay, interval, frame time, steps held) -> the steps (1 the
+// first step the key is down) that bring a repeat.
+TEST(KeyRepeat, StepsOfTheRepeats) {
+  struct Case {
+    int delay, interval, frame_time, held;
+    std::vector<int> repeats;
+  };
+  const Case cases[] = {
+      {0, 0, 33, 40, {}},                                   // off by default
+      {0, 100, 33, 40, {}},                                 // no delay: off
+      {250, 0, 33, 40, {}},                                 // no interval: off
+      {250, 100, 0, 40, {}},                                // no frame time: off
+      {250, 100, 33, 30, {9, 12, 15, 18, 21, 24, 27, 30}},  // 264 ms, then each 100 ms passed
+      {100, 100, 50, 10, {3, 5, 7, 9}},                     // exactly on the step
+      {66, 33, 33, 6, {3, 4, 5, 6}},                        // every step once it starts
+      {100, 10, 50, 6, {3, 4, 5, 6}},                       // faster than steps: one a step
+      {10, 1000, 33, 4, {2}},                               // due by the second step
+      {250, 100, 33, 8, {}},                                // released too soon
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(std::to_string(c.delay) + "/" + std::to_string(c.interval) + " at " +
+                 std::to_string(c.frame_time) + " ms");
+    std::vector<int> got;
+    for (int step = 1; step <= c.held; step++)
+      if (kx::InputManager::repeatStep(c.delay, c.interval, c.frame_time, step))
+        got.push_back(step);
+    EXPECT_EQ(got, c.repeats);
+  }
+}
+
+// What a replay of held keys delivers, step by step, with repeat on: in each step the
+// real events, then for each held key (A before D, the key table's order) its repeat
+// when due and then its KEY_HELD. A repeat carries its key's last real press's
+// character and modifiers and counts for wasKeyPressed.
+class KeyLog : public kx::Object {
+ public:
+  KeyLog() {
+    setSolidness(kx::SPECTRAL);
+    registerInterest(kx::KEYBOARD_EVENT);
+  }
+  int eventHandler(const kx::Event *p_e) override {
+    if (p_e->getType() != kx::KEYBOARD_EVENT) return 0;
+    const auto *p_key = static_cast<const kx::EventKeyboard *>(p_e);
+    const kx::InputManager &input = kx::InputManager::getInstance();
+    std::string line =
+        std::to_string(kx::Replay::getInstance().getStep()) + " " + kx::toString(p_key->getKey());
+    switch (p_key->getKeyboardAction()) {
+      case kx::KEY_PRESSED:
+        line += p_key->isRepeat() ? " repeat" : " press";
+        line += " " + std::string(1, static_cast<char>(p_key->getCharacter()));
+        if (p_key->isShift()) line += " shift";
+        break;
+      case kx::KEY_HELD:
+        line += input.wasKeyPressed(p_key->getKey()) ? " held pressed" : " held";
+        break;
+      default:
+        line += " release";
+    }
+    lines.push_back(line);
+    return 1;
+  }
+  std::vector<std::string> lines;
+};
+
+TEST_F(InputTables, RepeatsOfAReplayComeInStepOrder) {
+  std::string file =
+      "kestrix-replay 1\nengine 4.21\nseed 7\nconfig frame_time 33\n"
+      "config window_horizontal_chars 80\nconfig window_vertical_chars 24\n"
+      "config window_horizontal_pixels 1024\nconfig window_vertical_pixels 768\n"
+      "config font_scale 2\nconfig grid_width 20\nconfig grid_height 8\n"
+      "config networking true\nconfig key_repeat_delay 66\nconfig key_repeat_interval 66\n"
+      "2 press A U+0061\n2 press D U+0044 shift\n";
+  for (int step = 2; step <= 5; step++) file += std::to_string(step) + " held A D\n";
+  file += "6 release A\n6 release D\n6 held\nend 8 hash 0000000000000000\n";
+  kx::Replay &replay = kx::Replay::getInstance();
+  ASSERT_EQ(replay.play(temp.write("keys.replay", file)), 0) << replay.getError();
+  // The recorded repeat, not this configuration's, is the one in force.
+  ASSERT_EQ(startEngine("headless:true,key_repeat_delay:500,key_repeat_interval:500,"), 0);
+  ASSERT_EQ(replay.begin(), 0) << replay.getError();
+  EXPECT_EQ(kx::Config::getInstance().getKeyRepeatDelay(), 66);
+  auto *p_log = new KeyLog;
+  runFrames(8);
+  const std::vector<std::string> expected = {
+      "2 A press a",      "2 D press D shift", "2 A held pressed",
+      "2 D held pressed", "3 A held",          "3 D held",  // held 33 ms
+      "4 A repeat a",     "4 A held pressed",  "4 D repeat D shift",
+      "4 D held pressed",              // 66 ms: the delay
+      "5 A held",         "5 D held",  // 99 ms
+      "6 A release",      "6 D release",
+  };
+  EXPECT_EQ(p_log->lines, expected);
+  replay.reset();
 }

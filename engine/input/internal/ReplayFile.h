@@ -76,6 +76,9 @@ int parseReplay(const std::string &text, const std::string &name, ReplayScript &
 
 /// The settings that shape a run, as written to a replay file, in the order written.
 std::vector<std::pair<std::string, std::string>> replaySettings();
+/// True for the settings a replay restores rather than requires ("key_repeat_delay",
+/// "key_repeat_interval"): a file may leave them out (it ran with 0, no repeat).
+bool isRestoredSetting(const std::string &name);
 
 /// A value as one word of a replay file: '%', spaces, control characters and bytes from
 /// 0x7f up as "%XX" (two upper-case hex digits); the empty value as "%%".
