@@ -134,7 +134,8 @@ const std::vector<Config::Setting> &Config::settings() {
       {{"display", K::DISPLAY, "window", "`terminal` plays in the terminal the program runs in"},
        &Config::terminal},
       {{"terminal_key_delay", K::POSITIVE, "500",
-        "ms without a byte after a terminal key's first byte before it counts as released"},
+        "ms without a byte after a terminal key's press (its first byte or a new tap) before "
+        "it counts as released"},
        &Config::terminal_key_delay},
       {{"terminal_key_repeat", K::POSITIVE, "100",
         "ms without a byte after a terminal key's repeat before it counts as released"},
