@@ -108,7 +108,8 @@ endfunction()
 
 # kx_web_site_zip(target): the target <target>_site_zip, making <target>-site.zip beside
 # the page: the page as index.html with its .js, .wasm and .data, as static hosts and game
-# portals take a site.
+# portals take a site, and the service worker (sw.js) that lets it play offline after one
+# visit.
 function(kx_web_site_zip target)
   set(site ${CMAKE_CURRENT_BINARY_DIR}/${target}-site)
   set(zip ${CMAKE_CURRENT_BINARY_DIR}/${target}-site.zip)
@@ -120,9 +121,9 @@ function(kx_web_site_zip target)
     COMMAND ${CMAKE_COMMAND} -E make_directory ${site}
     COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:${target}> ${site}/index.html
     COMMAND ${CMAKE_COMMAND} -E copy ${dir}/${name}.js ${dir}/${name}.wasm ${dir}/${name}.data
-            ${site}
+            ${KX_WEB_PAGE_DIR}/sw.js ${site}
     COMMAND ${CMAKE_COMMAND} -E chdir ${site} ${CMAKE_COMMAND} -E tar cf ${zip} --format=zip
-            index.html ${parts}
+            index.html ${parts} sw.js
     DEPENDS ${target}
     COMMENT "Packing the site of ${target} into ${target}-site.zip"
     VERBATIM)

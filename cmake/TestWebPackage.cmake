@@ -28,7 +28,7 @@ foreach(required
     lib/cmake/Kestrix/KestrixConfig.cmake lib/cmake/Kestrix/KestrixConfigVersion.cmake
     lib/cmake/Kestrix/KestrixTargets.cmake lib/cmake/Kestrix/KestrixWeb.cmake
     share/kestrix/kx-font.ttf share/kestrix/web/shell.html share/kestrix/web/kestrix.js
-    share/kestrix/web/cellshapes.js)
+    share/kestrix/web/cellshapes.js share/kestrix/web/sw.js)
   if(NOT EXISTS ${prefix}/${required})
     message(FATAL_ERROR "not installed: ${required}")
   endif()
@@ -61,6 +61,9 @@ file(READ ${site}/index.html index_text)
 file(READ ${game_build}/outside.html page_text)
 if(NOT index_text STREQUAL page_text)
   message(FATAL_ERROR "the site's index.html is not the outside game's page")
+endif()
+if(NOT EXISTS ${site}/sw.js)
+  message(FATAL_ERROR "the site zip holds no service worker (sw.js)")
 endif()
 message(STATUS "the site zip: ok")
 

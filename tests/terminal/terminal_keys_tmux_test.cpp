@@ -73,6 +73,9 @@ TEST(TerminalKeys, EachKeyTypedInAPaneReachesTheGameAsItself) {
       {"-H 1b 5b 5b 41", "F1"},
       {"-H 1b 5b 35 5e", "PAGE_UP ctrl"},
       {"-l 'é'", "UNDEFINED_KEY U+00E9"},
+      // The keypad's 7 as a terminal in application keypad mode sends it (no character:
+      // the sequence names the key alone).
+      {"-H 1b 4f 77", "NUMPAD7"},
   };
   // Apart by more than the terminal's tap hold (500 ms): Ctrl+X and Alt+X are the same key.
   for (const auto &c : cases) {

@@ -22,7 +22,7 @@ const SIZE_LINE = 'outside 80x28 cells';
 
 (async () => {
   const entries = fs.readdirSync(site).sort();
-  const expected = ['index.html', 'outside.data', 'outside.js', 'outside.wasm'];
+  const expected = ['index.html', 'outside.data', 'outside.js', 'outside.wasm', 'sw.js'];
   if (JSON.stringify(entries) !== JSON.stringify(expected)) {
     console.log(`FAIL  the site holds ${entries.join(' ')}, not ${expected.join(' ')}`);
     process.exit(1);
@@ -74,6 +74,12 @@ const SIZE_LINE = 'outside 80x28 cells';
       await h.waitForScreen(page, (t) => stepOf(t) >= first + 5, 10000, 'five steps more');
       const count = await page.evaluate(() => window.kx.steps());
       if (!(count >= firstCount + 5)) throw new Error(`kx.steps() went from ${firstCount} to ${count}`);
+      await page.close();
+    }],
+    ['outside: the site\'s service worker keeps the page for offline play', async () => {
+      const page = await h.openPage(browser, server.url);
+      const kept = await page.evaluate(() => window.kx.offline);
+      if (!(kept >= 4)) throw new Error(`the worker kept ${kept} addresses`);
       await page.close();
     }],
   ]);
