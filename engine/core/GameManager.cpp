@@ -189,6 +189,10 @@ int GameManager::startUp() {
 
   random_seed = seedGenerators(config.getRandomSeed());
 
+  if (platform::timeBeginPeriod(1) == platform::TIMERR_NOCANDO)
+    log_manager.writeLog(
+        1, "GameManager()::startUp(): Warning!  timeBeginPeriod() cannot accept 1 msec.");
+
   game_over = false;
   Manager::startUp();
   log_manager.writeLog(1, "GameManager successfully started.");
@@ -198,6 +202,9 @@ int GameManager::startUp() {
 void GameManager::shutDown() {
   LogManager &log_manager = LogManager::getInstance();
   game_over = true;
+  if (platform::timeEndPeriod(1) == platform::TIMERR_NOCANDO)
+    log_manager.writeLog(
+        1, "GameManager()::shutDown(): Warning! timeEndPeriod() cannot accept 1 msec.");
 
   const bool networking = Config::getInstance().getNetworking();
   const std::vector<EngineManager> &managers = engineParts().managers;

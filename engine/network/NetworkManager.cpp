@@ -64,8 +64,11 @@ void NetworkManager::writeErrorLine(int code) const {
 
 int NetworkManager::startUp() {
   if (isStarted()) return warnAlreadyStarted();
-  const char *note = net::startUpNote();
-  if (note) LogManager::getInstance().writeLog(1, "%s", note);
+  if (net::startUp() != 0) {
+    LogManager::getInstance().writeLog("NetworkManager::startUp(): Error! WSAStartup() code : %d",
+                                       net::lastError());
+    return 1;
+  }
   Manager::startUp();
   LogManager::getInstance().writeLog(5, "NetworkManager::startUp(): successfully started.");
   return 0;

@@ -12,6 +12,14 @@ void sleepMilliseconds(int milliseconds) {
   if (milliseconds > 0) sleepMicroseconds(milliseconds * 1000);
 }
 
+int timeBeginPeriod(unsigned int) {
+  return 0;
+}
+
+int timeEndPeriod(unsigned int) {
+  return 0;
+}
+
 bool localTimeOfDay(int &hour, int &minute, int &second) {
   time_t now = time(nullptr);
   if (now == static_cast<time_t>(-1)) return false;

@@ -19,6 +19,14 @@ void sleepMilliseconds(int milliseconds);
 /// Sleeps about the given number of microseconds (nothing for 0 or less).
 void sleepMicroseconds(int microseconds);
 
+/// Result code of a timer resolution request the system refuses.
+const int TIMERR_NOCANDO = 97;
+
+/// Asks for a timer resolution in milliseconds. The sleeps here already have
+/// sub-millisecond resolution, so these always succeed and return 0.
+int timeBeginPeriod(unsigned int milliseconds);
+int timeEndPeriod(unsigned int milliseconds);
+
 /// Fills in the local time of day. Returns false when the time cannot be read.
 bool localTimeOfDay(int &hour, int &minute, int &second);
 

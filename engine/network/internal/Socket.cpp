@@ -14,8 +14,8 @@
 namespace kx {
 namespace net {
 
-const char *startUpNote() {
-  return nullptr;
+int startUp() {
+  return 0;
 }
 
 int cleanUp() {

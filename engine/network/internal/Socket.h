@@ -11,9 +11,8 @@
 namespace kx {
 namespace net {
 
-/// What the network manager's start-up logs about the sockets here (level 1), or null
-/// when there is nothing to say.
-const char *startUpNote();
+/// Starts the socket library. Always succeeds here: returns 0.
+int startUp();
 /// Stops the socket library. Always succeeds here: returns 0.
 int cleanUp();
 

@@ -26,8 +26,10 @@ int noSockets(const char *what) {
 
 }  // namespace
 
-const char *startUpNote() {
-  return "NetworkManager::startUp(): no sockets in the browser: connecting and listening fail.";
+int startUp() {
+  LogManager::getInstance().writeLog(
+      1, "NetworkManager::startUp(): no sockets in the browser: connecting and listening fail.");
+  return 0;
 }
 
 int cleanUp() {
