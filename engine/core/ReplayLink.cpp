@@ -7,11 +7,10 @@
 #include <cstdint>
 #include <vector>
 
-#if __has_include(<zlib.h>)
+// The desktop build inflates with zlib (engine/CMakeLists.txt sets KX_HAS_ZLIB); the
+// browser's page opens links itself.
+#ifdef KX_HAS_ZLIB
 #include <zlib.h>
-#define KX_HAS_ZLIB 1
-#else
-#define KX_HAS_ZLIB 0
 #endif
 
 namespace kx {
@@ -68,16 +67,7 @@ int decodeBase64(const std::string &text, std::vector<std::uint8_t> &bytes, std:
   return 0;
 }
 
-#if KX_HAS_ZLIB
-std::uint32_t adler32Of(const std::string &data) {
-  std::uint32_t a = 1, b = 0;
-  for (const char c : data) {
-    a = (a + static_cast<unsigned char>(c)) % 65521;
-    b = (b + a) % 65521;
-  }
-  return (b << 16) | a;
-}
-
+#ifdef KX_HAS_ZLIB
 /// The raw deflate stream `data` inflated into `out`, at most `bound` bytes.
 int inflateRaw(const std::uint8_t *data, std::size_t size, std::size_t bound, std::string &out,
                std::string &reason) {
@@ -142,7 +132,7 @@ int decodeReplayLink(const std::string &link, std::string &replay, std::string &
         ((bytes[0] << 8) | bytes[1]) % 31 != 0 || (bytes[1] & 0x20) != 0) {
       reason = "its data is not a compressed run";
     } else {
-#if KX_HAS_ZLIB
+#ifdef KX_HAS_ZLIB
       if (inflateRaw(bytes.data() + 2, bytes.size() - 6, MAX_LINK_REPLAY_BYTES, replay, reason) ==
           0) {
         const std::size_t n = bytes.size();
@@ -150,7 +140,10 @@ int decodeReplayLink(const std::string &link, std::string &replay, std::string &
                                        (static_cast<std::uint32_t>(bytes[n - 3]) << 16) |
                                        (static_cast<std::uint32_t>(bytes[n - 2]) << 8) |
                                        static_cast<std::uint32_t>(bytes[n - 1]);
-        if (adler32Of(replay) != recorded) reason = "its checksum does not match its run";
+        const auto checksum = static_cast<std::uint32_t>(
+            adler32(adler32(0L, Z_NULL, 0), reinterpret_cast<const Bytef *>(replay.data()),
+                    static_cast<uInt>(replay.size())));
+        if (checksum != recorded) reason = "its checksum does not match its run";
       }
 #else
       reason = "this build reads no links (the page opens them)";
