@@ -28,16 +28,14 @@ namespace {
 using gridbench::CAVE;
 using gridbench::floorNear;
 using gridbench::makeMap;
+using gridbench::mapArgs;
 using gridbench::middle;
 using gridbench::OPEN;
+using gridbench::setLabel;
 #ifdef KX_HAVE_LIBTCOD
+using gridbench::countFovAgainstTcod;
 using gridbench::tcodMap;
 #endif
-
-void setLabel(benchmark::State &state) {
-  state.SetLabel(std::string(state.range(0) == CAVE ? "cave" : "open") + "/" +
-                 std::to_string(state.range(1)));
-}
 
 void BM_FovKx(benchmark::State &state) {
   const kx::GridMap map =
@@ -154,15 +152,7 @@ void BM_FovTcod(benchmark::State &state) {
   // The cells lit, and those where the two disagree.
   kx::FieldOfView fov;
   fov.compute(map, origin);
-  int lit = 0, differ = 0;
-  for (int y = 0; y < map.getHeight(); y++)
-    for (int x = 0; x < map.getWidth(); x++) {
-      const bool seen = TCOD_map_is_in_fov(p_map, x, y);
-      lit += seen ? 1 : 0;
-      differ += seen != fov.isVisible(x, y) ? 1 : 0;
-    }
-  state.counters["lit"] = lit;
-  state.counters["differ"] = differ;
+  countFovAgainstTcod(state, p_map, fov, map);
   TCOD_map_delete(p_map);
   setLabel(state);
 }
@@ -205,11 +195,6 @@ void BM_AStarTcod(benchmark::State &state) {
   setLabel(state);
 }
 #endif
-
-void mapArgs(benchmark::internal::Benchmark *b) {
-  for (int kind : {OPEN, CAVE})
-    for (int side : {80, 200}) b->Args({kind, side});
-}
 
 BENCHMARK(BM_FovKx)->Apply(mapArgs)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DijkstraKx)->Apply(mapArgs)->Unit(benchmark::kMicrosecond);

@@ -30,6 +30,9 @@ using gridbench::makeMap;
 using gridbench::middle;
 using gridbench::OPEN;
 using gridbench::ROOMS;
+#ifdef KX_HAVE_LIBTCOD
+using gridbench::countFovAgainstTcod;
+#endif
 
 // Benchmark algorithm numbers: the three of Kestrix, and libtcod's basic beside recursive.
 enum Algorithm { SYMMETRIC = 0, RECURSIVE = 1, PERMISSIVE = 2, BASIC = 3 };
@@ -93,15 +96,7 @@ void BM_FovTcod(benchmark::State &state) {
   }
   kx::FieldOfView fov;
   fov.compute(map, origin, c.radius, c.options());
-  int lit = 0, differ = 0;
-  for (int y = 0; y < map.getHeight(); y++)
-    for (int x = 0; x < map.getWidth(); x++) {
-      const bool seen = TCOD_map_is_in_fov(p_map, x, y);
-      lit += seen ? 1 : 0;
-      differ += seen != fov.isVisible(x, y) ? 1 : 0;
-    }
-  state.counters["lit"] = lit;
-  state.counters["differ"] = differ;
+  countFovAgainstTcod(state, p_map, fov, map);
   TCOD_map_delete(p_map);
   state.SetLabel(c.label());
 }

@@ -34,8 +34,10 @@ namespace {
 using gridbench::CAVE;
 using gridbench::floorNear;
 using gridbench::makeMap;
+using gridbench::mapArgs;
 using gridbench::middle;
 using gridbench::OPEN;
+using gridbench::setLabel;
 #ifdef KX_HAVE_LIBTCOD
 using gridbench::tcodMap;
 #endif
@@ -53,11 +55,6 @@ std::vector<kx::GridPoint> spreadCells(const kx::GridMap &map, int count) {
     cells.push_back(floorNear(map, random.range(0, map.getWidth() - 1), y));
   }
   return cells;
-}
-
-void setLabel(benchmark::State &state) {
-  state.SetLabel(std::string(state.range(0) == CAVE ? "cave" : "open") + "/" +
-                 std::to_string(state.range(1)));
 }
 
 const float kDiagonal = 1.41f;
@@ -252,11 +249,6 @@ void BM_DijkstraPathTcod(benchmark::State &state) {
   setLabel(state);
 }
 #endif
-
-void mapArgs(benchmark::internal::Benchmark *b) {
-  for (int kind : {OPEN, CAVE})
-    for (int side : {80, 200}) b->Args({kind, side});
-}
 
 BENCHMARK(BM_AStarCallbackKx)->Apply(mapArgs)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DijkstraCallbackKx)->Apply(mapArgs)->Unit(benchmark::kMicrosecond);

@@ -104,6 +104,45 @@ WorldSpec makeWorld(int n) {
   return world;
 }
 
+// The boxes of a world as flat arrays, for the two references.
+struct Boxes {
+  std::vector<float> x, y, w, h, vx, vy;
+  explicit Boxes(const WorldSpec &spec) {
+    for (const Spec &b : spec.boxes) {
+      x.push_back(b.x);
+      y.push_back(b.y);
+      w.push_back(b.w);
+      h.push_back(b.h);
+      vx.push_back(b.vx);
+      vy.push_back(b.vy);
+    }
+  }
+};
+
+// Runs one step a timed iteration, in rounds of ROUND_STEPS steps with `restart` between
+// them (not timed), and reports ns/object and the pairs found per step. Returns the steps.
+template <class Restart, class Step>
+long long runRounds(benchmark::State &state, int n, Restart restart, Step step) {
+  int in_round = 0;
+  long long pairs = 0, steps = 0;
+  for (auto _ : state) {
+    if (in_round == ROUND_STEPS) {
+      state.PauseTiming();
+      restart();
+      in_round = 0;
+      state.ResumeTiming();
+    }
+    pairs += step();
+    in_round++;
+    steps++;
+  }
+  state.counters["ns/object"] =
+      benchmark::Counter(static_cast<double>(n) * static_cast<double>(state.iterations()),
+                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["pairs"] = static_cast<double>(pairs) / static_cast<double>(steps);
+  return steps;
+}
+
 // ---------------------------------------------------------------------------------------
 // Kestrix
 
@@ -157,33 +196,24 @@ void BM_WorldUpdate(benchmark::State &state) {
   std::vector<Mover *> movers;
   for (const Spec &s : spec.boxes) movers.push_back(new Mover(s));
   kx::WorldManager &world = kx::WorldManager::getInstance();
-  int step = 0;
-  g_pairs = 0;
-  long long steps = 0;
-  for (auto _ : state) {
-    if (step == ROUND_STEPS) {
-      state.PauseTiming();
-      for (int i = 0; i < n; i++)
-        movers[static_cast<std::size_t>(i)]->setPosition(kx::Vector(
-            spec.boxes[static_cast<std::size_t>(i)].x, spec.boxes[static_cast<std::size_t>(i)].y));
-      step = 0;
-      state.ResumeTiming();
-    }
-    world.update();
-    step++;
-    steps++;
-  }
-  state.counters["ns/object"] =
-      benchmark::Counter(static_cast<double>(n) * static_cast<double>(state.iterations()),
-                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-  state.counters["pairs"] = static_cast<double>(g_pairs) / static_cast<double>(steps);
+  runRounds(
+      state, n,
+      [&] {
+        for (std::size_t i = 0; i < movers.size(); i++)
+          movers[i]->setPosition(kx::Vector(spec.boxes[i].x, spec.boxes[i].y));
+      },
+      [&] {
+        const long long before = g_pairs;
+        world.update();
+        return g_pairs - before;
+      });
 }
 
 // ---------------------------------------------------------------------------------------
 // A plain loop: flat arrays and a uniform grid whose cells hold each box's index and its
 // box as it stands, so a query reads one cell's entries one after another.
 
-struct PlainWorld {
+struct PlainWorld : Boxes {
   struct Entry {
     int index;
     float x0, y0, x1, y1;
@@ -195,7 +225,6 @@ struct PlainWorld {
     }
   };
   int cols = 0, rows = 0;
-  std::vector<float> x, y, w, h, vx, vy;
   std::vector<Range> range;
   std::vector<std::vector<Entry>> cells;
   std::vector<int> stamp;
@@ -219,18 +248,10 @@ struct PlainWorld {
     return Entry{static_cast<int>(k), cx, cy, cx + w[k], cy + h[k]};
   }
 
-  explicit PlainWorld(const WorldSpec &spec) {
+  explicit PlainWorld(const WorldSpec &spec) : Boxes(spec) {
     cols = static_cast<int>(std::ceil(spec.width / CELL_W));
     rows = static_cast<int>(std::ceil(spec.height / CELL_H));
     cells.resize(static_cast<std::size_t>(cols * rows));
-    for (const Spec &s : spec.boxes) {
-      x.push_back(s.x);
-      y.push_back(s.y);
-      w.push_back(s.w);
-      h.push_back(s.h);
-      vx.push_back(s.vx);
-      vy.push_back(s.vy);
-    }
     stamp.assign(x.size(), 0);
     for (std::size_t k = 0; k < x.size(); k++) {
       range.push_back(rangeAt(k, x[k], y[k]));
@@ -302,23 +323,8 @@ void BM_PlainGridLoop(benchmark::State &state) {
   const int n = static_cast<int>(state.range(0));
   const WorldSpec spec = makeWorld(n);
   PlainWorld plain(spec);
-  int step = 0;
-  long long pairs = 0, steps = 0;
-  for (auto _ : state) {
-    if (step == ROUND_STEPS) {
-      state.PauseTiming();
-      plain.reset(spec);
-      step = 0;
-      state.ResumeTiming();
-    }
-    pairs += plain.step();
-    step++;
-    steps++;
-  }
-  state.counters["ns/object"] =
-      benchmark::Counter(static_cast<double>(n) * static_cast<double>(state.iterations()),
-                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-  state.counters["pairs"] = static_cast<double>(pairs) / static_cast<double>(steps);
+  runRounds(
+      state, n, [&] { plain.reset(spec); }, [&] { return plain.step(); });
 }
 
 // ---------------------------------------------------------------------------------------
@@ -328,10 +334,9 @@ void BM_PlainGridLoop(benchmark::State &state) {
 // kept pair checked each step: dropped when the fattened boxes part, else tested exactly.
 
 #if KX_HAVE_BOX2D
-struct BroadPhaseWorld {
+struct BroadPhaseWorld : Boxes {
   b2BroadPhase broad;
   std::vector<int> proxy;
-  std::vector<float> x, y, w, h, vx, vy;
   float scale;
   // The kept pairs, and per proxy the pairs it is in (as Box2D's bodies keep their
   // contact edges), so that a pair reported again is found without a search of all.
@@ -348,15 +353,7 @@ struct BroadPhaseWorld {
     box.upperBound.Set((px + w[k] * 0.5f) * scale, (py + h[k] * 0.5f) * scale);
     return box;
   }
-  BroadPhaseWorld(const WorldSpec &spec, float s) : scale(s) {
-    for (const Spec &b : spec.boxes) {
-      x.push_back(b.x);
-      y.push_back(b.y);
-      w.push_back(b.w);
-      h.push_back(b.h);
-      vx.push_back(b.vx);
-      vy.push_back(b.vy);
-    }
+  BroadPhaseWorld(const WorldSpec &spec, float s) : Boxes(spec), scale(s) {
     pairs_of.resize(x.size());
     for (std::size_t k = 0; k < x.size(); k++)
       proxy.push_back(broad.CreateProxy(boxAt(k, x[k], y[k]), reinterpret_cast<void *>(k)));
@@ -448,25 +445,14 @@ void BM_Box2DBroadPhase(benchmark::State &state) {
   const float scale = static_cast<float>(state.range(1)) / 100.0f;
   const WorldSpec spec = makeWorld(n);
   BroadPhaseWorld world(spec, scale);
-  int step = 0;
-  long long pairs = 0, steps = 0;
-  for (auto _ : state) {
-    if (step == ROUND_STEPS) {
-      state.PauseTiming();
-      for (std::size_t k = 0; k < spec.boxes.size(); k++)
-        world.moveTo(k, spec.boxes[k].x, spec.boxes[k].y, false);
-      world.broad.UpdatePairs(&world);
-      step = 0;
-      state.ResumeTiming();
-    }
-    pairs += world.step();
-    step++;
-    steps++;
-  }
-  state.counters["ns/object"] =
-      benchmark::Counter(static_cast<double>(n) * static_cast<double>(state.iterations()),
-                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-  state.counters["pairs"] = static_cast<double>(pairs) / static_cast<double>(steps);
+  const long long steps = runRounds(
+      state, n,
+      [&] {
+        for (std::size_t k = 0; k < spec.boxes.size(); k++)
+          world.moveTo(k, spec.boxes[k].x, spec.boxes[k].y, false);
+        world.broad.UpdatePairs(&world);
+      },
+      [&] { return world.step(); });
   state.counters["new pairs"] =
       static_cast<double>(world.candidates) / static_cast<double>(steps) / static_cast<double>(n);
   state.counters["kept pairs"] = static_cast<double>(world.pairs.size());
